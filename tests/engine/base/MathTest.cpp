@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "engine/base/Math.h"
+
+using namespace engine;
+
+TEST(Vec2, NormalizingZeroStaysZeroInsteadOfNaN) {
+    const Vec2 n = Vec2{}.getNormalized();
+    EXPECT_TRUE(n.isFinite());
+    EXPECT_EQ(n, Vec2{});
+    EXPECT_FLOAT_EQ(Vec2(3, 4).getNormalized().length(), 1.0f);
+}
+
+TEST(Rect, ContainsAndIntersectsCountEdges) {
+    const Rect r(0, 0, 10, 10);
+    EXPECT_TRUE(r.containsPoint({10, 10}));
+    EXPECT_FALSE(r.containsPoint({10.01f, 5}));
+    EXPECT_TRUE(r.intersectsRect(Rect(10, 10, 5, 5)));
+    EXPECT_FALSE(r.intersectsRect(Rect(10.5f, 0, 5, 5)));
+}
+
+TEST(AffineTransform, ComposesInOrderAndInverts) {
+    const auto t = AffineTransform::scaling(2, 3)
+                       .then(AffineTransform::rotation(degreesToRadians(90)))
+                       .then(AffineTransform::translation(10, 20));
+    const Vec2 p = t.apply(Vec2{1, 1});
+    EXPECT_NEAR(p.x, 10 - 3, 1e-5);
+    EXPECT_NEAR(p.y, 20 + 2, 1e-5);
+    const Vec2 back = t.inverted().apply(p);
+    EXPECT_NEAR(back.x, 1, 1e-5);
+    EXPECT_NEAR(back.y, 1, 1e-5);
+}
+
+TEST(AffineTransform, SingularInverseIsIdentityNotInfinity) {
+    EXPECT_EQ(AffineTransform::scaling(0, 1).inverted(), AffineTransform::identity());
+}
+
+TEST(AffineTransform, RectBoxOfRotationGrows) {
+    const Rect box = AffineTransform::rotation(degreesToRadians(45)).apply(Rect(-1, -1, 2, 2));
+    EXPECT_NEAR(box.size.width, 2 * std::sqrt(2.0f), 1e-5);
+}
