@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config
   # engine libraries
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libpugixml-dev libstb-dev zlib1g-dev
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfreetype-dev libpugixml-dev libstb-dev zlib1g-dev
   libgles-dev libegl-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
