@@ -3,10 +3,20 @@
 // sends them to a backend: OpenGL ES 2.0, or the null backend that only counts.
 //
 // Coordinates handed to the renderer are world points (design points after every node
-// transform). `beginFrame` fixes the orthographic projection of the visible rectangle.
+// transform). `beginFrame` fixes the orthographic projection of the visible rectangle onto
+// the whole framebuffer, so the content scale factor never appears in vertex data.
+//
+// Batching rule, shared by every backend (the base class applies it, so the null backend's
+// counts are the GL backend's draw calls): a quad or triangle list joins the open batch when
+// its texture, blend function and program match and the batch still has room for its
+// vertices (16-bit indices: at most 65,536 vertices per batch); anything else, and every
+// custom command, closes the batch.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/base/Color.h"
 #include "engine/base/Math.h"
@@ -14,12 +24,20 @@
 namespace engine {
 
 class Texture2D;
+class ShaderProgram;
+class ProgramState;
+class Renderer;
 
 /// Blend factors with GL's numeric values, so that the GL backend passes them through.
 struct BlendFunc {
     uint32_t src = 1;       // GL_ONE
     uint32_t dst = 0x0303;  // GL_ONE_MINUS_SRC_ALPHA
     constexpr bool operator==(const BlendFunc&) const = default;
+
+    static constexpr uint32_t kZero = 0;
+    static constexpr uint32_t kOne = 1;
+    static constexpr uint32_t kSrcAlpha = 0x0302;
+    static constexpr uint32_t kOneMinusSrcAlpha = 0x0303;
 
     /// For textures with premultiplied alpha (every texture the engine loads).
     static constexpr BlendFunc alphaPremultiplied() { return {1, 0x0303}; }
@@ -29,7 +47,7 @@ struct BlendFunc {
     static constexpr BlendFunc disabled() { return {1, 0}; }
 };
 
-/// One vertex: world position in points, colour, texture coordinate (0..1).
+/// One vertex: world position in points, colour, texture coordinate (0..1). 20 bytes.
 struct Vertex {
     Vec2 position;
     Color4B color;
@@ -43,9 +61,9 @@ struct QuadVertices {
 
 /// What one frame cost; read by tests and the display-stats overlay.
 struct RenderStats {
-    uint32_t drawCalls = 0;
+    uint32_t drawCalls = 0;  ///< batches plus draws made by custom commands
     uint32_t quads = 0;
-    uint32_t triangles = 0;
+    uint32_t triangles = 0;  ///< from `addTriangles` (quads are not counted here)
     uint32_t customCommands = 0;
 };
 
@@ -57,27 +75,157 @@ struct FrameInfo {
     Color4F clearColor{0, 0, 0, 1};
 };
 
+/// Primitive of a custom command's array draw.
+enum class PrimitiveType { Triangles, TriangleStrip, TriangleFan, Lines, LineStrip, Points };
+
+/// A node that draws itself: queued in visit order like a batch, its callback is run by the
+/// backend at that place in the frame (during `endFrame`). The node owns the command; it must
+/// stay alive until the frame ends (a node member is the natural home).
+class CustomCommand {
+public:
+    using Callback = std::function<void(Renderer& renderer, const AffineTransform& nodeToWorld)>;
+
+    /// Prepares the next queueing; the node calls it from its `draw` every frame.
+    void init(float globalZOrder, const AffineTransform& nodeToWorld) {
+        _globalZOrder = globalZOrder;
+        _transform = nodeToWorld;
+    }
+    /// The drawing; it runs with the command's transform.
+    Callback func;
+
+    float getGlobalZOrder() const { return _globalZOrder; }
+    const AffineTransform& getTransform() const { return _transform; }
+
+private:
+    float _globalZOrder = 0.0f;
+    AffineTransform _transform;
+};
+
+/// One draw from client-side arrays, issued from inside a custom command's callback.
+struct ArrayDraw {
+    /// Program, uniforms and attribute arrays; the arrays must stay valid during the call.
+    const ProgramState* programState = nullptr;
+    /// Bound to texture unit 0 (the "u_texture" sampler); null binds none.
+    const Texture2D* texture = nullptr;
+    BlendFunc blend;
+    /// Maps the arrays' coordinates to world points; the backend adds the projection and
+    /// sets "u_MVPMatrix".
+    AffineTransform modelToWorld;
+    PrimitiveType primitive = PrimitiveType::Triangles;
+    int firstVertex = 0;
+    int vertexCount = 0;
+};
+
+/// Called on the main thread at the start of the frame after the capture: whether the file
+/// was written, and its full path (empty when no path could be made).
+using CaptureCallback = std::function<void(bool succeeded, const std::string& path)>;
+
 class Renderer {
 public:
     virtual ~Renderer() = default;
 
-    virtual void beginFrame(const FrameInfo& frame) = 0;
+    /// Starts a frame: clears the queue and this frame's counts, and delivers the results of
+    /// captures made in the previous frame.
+    virtual void beginFrame(const FrameInfo& frame);
     /// Draws everything queued since `beginFrame` and presents nothing (the shell swaps).
-    virtual void endFrame() = 0;
+    virtual void endFrame();
 
-    /// Queues a textured quad; consecutive quads with the same texture and blend function go
-    /// into one draw call. A null texture draws the colour alone.
-    virtual void addQuad(const Texture2D* texture, BlendFunc blend, const QuadVertices& quad) = 0;
-    /// Queues an indexed triangle list (vector drawing, progress timers, streaks).
-    virtual void addTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
-                              size_t vertexCount, const uint16_t* indices, size_t indexCount) = 0;
+    /// Queues a textured quad. A null texture draws the colour alone; a null program picks
+    /// the built-in one for the texture (textured or solid colour).
+    void addQuad(const Texture2D* texture, BlendFunc blend, const QuadVertices& quad,
+                 const ShaderProgram* program = nullptr);
+    /// Queues an indexed triangle list (vector drawing, progress timers, streaks). Indices
+    /// refer to `vertices`; bad indices drop the whole call with one log line.
+    void addTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
+                      size_t vertexCount, const uint16_t* indices, size_t indexCount,
+                      const ShaderProgram* program = nullptr);
+    /// Queues a node's own drawing; `command` must outlive the frame.
+    void addCustomCommand(CustomCommand* command);
+
+    /// Draws client-side arrays now; only meaningful inside a custom command's callback.
+    /// Counts one draw call.
+    virtual void drawArrays(const ArrayDraw& draw);
+    /// Logs any pending graphics-library error as "<where> line <line>: ..."; true when one
+    /// was found. The null backend never finds one.
+    virtual bool checkGraphicsError(const char* where, int line);
+
+    /// Captures the frame being built (read back after it is drawn) into the PNG file
+    /// `fileName` under FileUtils' writable path. Names with '/', '\\' or "..", and empty
+    /// names, are refused. The callback comes at the start of the next frame.
+    void captureScreen(CaptureCallback callback, const std::string& fileName);
+    /// Same, to a path chosen by the person running the program (the shell's --screenshot).
+    void captureScreenToPath(CaptureCallback callback, const std::string& path);
+
+    /// Shows draw calls, quads and frame time in a corner (GL backend; the director's
+    /// display-stats flag, forwarded by the shell).
+    void setStatsOverlayEnabled(bool enabled) { _statsOverlay = enabled; }
+    bool isStatsOverlayEnabled() const { return _statsOverlay; }
 
     /// Counts of the last finished frame.
     const RenderStats& getLastFrameStats() const { return _lastFrame; }
+    /// The frame being built (or last built).
+    const FrameInfo& getFrameInfo() const { return _frame; }
+
+    /// Largest vertex count of one batch (16-bit indices).
+    static constexpr size_t kMaxBatchVertices = 65536;
 
 protected:
+    /// Subclasses that draw set this so the base keeps vertex and index data.
+    explicit Renderer(bool keepsGeometry) : _keepsGeometry(keepsGeometry) {}
+
+    struct Batch {
+        const Texture2D* texture = nullptr;
+        const ShaderProgram* program = nullptr;
+        BlendFunc blend;
+        uint32_t firstVertex = 0;  ///< into `_vertices`
+        uint32_t vertexCount = 0;
+        uint32_t firstIndex = 0;  ///< into `_indices`, relative to `firstVertex`
+        uint32_t indexCount = 0;
+    };
+    struct Command {
+        enum class Kind { Batch, Custom } kind = Kind::Batch;
+        size_t index = 0;  ///< into `_batches` or `_customs`
+    };
+
+    /// Draws the queue. The base version draws no pixels but runs the custom commands'
+    /// callbacks in queue order, so their draws are counted as a GPU backend counts them.
+    /// Called by `endFrame`.
+    virtual void executeQueue();
+    /// Reads the drawn framebuffer as RGBA8 rows from the top; false when there are no pixels.
+    virtual bool readFramebuffer(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    std::vector<Command> _commands;
+    std::vector<Batch> _batches;
+    std::vector<CustomCommand*> _customs;
+    std::vector<Vertex> _vertices;
+    std::vector<uint16_t> _indices;
+    FrameInfo _frame;
     RenderStats _current;
     RenderStats _lastFrame;
+    bool _statsOverlay = false;
+
+private:
+    struct PendingCapture {
+        CaptureCallback callback;
+        std::string path;
+    };
+    struct FinishedCapture {
+        CaptureCallback callback;
+        bool succeeded = false;
+        std::string path;
+    };
+
+    /// Returns the batch the next `vertexCount` vertices go into, opening one if needed.
+    Batch& batchFor(const Texture2D* texture, BlendFunc blend, const ShaderProgram* program,
+                    size_t vertexCount);
+    void finishCaptures();
+    bool writeCapture(const std::string& path);
+
+    bool _keepsGeometry;
+    bool _batchOpen = false;
+    uint32_t _batchVertexCount = 0;  // vertices in the open batch (also without geometry)
+    std::vector<PendingCapture> _pendingCaptures;
+    std::vector<FinishedCapture> _finishedCaptures;
 };
 
 }  // namespace engine

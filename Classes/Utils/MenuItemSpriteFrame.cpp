@@ -1,0 +1,85 @@
+#include "Utils/MenuItemSpriteFrame.h"
+
+#include <new>
+#include <utility>
+
+#include "engine/actions/Scale.h"
+#include "engine/sprite/Sprite.h"
+
+namespace {
+
+/// The sprite for a frame name; null for "" (no image) or a missing frame (logged).
+engine::Sprite* imageFor(const std::string& frameName) {
+    return frameName.empty() ? nullptr : engine::Sprite::createWithSpriteFrameName(frameName);
+}
+
+}  // namespace
+
+MenuItemSpriteFrame* MenuItemSpriteFrame::create(const std::string& normal,
+                                                 const std::string& selected,
+                                                 engine::MenuCallback callback) {
+    return create(normal, selected, std::string(), std::move(callback));
+}
+
+MenuItemSpriteFrame* MenuItemSpriteFrame::create(const std::string& normal,
+                                                 const std::string& selected,
+                                                 const std::string& disabled,
+                                                 engine::MenuCallback callback) {
+    auto* item = new (std::nothrow) MenuItemSpriteFrame();
+    const bool initialised =
+        item && item->initWithFrameNames(normal, selected, disabled, std::move(callback));
+    return engine::createdOrNull(item, initialised);
+}
+
+MenuItemSpriteFrame* MenuItemSpriteFrame::create(const std::string& normal,
+                                                 const std::string& selected,
+                                                 const std::string& disabled) {
+    return create(normal, selected, disabled, engine::MenuCallback());
+}
+
+bool MenuItemSpriteFrame::initWithFrameNames(const std::string& normal,
+                                             const std::string& selected,
+                                             const std::string& disabled,
+                                             engine::MenuCallback callback) {
+    engine::Sprite* selectedImage = imageFor(selected);
+    if (selectedImage) selectedImage->setColor(kSelectedImageColor);
+    return initWithNormalSprite(imageFor(normal), selectedImage, imageFor(disabled),
+                                std::move(callback));
+}
+
+void MenuItemSpriteFrame::runScaleTo(float scaleX, float scaleY) {
+    if (engine::Action* scale = engine::ScaleTo::create(kPressSeconds, scaleX, scaleY)) {
+        scale->setTag(kPressActionTag);
+        runAction(scale);
+    }
+}
+
+void MenuItemSpriteFrame::selected() {
+    engine::MenuItemSprite::selected();
+    if (!isEnabled()) return;
+    if (getActionByTag(kPressActionTag)) {
+        // Still animating from a press moments ago: its remembered state is the real rest.
+        stopActionByTag(kPressActionTag);
+    } else {
+        restScale = {getScaleX(), getScaleY()};
+        restColor = getColor();
+    }
+    runScaleTo(restScale.x * selectedScaleRatio, restScale.y * selectedScaleRatio);
+    setColor(selectedColor);
+}
+
+void MenuItemSpriteFrame::unselected() {
+    engine::MenuItemSprite::unselected();
+    if (!isEnabled()) return;
+    stopActionByTag(kPressActionTag);
+    runScaleTo(restScale.x, restScale.y);
+    setColor(restColor);
+}
+
+void MenuItemSpriteFrame::activate() {
+    if (!isEnabled()) return;
+    stopActionByTag(kPressActionTag);
+    setScale(restScale.x, restScale.y);
+    setColor(restColor);
+    engine::MenuItemSprite::activate();
+}

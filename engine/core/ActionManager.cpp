@@ -1,0 +1,186 @@
+#include "engine/core/ActionManager.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/core/Action.h"
+#include "engine/core/Node.h"
+
+namespace engine {
+namespace {
+constexpr const char* kTag = "actions";
+}  // namespace
+
+ActionManager::~ActionManager() {
+    removeAllActions();
+}
+
+ActionManager::TargetEntry* ActionManager::find(const Node* target) const {
+    auto found = _byTarget.find(target);
+    return found == _byTarget.end() ? nullptr : found->second;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target) {
+        QV_LOGW(kTag, "addAction: null action or target ignored");
+        return;
+    }
+    // A running action sits with the target it was started on, so one lookup suffices.
+    if (const TargetEntry* running = find(action->getOriginalTarget())) {
+        for (const Slot& slot : running->slots) {
+            if (slot.action == action) {
+                QV_LOGW(kTag, "addAction: the action is already running");
+                return;
+            }
+        }
+    }
+    TargetEntry* entry = find(target);
+    if (!entry) {
+        entry = new TargetEntry();
+        entry->target = target;
+        target->retain();
+        _targets.push_back(entry);
+        _byTarget[target] = entry;
+    }
+    action->retain();
+    entry->slots.push_back(Slot{action, paused, _inPass});
+    ++entry->liveCount;
+    action->startWithTarget(target);
+}
+
+void ActionManager::clearSlot(TargetEntry& entry, Slot& slot) {
+    if (!slot.action) return;
+    Action* action = slot.action;
+    slot.action = nullptr;
+    --entry.liveCount;
+    _needsCompact = true;
+    action->stop();
+    _releaseQueue.push_back(action);
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) return;
+    TargetEntry* entry = find(action->getOriginalTarget());
+    if (!entry) return;
+    for (Slot& slot : entry->slots) {
+        if (slot.action == action) {
+            clearSlot(*entry, slot);
+            break;
+        }
+    }
+    if (!_inPass) compact();
+}
+
+void ActionManager::removeActionByTag(int tag, const Node* target) {
+    if (tag == Action::kInvalidTag) return;
+    TargetEntry* entry = find(target);
+    if (!entry) return;
+    for (Slot& slot : entry->slots) {
+        if (slot.action && slot.action->getTag() == tag) {
+            clearSlot(*entry, slot);
+            break;
+        }
+    }
+    if (!_inPass) compact();
+}
+
+void ActionManager::removeAllActionsFromTarget(const Node* target) {
+    TargetEntry* entry = find(target);
+    if (!entry) return;
+    // Index loop: `stop` of one action may run code that adds actions to this target.
+    for (size_t i = 0; i < entry->slots.size(); ++i) clearSlot(*entry, entry->slots[i]);
+    if (!_inPass) compact();
+}
+
+void ActionManager::removeAllActions() {
+    for (size_t t = 0; t < _targets.size(); ++t) {
+        TargetEntry* entry = _targets[t];
+        for (size_t i = 0; i < entry->slots.size(); ++i) clearSlot(*entry, entry->slots[i]);
+    }
+    if (!_inPass) compact();
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    if (tag == Action::kInvalidTag) return nullptr;
+    const TargetEntry* entry = find(target);
+    if (!entry) return nullptr;
+    for (const Slot& slot : entry->slots) {
+        if (slot.action && slot.action->getTag() == tag) return slot.action;
+    }
+    return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    const TargetEntry* entry = find(target);
+    return entry ? entry->liveCount : 0;
+}
+
+void ActionManager::pauseTarget(const Node* target) {
+    if (TargetEntry* entry = find(target)) {
+        for (Slot& slot : entry->slots) slot.paused = true;
+    }
+}
+
+void ActionManager::resumeTarget(const Node* target) {
+    if (TargetEntry* entry = find(target)) {
+        for (Slot& slot : entry->slots) slot.paused = false;
+    }
+}
+
+void ActionManager::update(float dt) {
+    if (_inPass) return;
+    _inPass = true;
+    // Targets and slots added during the pass sit past these counts or carry `addedInPass`;
+    // indices stay valid because nothing is erased until `compact`.
+    const size_t targetCount = _targets.size();
+    for (size_t t = 0; t < targetCount; ++t) {
+        TargetEntry* entry = _targets[t];
+        for (size_t i = 0; i < entry->slots.size(); ++i) {
+            if (!entry->slots[i].action || entry->slots[i].paused || entry->slots[i].addedInPass)
+                continue;
+            Action* action = entry->slots[i].action;
+            // Held for its own step: it may remove itself, or its target, from inside.
+            action->retain();
+            action->step(dt);
+            // The slot vector may have grown (and moved) during the step.
+            Slot& slot = entry->slots[i];
+            if (slot.action == action && action->isDone()) clearSlot(*entry, slot);
+            action->release();
+        }
+    }
+    _inPass = false;
+    for (TargetEntry* entry : _targets) {
+        for (Slot& slot : entry->slots) slot.addedInPass = false;
+    }
+    compact();
+}
+
+void ActionManager::compact() {
+    if (_needsCompact) {
+        _needsCompact = false;
+        for (TargetEntry* entry : _targets) {
+            std::erase_if(entry->slots, [](const Slot& slot) { return slot.action == nullptr; });
+        }
+    }
+    std::vector<TargetEntry*> emptied;
+    std::erase_if(_targets, [&](TargetEntry* entry) {
+        if (entry->liveCount != 0) return false;
+        _byTarget.erase(entry->target);
+        emptied.push_back(entry);
+        return true;
+    });
+    // Releasing may destroy targets, whose destructors call back into this manager; the
+    // containers are consistent by now, and each queue is taken over before it is walked.
+    while (!_releaseQueue.empty()) {
+        std::vector<Action*> releasing;
+        releasing.swap(_releaseQueue);
+        for (Action* action : releasing) action->release();
+    }
+    for (TargetEntry* entry : emptied) {
+        Node* target = entry->target;
+        delete entry;
+        target->release();
+    }
+}
+
+}  // namespace engine

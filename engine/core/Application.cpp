@@ -1,0 +1,27 @@
+#include "engine/core/Application.h"
+
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+Application* g_application = nullptr;
+}  // namespace
+
+Application* Application::getInstance() {
+    return g_application;
+}
+
+Application::Application() {
+    if (g_application) {
+        QV_LOGE("application",
+                "a second application object was made; the first stays the instance");
+        return;
+    }
+    g_application = this;
+}
+
+Application::~Application() {
+    if (g_application == this) g_application = nullptr;
+}
+
+}  // namespace engine

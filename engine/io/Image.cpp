@@ -1,0 +1,138 @@
+#include "engine/io/Image.h"
+
+#include <climits>
+#include <cstring>
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include "engine/base/Log.h"
+#include "engine/io/AtomicFile.h"
+#include "engine/io/FileUtils.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kTag = "image";
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+bool sizeAccepted(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= Image::kMaxSide && height <= Image::kMaxSide &&
+           width * height <= Image::kMaxPixels;
+}
+
+void appendBytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (size > 0) out->insert(out->end(), bytes, bytes + size);
+}
+
+}  // namespace
+
+bool Image::initWithPngData(const std::uint8_t* data, size_t size, bool premultiplyAlpha, std::string_view nameForLog) {
+    *this = Image();
+    const int nameLength = static_cast<int>(nameForLog.size());
+    if (data == nullptr || size < sizeof kPngSignature || std::memcmp(data, kPngSignature, sizeof kPngSignature) != 0) {
+        QV_LOGE(kTag, "%.*s: not a PNG file", nameLength, nameForLog.data());
+        return false;
+    }
+    if (size > static_cast<size_t>(INT_MAX)) {
+        QV_LOGE(kTag, "%.*s: file too large", nameLength, nameForLog.data());
+        return false;
+    }
+    const int length = static_cast<int>(size);
+    int width = 0, height = 0, channels = 0;
+    // Check the header first so that a forged size is refused before any allocation.
+    if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
+        QV_LOGE(kTag, "%.*s: broken PNG: %s", nameLength, nameForLog.data(), stbi_failure_reason());
+        return false;
+    }
+    if (!sizeAccepted(width, height)) {
+        QV_LOGE(kTag, "%.*s: image size %dx%d is out of range", nameLength, nameForLog.data(), width, height);
+        return false;
+    }
+    stbi_uc* decoded = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
+    if (decoded == nullptr) {
+        QV_LOGE(kTag, "%.*s: broken PNG: %s", nameLength, nameForLog.data(), stbi_failure_reason());
+        return false;
+    }
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    _pixels.assign(decoded, decoded + bytes);
+    stbi_image_free(decoded);
+    _width = width;
+    _height = height;
+    if (premultiplyAlpha) Image::premultiplyAlpha(_pixels.data(), _pixels.size() / 4);
+    _premultiplied = premultiplyAlpha;
+    return true;
+}
+
+bool Image::initWithFile(const std::string& fileName, bool premultiplyAlpha) {
+    *this = Image();
+    const auto bytes = FileUtils::getInstance()->getDataFromFile(fileName);
+    if (!bytes) return false;  // FileUtils has logged the missing file
+    return initWithPngData(bytes->data(), bytes->size(), premultiplyAlpha, fileName);
+}
+
+bool Image::initWithRgba(int width, int height, std::vector<std::uint8_t> pixels) {
+    *this = Image();
+    if (!sizeAccepted(width, height) ||
+        pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        QV_LOGE(kTag, "raw pixels: %zu bytes do not make a %dx%d RGBA image", pixels.size(), width, height);
+        return false;
+    }
+    _width = width;
+    _height = height;
+    _pixels = std::move(pixels);
+    return true;
+}
+
+void Image::premultiplyAlpha(std::uint8_t* rgba, size_t pixelCount) {
+    if (rgba == nullptr) return;
+    for (size_t i = 0; i < pixelCount * 4; i += 4) {
+        const unsigned alpha = rgba[i + 3];
+        for (size_t c = 0; c < 3; ++c) rgba[i + c] = static_cast<std::uint8_t>((rgba[i + c] * alpha + 127) / 255);
+    }
+}
+
+std::optional<std::vector<std::uint8_t>> Image::encodePng(const std::uint8_t* rgba, int width, int height,
+                                                          bool bottomUp) {
+    if (rgba == nullptr || !sizeAccepted(width, height)) {
+        QV_LOGE(kTag, "cannot encode a %dx%d image", width, height);
+        return std::nullopt;
+    }
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<std::uint8_t> flipped;
+    const std::uint8_t* rows = rgba;
+    if (bottomUp) {
+        // A copy rather than stb's global flip flag, which would race with other encoders.
+        flipped.resize(rowBytes * static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(flipped.data() + rowBytes * static_cast<size_t>(y),
+                        rgba + rowBytes * static_cast<size_t>(height - 1 - y), rowBytes);
+        }
+        rows = flipped.data();
+    }
+    std::vector<std::uint8_t> png;
+    if (!stbi_write_png_to_func(appendBytes, &png, width, height, 4, rows, static_cast<int>(rowBytes)) || png.empty()) {
+        QV_LOGE(kTag, "PNG encoding of a %dx%d image failed", width, height);
+        return std::nullopt;
+    }
+    return png;
+}
+
+std::optional<std::vector<std::uint8_t>> Image::encodePng() const {
+    return encodePng(_pixels.data(), _width, _height, false);
+}
+
+bool Image::saveToPng(const std::string& path) const {
+    const auto png = encodePng();
+    if (!png) return false;
+    std::string reason;
+    if (!writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), reason)) {
+        QV_LOGE(kTag, "%s: %s", path.c_str(), reason.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

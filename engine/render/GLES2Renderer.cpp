@@ -1,0 +1,429 @@
+#include "engine/render/GLES2Renderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/render/GLCheck.h"
+#include "engine/render/ProgramState.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+namespace {
+
+void releaseTextureName(uint32_t name) {
+    const GLuint texture = name;
+    glDeleteTextures(1, &texture);
+}
+
+GLenum primitiveMode(PrimitiveType primitive) {
+    switch (primitive) {
+        case PrimitiveType::Triangles:
+            return GL_TRIANGLES;
+        case PrimitiveType::TriangleStrip:
+            return GL_TRIANGLE_STRIP;
+        case PrimitiveType::TriangleFan:
+            return GL_TRIANGLE_FAN;
+        case PrimitiveType::Lines:
+            return GL_LINES;
+        case PrimitiveType::LineStrip:
+            return GL_LINE_STRIP;
+        case PrimitiveType::Points:
+            return GL_POINTS;
+    }
+    return GL_TRIANGLES;
+}
+
+/// Column-major projection * model for an affine model transform.
+void multiplyProjection(const float projection[16], const AffineTransform& m, float out[16]) {
+    const float sx = projection[0], sy = projection[5], px = projection[12], py = projection[13];
+    std::memset(out, 0, sizeof(float) * 16);
+    out[0] = sx * m.a;
+    out[1] = sy * m.b;
+    out[4] = sx * m.c;
+    out[5] = sy * m.d;
+    out[10] = 1.0f;
+    out[12] = sx * m.tx + px;
+    out[13] = sy * m.ty + py;
+    out[15] = 1.0f;
+}
+
+void orthographic(const Rect& visible, float out[16]) {
+    std::memset(out, 0, sizeof(float) * 16);
+    const float width = visible.size.width > 0 ? visible.size.width : 1.0f;
+    const float height = visible.size.height > 0 ? visible.size.height : 1.0f;
+    out[0] = 2.0f / width;
+    out[5] = 2.0f / height;
+    out[10] = 1.0f;
+    out[12] = -1.0f - 2.0f * visible.origin.x / width;
+    out[13] = -1.0f - 2.0f * visible.origin.y / height;
+    out[15] = 1.0f;
+}
+
+}  // namespace
+
+GLES2Renderer::GLES2Renderer(ShaderDialect dialect)
+    : Renderer(/*keepsGeometry=*/true), _dialect(dialect) {}
+
+std::unique_ptr<GLES2Renderer> GLES2Renderer::create(ShaderDialect dialect) {
+    std::unique_ptr<GLES2Renderer> renderer(new (std::nothrow) GLES2Renderer(dialect));
+    if (!renderer || !renderer->init()) return nullptr;
+    return renderer;
+}
+
+bool GLES2Renderer::init() {
+    // Every built-in program must build here, or the context is of no use to us.
+    for (BuiltinProgram which :
+         {BuiltinProgram::PositionTextureColor, BuiltinProgram::PositionColor,
+          BuiltinProgram::PositionTextureUColor}) {
+        if (!programFor(ShaderProgram::getBuiltin(which))) {
+            QV_LOGE("gl", "the built-in shader programs do not build on this context");
+            return false;
+        }
+    }
+    glGenBuffers(1, &_vertexBuffer);
+    glGenBuffers(1, &_indexBuffer);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &_whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, _whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    // Textures made before this context (or under an older one) are uploaded again.
+    Texture2D::forgetAllGpuNames();
+    Texture2D::setGpuNameReleaser(&releaseTextureName);
+    _overlay = std::make_unique<StatsOverlay>();
+    _lastFrameEnd = std::chrono::steady_clock::now();
+    forgetState();
+    return !QV_GL_CHECK("GLES2Renderer::init");
+}
+
+GLES2Renderer::~GLES2Renderer() {
+    _overlay.reset();
+    // The names die with the context; living textures upload again under a new one.
+    Texture2D::setGpuNameReleaser(nullptr);
+    Texture2D::forgetAllGpuNames();
+    _programs.clear();
+    if (_vertexBuffer) glDeleteBuffers(1, &_vertexBuffer);
+    if (_indexBuffer) glDeleteBuffers(1, &_indexBuffer);
+    if (_whiteTexture) glDeleteTextures(1, &_whiteTexture);
+}
+
+std::string GLES2Renderer::describeContext() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
+}
+
+GLProgram* GLES2Renderer::programFor(const ShaderProgram* source) {
+    if (!source) return nullptr;
+    if (auto found = _programs.find(source->getId()); found != _programs.end())
+        return found->second.get();
+    if (_failedPrograms.count(source->getId())) return nullptr;
+    std::unique_ptr<GLProgram> program = GLProgram::build(*source, _dialect);  // logs why not
+    if (!program) {
+        _failedPrograms[source->getId()] = true;
+        return nullptr;
+    }
+    GLProgram* raw = program.get();
+    _programs[source->getId()] = std::move(program);
+    _boundProgram = kUnknown;  // build() leaves its program in use
+    return raw;
+}
+
+void GLES2Renderer::forgetState() {
+    _boundProgram = kUnknown;
+    _boundTexture = kUnknown;
+    _blend = {kUnknown, kUnknown};
+    _enabledSlots = kUnknown;
+    _vertexBufferBound = false;
+    for (auto& entry : _programs) entry.second->projectionFrame = 0;
+}
+
+void GLES2Renderer::useProgram(GLProgram* program) {
+    if (_boundProgram == program->getName()) return;
+    glUseProgram(program->getName());
+    _boundProgram = program->getName();
+}
+
+void GLES2Renderer::bindTexture(const Texture2D* texture) {
+    if (!texture) {
+        if (_boundTexture != _whiteTexture) {
+            glBindTexture(GL_TEXTURE_2D, _whiteTexture);
+            _boundTexture = _whiteTexture;
+        }
+        return;
+    }
+    if (texture->getGpuName() == 0) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getPixelsWide(), texture->getPixelsHigh(),
+                     0, GL_RGBA, GL_UNSIGNED_BYTE, texture->getPixels().data());
+        QV_GL_CHECK("glTexImage2D");
+        texture->setGpuName(name);
+        texture->setGpuParamsDirty(true);
+        _boundTexture = name;
+    } else if (_boundTexture != texture->getGpuName()) {
+        glBindTexture(GL_TEXTURE_2D, texture->getGpuName());
+        _boundTexture = texture->getGpuName();
+    }
+    if (texture->isGpuMipmapPending()) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        QV_GL_CHECK("glGenerateMipmap");
+        texture->setGpuMipmapPending(false);
+    }
+    if (texture->isGpuParamsDirty()) {
+        const TexParams params = texture->getEffectiveTexParameters();
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(params.minFilter));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(params.magFilter));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(params.wrapS));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(params.wrapT));
+        QV_GL_CHECK("glTexParameteri");
+        texture->setGpuParamsDirty(false);
+    }
+}
+
+void GLES2Renderer::applyBlend(BlendFunc blend) {
+    if (_blend == blend) return;
+    glBlendFunc(blend.src, blend.dst);
+    _blend = blend;
+}
+
+void GLES2Renderer::enableSlots(unsigned mask) {
+    if (_enabledSlots == mask) return;
+    for (GLuint slot = 0; slot < 3; ++slot) {
+        const bool wanted = (mask >> slot) & 1u;
+        const bool enabled = _enabledSlots != kUnknown && ((_enabledSlots >> slot) & 1u);
+        if (_enabledSlots == kUnknown || wanted != enabled) {
+            wanted ? glEnableVertexAttribArray(slot) : glDisableVertexAttribArray(slot);
+        }
+    }
+    _enabledSlots = mask;
+}
+
+void GLES2Renderer::setProjection(GLProgram* program, const AffineTransform& modelToWorld) {
+    if (program->getMvpLocation() < 0) return;
+    float mvp[16];
+    multiplyProjection(_projection, modelToWorld, mvp);
+    glUniformMatrix4fv(program->getMvpLocation(), 1, GL_FALSE, mvp);
+}
+
+void GLES2Renderer::executeQueue() {
+    ++_frameSerial;
+    const FrameInfo& frame = getFrameInfo();
+    glViewport(0, 0, frame.framebufferWidth, frame.framebufferHeight);
+    glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, frame.clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    orthographic(frame.visibleRect, _projection);
+
+    // One upload of the whole frame's geometry; orphaning the old store avoids a stall on
+    // the previous frame's draws.
+    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)),
+                 _vertices.empty() ? nullptr : _vertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(_indices.size() * sizeof(uint16_t)),
+                 _indices.empty() ? nullptr : _indices.data(), GL_STREAM_DRAW);
+    _vertexBufferBound = true;
+
+    for (const Command& command : _commands) {
+        if (command.kind == Command::Kind::Batch) {
+            drawBatch(_batches[command.index]);
+            continue;
+        }
+        CustomCommand* custom = _customs[command.index];
+        // Client-side arrays need no buffer bound.
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        _vertexBufferBound = false;
+        custom->func(*this, custom->getTransform());
+        forgetState();
+    }
+    if (isStatsOverlayEnabled()) drawStatsOverlay();
+    QV_GL_CHECK("GLES2Renderer::executeQueue");
+
+    const auto now = std::chrono::steady_clock::now();
+    _frameMilliseconds = std::chrono::duration<double, std::milli>(now - _lastFrameEnd).count();
+    _lastFrameEnd = now;
+}
+
+void GLES2Renderer::drawBatch(const Batch& batch) {
+    if (batch.indexCount == 0) return;
+    const ShaderProgram* source = batch.program;
+    if (!source) {
+        source = ShaderProgram::getBuiltin(batch.texture ? BuiltinProgram::PositionTextureColor
+                                                         : BuiltinProgram::PositionColor);
+    }
+    GLProgram* program = programFor(source);
+    if (!program) return;
+    if (!_vertexBufferBound) {
+        glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+        _vertexBufferBound = true;
+    }
+    useProgram(program);
+    if (program->projectionFrame != _frameSerial) {
+        setProjection(program, AffineTransform::identity());
+        program->projectionFrame = _frameSerial;
+    }
+    bindTexture(batch.texture);
+    applyBlend(batch.blend);
+    enableSlots(program->getSlotMask() & 7u);
+
+    // GL ES 2 has no base vertex: the attribute pointers move to the batch's first vertex.
+    const size_t base = static_cast<size_t>(batch.firstVertex) * sizeof(Vertex);
+    const auto offset = [base](size_t field) {
+        return reinterpret_cast<const void*>(base + field);
+    };
+    if (program->usesSlot(GLProgram::kPositionSlot)) {
+        glVertexAttribPointer(GLProgram::kPositionSlot, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              offset(offsetof(Vertex, position)));
+    }
+    if (program->usesSlot(GLProgram::kColorSlot)) {
+        glVertexAttribPointer(GLProgram::kColorSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              offset(offsetof(Vertex, color)));
+    }
+    if (program->usesSlot(GLProgram::kTexCoordSlot)) {
+        glVertexAttribPointer(GLProgram::kTexCoordSlot, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              offset(offsetof(Vertex, texCoord)));
+    }
+    glDrawElements(
+        GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_SHORT,
+        reinterpret_cast<const void*>(static_cast<size_t>(batch.firstIndex) * sizeof(uint16_t)));
+    QV_GL_CHECK("glDrawElements");
+}
+
+void GLES2Renderer::drawArrays(const ArrayDraw& draw) {
+    if (draw.vertexCount <= 0 || draw.firstVertex < 0) return;
+    if (!draw.programState || !draw.programState->getProgram()) {
+        QV_LOGE("gl", "drawArrays: no program state");
+        return;
+    }
+    GLProgram* program = programFor(draw.programState->getProgram());
+    if (!program) return;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    _vertexBufferBound = false;
+    useProgram(program);
+    setProjection(program, draw.modelToWorld);
+    program->projectionFrame = 0;  // the next batch with this program sets its own
+    bindTexture(draw.texture);
+    applyBlend(draw.blend);
+
+    // Attributes the state does not point anywhere stay disabled (a constant), so a
+    // forgotten array reads nothing instead of wild memory.
+    for (const GLProgram::Attribute& attribute : program->getAttributes()) {
+        const ProgramState::Attribute* data = draw.programState->findAttribute(attribute.name);
+        const auto location = static_cast<GLuint>(attribute.location);
+        if (!data || !data->data) {
+            glDisableVertexAttribArray(location);
+            continue;
+        }
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, data->components, GL_FLOAT, GL_FALSE, data->strideBytes,
+                              data->data);
+    }
+    _enabledSlots = kUnknown;
+    for (const ProgramState::Uniform& uniform : draw.programState->getUniforms()) {
+        const GLint location = program->uniformLocation(uniform.name);
+        if (location < 0) continue;
+        switch (uniform.components) {
+            case 1:
+                glUniform1fv(location, 1, uniform.values.data());
+                break;
+            case 2:
+                glUniform2fv(location, 1, uniform.values.data());
+                break;
+            default:
+                glUniform4fv(location, 1, uniform.values.data());
+                break;
+        }
+    }
+    glDrawArrays(primitiveMode(draw.primitive), draw.firstVertex, draw.vertexCount);
+    QV_GL_CHECK("glDrawArrays");
+    Renderer::drawArrays(draw);  // counts the draw call
+}
+
+bool GLES2Renderer::checkGraphicsError(const char* where, int line) {
+    bool found = false;
+    for (int i = 0; i < 8; ++i) {  // bounded: a lost context may report errors forever
+        const GLenum code = glGetError();
+        if (code == GL_NO_ERROR) break;
+        QV_LOGE("gl", "%s line %d: %s (0x%04x)", where ? where : "?", line, gl::errorName(code),
+                code);
+        found = true;
+    }
+    return found;
+}
+
+void GLES2Renderer::drawStatsOverlay() {
+    if (!_overlay || !_overlay->getTexture()) return;
+    const FrameInfo& frame = getFrameInfo();
+    const float scale =
+        frame.framebufferHeight >= 1000 ? 4.0f : (frame.framebufferHeight >= 500 ? 3.0f : 2.0f);
+    const std::vector<QuadVertices> quads =
+        _overlay->buildQuads(StatsOverlay::linesFor(_current, _frameMilliseconds), scale);
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    vertices.reserve(quads.size() * 4);
+    indices.reserve(quads.size() * 6);
+    for (const QuadVertices& quad : quads) {
+        const auto base = static_cast<uint16_t>(vertices.size());
+        vertices.insert(vertices.end(), {quad.bl, quad.br, quad.tl, quad.tr});
+        indices.insert(indices.end(),
+                       {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
+                        static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 1),
+                        static_cast<uint16_t>(base + 3)});
+    }
+    // In framebuffer pixels, outside the frame's counts.
+    orthographic(Rect(0, 0, static_cast<float>(frame.framebufferWidth),
+                      static_cast<float>(frame.framebufferHeight)),
+                 _projection);
+    ++_frameSerial;
+    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                 vertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
+                 GL_STREAM_DRAW);
+    _vertexBufferBound = true;
+    Batch batch;
+    batch.texture = _overlay->getTexture();
+    batch.blend = BlendFunc::alphaPremultiplied();
+    batch.vertexCount = static_cast<uint32_t>(vertices.size());
+    batch.indexCount = static_cast<uint32_t>(indices.size());
+    drawBatch(batch);
+}
+
+bool GLES2Renderer::readFramebuffer(std::vector<uint8_t>& rgba, int& width, int& height) {
+    const FrameInfo& frame = getFrameInfo();
+    width = frame.framebufferWidth;
+    height = frame.framebufferHeight;
+    if (width <= 0 || height <= 0) return false;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> bottomUp(rowBytes * static_cast<size_t>(height));
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    if (QV_GL_CHECK("glReadPixels")) return false;
+    rgba.resize(bottomUp.size());
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(&rgba[static_cast<size_t>(y) * rowBytes],
+                    &bottomUp[static_cast<size_t>(height - 1 - y) * rowBytes], rowBytes);
+    }
+    // What the window shows is opaque, whatever alpha blending left in the framebuffer.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+// The OpenGL ES 2.0 backend. It needs a current context for its whole life (the shell makes
+// one and keeps it current on the main thread). The same code runs on a desktop GL 2.1
+// context: only the shader header differs (see ShaderDialect).
+//
+// Each frame the queued vertices and indices go up in one buffer upload; each batch is then
+// one glDrawElements with its texture, blend function and program. Custom commands run in
+// queue order in between, drawing client-side arrays through `drawArrays`; the backend
+// forgets its cached GL state after each of them, so a callback may change any state.
+
+#include <chrono>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/render/GLProgram.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/StatsOverlay.h"
+
+namespace engine {
+
+class GLES2Renderer : public Renderer {
+public:
+    /// Null and one log line when the built-in programs do not build on the current context.
+    static std::unique_ptr<GLES2Renderer> create(ShaderDialect dialect);
+    ~GLES2Renderer() override;
+
+    void drawArrays(const ArrayDraw& draw) override;
+    bool checkGraphicsError(const char* where, int line) override;
+
+    /// The GL_VERSION and GL_RENDERER strings of the context (for the start-up log line).
+    static std::string describeContext();
+
+protected:
+    void executeQueue() override;
+    bool readFramebuffer(std::vector<uint8_t>& rgba, int& width, int& height) override;
+
+private:
+    explicit GLES2Renderer(ShaderDialect dialect);
+    bool init();
+
+    /// The compiled program for `source`, built on first use; null when it does not build
+    /// (logged once, and the draws using it are skipped).
+    GLProgram* programFor(const ShaderProgram* source);
+    void useProgram(GLProgram* program);
+    void bindTexture(const Texture2D* texture);
+    void applyBlend(BlendFunc blend);
+    void enableSlots(unsigned mask);
+    void setProjection(GLProgram* program, const AffineTransform& modelToWorld);
+    /// Forgets the cached GL state (after a custom command, which may change any of it).
+    void forgetState();
+    void drawBatch(const Batch& batch);
+    void drawStatsOverlay();
+
+    ShaderDialect _dialect;
+    std::unordered_map<uint32_t, std::unique_ptr<GLProgram>> _programs;
+    std::unordered_map<uint32_t, bool> _failedPrograms;
+    GLuint _vertexBuffer = 0;
+    GLuint _indexBuffer = 0;
+    GLuint _whiteTexture = 0;  // bound for untextured draws of textured programs
+
+    // Cached state; `kUnknown` forces the next call to set it.
+    static constexpr GLuint kUnknown = 0xffffffffu;
+    GLuint _boundProgram = kUnknown;
+    GLuint _boundTexture = kUnknown;
+    BlendFunc _blend{kUnknown, kUnknown};
+    unsigned _enabledSlots = kUnknown;
+    bool _vertexBufferBound = false;
+    // Orthographic projection of the frame's visible rectangle, column-major.
+    float _projection[16] = {};
+    uint64_t _frameSerial = 0;
+
+    std::unique_ptr<StatsOverlay> _overlay;
+    std::chrono::steady_clock::time_point _lastFrameEnd;
+    double _frameMilliseconds = 0.0;
+};
+
+}  // namespace engine

@@ -1,0 +1,168 @@
+#include "engine/render/Texture2D.h"
+
+#include <algorithm>
+#include <new>
+#include <unordered_set>
+
+#include "engine/base/Log.h"
+#include "engine/io/Image.h"
+
+namespace engine {
+namespace {
+
+// Every living texture, so that a context change can reset their GL names. Main thread only.
+std::unordered_set<Texture2D*>& livingTextures() {
+    static std::unordered_set<Texture2D*> textures;
+    return textures;
+}
+
+Texture2D::GpuNameReleaser& releaser() {
+    static Texture2D::GpuNameReleaser current = nullptr;
+    return current;
+}
+
+bool isPowerOfTwo(int value) {
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+bool isMipmapFilter(uint32_t filter) {
+    return filter == TexParam::kNearestMipmapNearest || filter == TexParam::kLinearMipmapNearest ||
+           filter == TexParam::kNearestMipmapLinear || filter == TexParam::kLinearMipmapLinear;
+}
+
+uint32_t baseFilter(uint32_t filter) {
+    switch (filter) {
+        case TexParam::kNearestMipmapNearest:
+        case TexParam::kNearestMipmapLinear:
+            return TexParam::kNearest;
+        case TexParam::kLinearMipmapNearest:
+        case TexParam::kLinearMipmapLinear:
+            return TexParam::kLinear;
+        default:
+            return filter;
+    }
+}
+
+}  // namespace
+
+Texture2D::Texture2D() {
+    livingTextures().insert(this);
+}
+
+Texture2D::~Texture2D() {
+    livingTextures().erase(this);
+    if (_gpuName != 0 && releaser()) releaser()(_gpuName);
+}
+
+Texture2D* Texture2D::finishCreate(Texture2D* texture, bool initialised) {
+    // createdOrNull cannot reach the protected destructor.
+    if (texture && !initialised) {
+        delete texture;
+        return nullptr;
+    }
+    if (texture) texture->autorelease();
+    return texture;
+}
+
+Texture2D* Texture2D::createWithImage(const Image& image, bool premultiplyAlpha) {
+    auto* texture = new (std::nothrow) Texture2D();
+    const bool ok =
+        texture && texture->init(image.getPixels().data(), image.getWidth(), image.getHeight(),
+                                 image.isPremultipliedAlpha(), premultiplyAlpha);
+    return finishCreate(texture, ok);
+}
+
+Texture2D* Texture2D::createWithRgba(const uint8_t* rgba, int width, int height,
+                                     bool premultiplyAlpha) {
+    auto* texture = new (std::nothrow) Texture2D();
+    const bool ok = texture && texture->init(rgba, width, height, false, premultiplyAlpha);
+    return finishCreate(texture, ok);
+}
+
+bool Texture2D::init(const uint8_t* rgba, int width, int height, bool alreadyPremultiplied,
+                     bool premultiplyAlpha) {
+    if (!rgba || width <= 0 || height <= 0 || width > Image::kMaxSide || height > Image::kMaxSide) {
+        QV_LOGE("texture", "refused a %d x %d texture", width, height);
+        return false;
+    }
+    _width = width;
+    _height = height;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    _pixels.assign(rgba, rgba + bytes);
+    _premultiplied = alreadyPremultiplied;
+    if (premultiplyAlpha && !alreadyPremultiplied) {
+        for (size_t i = 0; i < bytes; i += 4) {
+            const unsigned alpha = _pixels[i + 3];
+            // (c * a + 127) / 255 rounds to nearest, so opaque pixels stay unchanged.
+            for (size_t c = 0; c < 3; ++c)
+                _pixels[i + c] = static_cast<uint8_t>((_pixels[i + c] * alpha + 127) / 255);
+        }
+        _premultiplied = true;
+    }
+    return true;
+}
+
+bool Texture2D::isPowerOfTwo() const {
+    return engine::isPowerOfTwo(_width) && engine::isPowerOfTwo(_height);
+}
+
+void Texture2D::setTexParameters(const TexParams& params) {
+    _params = params;
+    _gpuParamsDirty = true;
+}
+
+void Texture2D::setAntiAliasTexParameters() {
+    TexParams params = _params;
+    params.minFilter = _hasMipmaps ? TexParam::kLinearMipmapLinear : TexParam::kLinear;
+    params.magFilter = TexParam::kLinear;
+    setTexParameters(params);
+}
+
+void Texture2D::setAliasTexParameters() {
+    TexParams params = _params;
+    params.minFilter = _hasMipmaps ? TexParam::kNearestMipmapNearest : TexParam::kNearest;
+    params.magFilter = TexParam::kNearest;
+    setTexParameters(params);
+}
+
+void Texture2D::generateMipmap() {
+    if (_hasMipmaps) return;
+    if (!isPowerOfTwo()) {
+        QV_LOGW("texture", "%s: no mipmaps for a %d x %d texture (sides must be powers of two)",
+                _path.empty() ? "(generated)" : _path.c_str(), _width, _height);
+        return;
+    }
+    _hasMipmaps = true;
+    _gpuMipmapPending = true;
+    _gpuParamsDirty = true;
+}
+
+TexParams Texture2D::getEffectiveTexParameters() const {
+    TexParams effective = _params;
+    if (!_hasMipmaps && isMipmapFilter(effective.minFilter))
+        effective.minFilter = baseFilter(effective.minFilter);
+    if (isMipmapFilter(effective.magFilter)) effective.magFilter = baseFilter(effective.magFilter);
+    if (!isPowerOfTwo()) {
+        effective.wrapS = TexParam::kClampToEdge;
+        effective.wrapT = TexParam::kClampToEdge;
+    }
+    return effective;
+}
+
+void Texture2D::setGpuNameReleaser(GpuNameReleaser newReleaser) {
+    releaser() = newReleaser;
+}
+
+void Texture2D::forgetAllGpuNames() {
+    for (Texture2D* texture : livingTextures()) {
+        texture->_gpuName = 0;
+        texture->_gpuParamsDirty = true;
+        texture->_gpuMipmapPending = texture->_hasMipmaps;
+    }
+}
+
+size_t Texture2D::getLivingCount() {
+    return livingTextures().size();
+}
+
+}  // namespace engine

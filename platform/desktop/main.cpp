@@ -1,0 +1,43 @@
+// The desktop executable: parses the command line and runs the game (or, until the game is
+// built in, the engine demo) in a window or headless.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/demo/DemoScene.h"
+#include "platform/desktop/shell/CommandLine.h"
+#include "platform/desktop/shell/DesktopShell.h"
+#ifdef QV_HAVE_GAME_APP
+#include "App/AppDelegate.h"
+#endif
+
+#ifndef QV_VERSION
+#define QV_VERSION "0.0.0"
+#endif
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const desktop::ParseResult parsed = desktop::parseCommandLine(arguments);
+    if (!parsed.options) {
+        std::fprintf(stderr, "quindlevarsol: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    const desktop::Options& options = *parsed.options;
+    if (options.help) {
+        std::fputs(desktop::usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("quindlevarsol %s\n", QV_VERSION);
+        return 0;
+    }
+
+    std::unique_ptr<engine::Application> application;
+#ifdef QV_HAVE_GAME_APP
+    if (!options.demo) application = std::make_unique<AppDelegate>();
+#endif
+    if (!application) application = std::make_unique<demo::DemoApplication>();
+    return desktop::runDesktopShell(options, *application, argc > 0 ? argv[0] : "");
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The desktop executable's command line.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+struct Options {
+    int width = 1136;  ///< window size in pixels (the director's frame size)
+    int height = 640;
+    bool headless = false;       ///< null renderer, no window, silent audio
+    long long frames = -1;       ///< stop after this many frames; -1 runs until closed
+    std::string screenshotPath;  ///< write the last frame here ("" = none)
+    std::string dataDir;         ///< writable folder override ("" = default)
+    std::string resourcesDir;    ///< resource root ("" = look for "Resources")
+    bool vsync = true;
+    bool desktopGl = false;  ///< skip GL ES and use a desktop GL 2.1 context
+    bool demo = false;       ///< the demo scene even when the game is built in
+    bool showStats = false;  ///< draw calls, quads and frame time in a corner
+    bool help = false;
+    bool version = false;
+};
+
+struct ParseResult {
+    std::optional<Options> options;  ///< empty when the command line is wrong
+    std::string error;               ///< one line saying what is wrong
+};
+
+/// Reads `arguments` (without the program name). Unknown flags, missing values and sizes
+/// outside 16..8192 are errors.
+ParseResult parseCommandLine(const std::vector<std::string>& arguments);
+
+/// The text of --help.
+std::string usageText();
+
+}  // namespace desktop

@@ -1,0 +1,44 @@
+#include "platform/desktop/shell/GLContext.h"
+
+#include "engine/base/Log.h"
+
+namespace desktop {
+
+void requestContextAttributes(ContextKind kind) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    if (kind == ContextKind::GLES2) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    } else {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    }
+}
+
+SDL_GLContext createContext(SDL_Window* window, ContextKind kind) {
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        QV_LOGI("shell", "no %s context: %s", contextKindName(kind), SDL_GetError());
+        return nullptr;
+    }
+    if (SDL_GL_MakeCurrent(window, context) != 0) {
+        QV_LOGE("shell", "%s context cannot be made current: %s", contextKindName(kind),
+                SDL_GetError());
+        SDL_GL_DeleteContext(context);
+        return nullptr;
+    }
+    return context;
+}
+
+const char* contextKindName(ContextKind kind) {
+    return kind == ContextKind::GLES2 ? "OpenGL ES 2.0" : "desktop OpenGL 2.1";
+}
+
+}  // namespace desktop

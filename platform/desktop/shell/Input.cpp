@@ -1,0 +1,78 @@
+#include "platform/desktop/shell/Input.h"
+
+namespace desktop {
+
+void TouchInput::setFrameGeometry(float frameWidth, float frameHeight, float pixelsPerWindowUnit) {
+    _frameWidth = frameWidth;
+    _frameHeight = frameHeight;
+    _pixelScale = pixelsPerWindowUnit > 0 ? pixelsPerWindowUnit : 1.0f;
+}
+
+void TouchInput::emit(const std::function<void(int, float, float)>& handler, float x,
+                      float y) const {
+    if (handler) handler(_touchId, x, y);
+}
+
+bool TouchInput::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
+                return true;
+            const float x = static_cast<float>(event.button.x) * _pixelScale;
+            const float y = static_cast<float>(event.button.y) * _pixelScale;
+            if (event.type == SDL_MOUSEBUTTONDOWN) {
+                if (_active != Source::None) return true;
+                _active = Source::Mouse;
+                _touchId = 0;
+                _lastX = x, _lastY = y;
+                emit(_sink.began, x, y);
+            } else if (_active == Source::Mouse) {
+                _active = Source::None;
+                emit(_sink.ended, x, y);
+            }
+            return true;
+        }
+        case SDL_MOUSEMOTION: {
+            if (event.motion.which == SDL_TOUCH_MOUSEID || _active != Source::Mouse) return true;
+            _lastX = static_cast<float>(event.motion.x) * _pixelScale;
+            _lastY = static_cast<float>(event.motion.y) * _pixelScale;
+            emit(_sink.moved, _lastX, _lastY);
+            return true;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const float x = event.tfinger.x * _frameWidth;
+            const float y = event.tfinger.y * _frameHeight;
+            if (event.type == SDL_FINGERDOWN) {
+                if (_active != Source::None) return true;  // a second finger while one is down
+                _active = Source::Finger;
+                _finger = event.tfinger.fingerId;
+                _touchId = 1 + static_cast<int>(event.tfinger.fingerId & 0xffff);
+                _lastX = x, _lastY = y;
+                emit(_sink.began, x, y);
+                return true;
+            }
+            if (_active != Source::Finger || event.tfinger.fingerId != _finger) return true;
+            _lastX = x, _lastY = y;
+            if (event.type == SDL_FINGERMOTION) {
+                emit(_sink.moved, x, y);
+            } else {
+                _active = Source::None;
+                emit(_sink.ended, x, y);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void TouchInput::cancelActiveTouch() {
+    if (_active == Source::None) return;
+    _active = Source::None;
+    emit(_sink.cancelled, _lastX, _lastY);
+}
+
+}  // namespace desktop

@@ -1,0 +1,113 @@
+#pragma once
+// Helpers shared by the io tests: a temporary folder, file writing, and a log capture.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/base/Value.h"
+
+namespace engine {
+// Readable Values in failure messages.
+inline void PrintTo(const Value& value, std::ostream* out) {
+    switch (value.getType()) {
+        case Value::Type::Null: *out << "null"; break;
+        case Value::Type::Bool: *out << "bool " << (value.asBool() ? "true" : "false"); break;
+        case Value::Type::Int: *out << "int " << value.asInt(); break;
+        case Value::Type::Double: *out << "double " << value.asString(); break;
+        case Value::Type::String: *out << "string \"" << value.asString() << "\""; break;
+        case Value::Type::Vector: *out << "vector of " << value.asValueVector().size(); break;
+        case Value::Type::Map: *out << "map of " << value.asValueMap().size(); break;
+    }
+}
+}  // namespace engine
+
+namespace iotest {
+
+/// A fresh folder under the system temp dir, removed with everything in it at scope exit.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qv-io-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+        _path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(_path, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return _path; }
+    std::string operator/(const std::string& name) const { return _path + "/" + name; }
+
+private:
+    std::string _path;
+};
+
+inline void writeFile(const std::string& path, const std::string& content) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+inline std::string readFile(const std::string& path) {
+    std::string content;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
+        std::fclose(file);
+    }
+    return content;
+}
+
+/// Collects warning and error lines while alive ("tag: message" each).
+class LogCapture {
+public:
+    LogCapture() {
+        engine::setLogSink([this](engine::LogLevel level, std::string_view tag, std::string_view message) {
+            if (level == engine::LogLevel::Warning || level == engine::LogLevel::Error)
+                lines.push_back(std::string(tag) + ": " + std::string(message));
+        });
+    }
+    ~LogCapture() { engine::setLogSink({}); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::string joined() const {
+        std::string all;
+        for (const auto& line : lines) all += line + "\n";
+        return all;
+    }
+
+    std::vector<std::string> lines;
+};
+
+/// Sets or unsets an environment variable and restores the old value at scope exit.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : _name(name) {
+        if (const char* old = std::getenv(name)) _old = old, _hadOld = true;
+        if (value) ::setenv(name, value, 1); else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (_hadOld) ::setenv(_name.c_str(), _old.c_str(), 1); else ::unsetenv(_name.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string _name;
+    std::string _old;
+    bool _hadOld = false;
+};
+
+}  // namespace iotest

@@ -1,0 +1,119 @@
+#pragma once
+// Helpers of the render tests: a temporary folder, a log capture, and a renderer that keeps
+// the geometry the GL backend would upload so tests can check it without a GPU.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
+
+namespace rendertest {
+
+/// A fresh folder under the system temp dir, removed with its content at scope exit.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qv-render-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+        _path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(_path, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return _path; }
+    std::string operator/(const std::string& name) const { return _path + "/" + name; }
+
+private:
+    std::string _path;
+};
+
+/// Collects warning and error lines while alive.
+class LogCapture {
+public:
+    LogCapture() {
+        engine::setLogSink(
+            [this](engine::LogLevel level, std::string_view tag, std::string_view message) {
+                if (level >= engine::LogLevel::Warning)
+                    lines.push_back(std::string(tag) + ": " + std::string(message));
+            });
+    }
+    ~LogCapture() { engine::setLogSink(nullptr); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    bool contains(const std::string& text) const {
+        for (const std::string& line : lines) {
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    std::vector<std::string> lines;
+};
+
+/// Keeps vertex and index data like the GL backend and copies each frame's batches out;
+/// `pixels` (when set) stand in for the read-back framebuffer.
+class GeometryRenderer : public engine::Renderer {
+public:
+    GeometryRenderer() : Renderer(/*keepsGeometry=*/true) {}
+
+    struct DrawnBatch {
+        const engine::Texture2D* texture;
+        const engine::ShaderProgram* program;
+        engine::BlendFunc blend;
+        std::vector<engine::Vertex> vertices;
+        std::vector<uint16_t> indices;  // relative to the batch's first vertex
+    };
+    std::vector<DrawnBatch> drawn;
+    std::vector<std::string> order;  // "batch" / "custom" in execution order
+
+    std::vector<uint8_t> pixels;
+    int pixelWidth = 0, pixelHeight = 0;
+
+protected:
+    void executeQueue() override {
+        drawn.clear();
+        order.clear();
+        for (const Command& command : _commands) {
+            if (command.kind == Command::Kind::Custom) {
+                order.push_back("custom");
+                engine::CustomCommand* custom = _customs[command.index];
+                custom->func(*this, custom->getTransform());
+                continue;
+            }
+            order.push_back("batch");
+            const Batch& batch = _batches[command.index];
+            DrawnBatch copy{batch.texture, batch.program, batch.blend, {}, {}};
+            copy.vertices.assign(_vertices.begin() + batch.firstVertex,
+                                 _vertices.begin() + batch.firstVertex + batch.vertexCount);
+            copy.indices.assign(_indices.begin() + batch.firstIndex,
+                                _indices.begin() + batch.firstIndex + batch.indexCount);
+            drawn.push_back(std::move(copy));
+        }
+    }
+    bool readFramebuffer(std::vector<uint8_t>& rgba, int& width, int& height) override {
+        if (pixels.empty()) return false;
+        rgba = pixels;
+        width = pixelWidth;
+        height = pixelHeight;
+        return true;
+    }
+};
+
+/// A quad of one colour covering [x, x+1] x [0, 1].
+inline engine::QuadVertices unitQuad(float x,
+                                     engine::Color4B color = engine::Color4B(255, 255, 255, 255)) {
+    return {{{x, 0}, color, {0, 1}},
+            {{x + 1, 0}, color, {1, 1}},
+            {{x, 1}, color, {0, 0}},
+            {{x + 1, 1}, color, {1, 0}}};
+}
+
+}  // namespace rendertest

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include "RenderTestSupport.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/RefPtr.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/ProgramState.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/Texture2D.h"
+
+using namespace engine;
+using rendertest::unitQuad;
+
+namespace {
+
+RefPtr<Texture2D> makeTexture(int width = 2, int height = 2) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width * height * 4), 255);
+    return RefPtr<Texture2D>(Texture2D::createWithRgba(pixels.data(), width, height));
+}
+
+FrameInfo frame() {
+    return {Rect(0, 0, 568, 320), 1136, 640, Color4F{0, 0, 0, 1}};
+}
+
+}  // namespace
+
+// The batching rule, as a table: each step queues quads of one key; the counts are what the
+// GL backend issues. The null backend and a geometry-keeping backend must agree.
+TEST(RendererBatching, DrawCallsFollowTextureBlendAndProgramChanges) {
+    RefPtr<Texture2D> a = makeTexture(), b = makeTexture();
+    const ShaderProgram* custom = ShaderProgram::getBuiltin(BuiltinProgram::PositionTextureUColor);
+    const BlendFunc premultiplied = BlendFunc::alphaPremultiplied();
+    const BlendFunc additive = BlendFunc::additive();
+
+    struct Step {
+        const Texture2D* texture;
+        BlendFunc blend;
+        const ShaderProgram* program;
+        int quads;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        uint32_t drawCalls;
+    };
+    const std::vector<Case> cases = {
+        {"empty frame", {}, 0},
+        {"one texture", {{a.get(), premultiplied, nullptr, 500}}, 1},
+        {"same key twice in a row",
+         {{a.get(), premultiplied, nullptr, 3}, {a.get(), premultiplied, nullptr, 4}},
+         1},
+        {"texture switch",
+         {{a.get(), premultiplied, nullptr, 1}, {b.get(), premultiplied, nullptr, 1}},
+         2},
+        {"back to the first texture",
+         {{a.get(), premultiplied, nullptr, 1},
+          {b.get(), premultiplied, nullptr, 1},
+          {a.get(), premultiplied, nullptr, 1}},
+         3},
+        {"blend switch",
+         {{a.get(), premultiplied, nullptr, 2}, {a.get(), additive, nullptr, 2}},
+         2},
+        {"program switch",
+         {{a.get(), premultiplied, nullptr, 2}, {a.get(), premultiplied, custom, 2}},
+         2},
+        {"untextured after textured",
+         {{a.get(), premultiplied, nullptr, 2}, {nullptr, premultiplied, nullptr, 2}},
+         2},
+        // 16,384 quads fill 65,536 vertices exactly; one more opens a second batch.
+        {"batch full", {{a.get(), premultiplied, nullptr, 16384}}, 1},
+        {"batch overflow", {{a.get(), premultiplied, nullptr, 16385}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NullRenderer counting;
+        rendertest::GeometryRenderer keeping;
+        uint32_t quads = 0;
+        for (Renderer* renderer :
+             {static_cast<Renderer*>(&counting), static_cast<Renderer*>(&keeping)}) {
+            renderer->beginFrame(frame());
+            quads = 0;
+            for (const Step& step : c.steps) {
+                for (int i = 0; i < step.quads; ++i)
+                    renderer->addQuad(step.texture, step.blend, unitQuad(float(i)), step.program);
+                quads += static_cast<uint32_t>(step.quads);
+            }
+            renderer->endFrame();
+            EXPECT_EQ(renderer->getLastFrameStats().drawCalls, c.drawCalls);
+            EXPECT_EQ(renderer->getLastFrameStats().quads, quads);
+        }
+        EXPECT_EQ(keeping.drawn.size(), c.drawCalls);
+    }
+}
+
+TEST(RendererBatching, TenThousandQuadsOfOneSheetAreOneDrawCall) {
+    RefPtr<Texture2D> sheet = makeTexture(64, 64);
+    NullRenderer renderer;
+    for (int frameIndex = 0; frameIndex < 3; ++frameIndex) {  // counts reset every frame
+        renderer.beginFrame(frame());
+        for (int i = 0; i < 10000; ++i)
+            renderer.addQuad(sheet.get(), BlendFunc::alphaPremultiplied(),
+                             unitQuad(float(i % 500)));
+        renderer.endFrame();
+        EXPECT_EQ(renderer.getLastFrameStats().drawCalls, 1u);
+        EXPECT_EQ(renderer.getLastFrameStats().quads, 10000u);
+    }
+}
+
+// The data the GL backend uploads: vertices in order bl, br, tl, tr and two triangles per
+// quad, indices relative to each batch's first vertex (also after an overflow split).
+TEST(RendererBatching, KeptGeometryIndexesEachBatchFromItsFirstVertex) {
+    RefPtr<Texture2D> texture = makeTexture();
+    rendertest::GeometryRenderer renderer;
+    renderer.beginFrame(frame());
+    for (int i = 0; i < 16385; ++i)
+        renderer.addQuad(texture.get(), BlendFunc::alphaPremultiplied(), unitQuad(float(i)));
+    const Vertex triangle[3] = {
+        {{0, 0}, Color4B(1, 2, 3, 4), {}}, {{1, 0}, {}, {}}, {{0, 1}, {}, {}}};
+    const uint16_t triangleIndices[3] = {2, 1, 0};
+    renderer.addTriangles(texture.get(), BlendFunc::alphaPremultiplied(), triangle, 3,
+                          triangleIndices, 3);
+    renderer.endFrame();
+
+    ASSERT_EQ(renderer.drawn.size(), 2u);
+    const auto& first = renderer.drawn[0];
+    ASSERT_EQ(first.vertices.size(), 65536u);
+    EXPECT_EQ(first.vertices[4].position, Vec2(1, 0));  // second quad's bottom-left
+    EXPECT_EQ(std::vector<uint16_t>(first.indices.begin() + 6, first.indices.begin() + 12),
+              (std::vector<uint16_t>{4, 5, 6, 6, 5, 7}));
+    EXPECT_EQ(first.indices.back(), 65535u);
+
+    // The overflow quad starts the second batch at 0; the triangle list follows it.
+    const auto& second = renderer.drawn[1];
+    ASSERT_EQ(second.vertices.size(), 7u);
+    EXPECT_EQ(second.vertices[0].position, Vec2(16384, 0));
+    EXPECT_EQ(second.indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3, 6, 5, 4}));
+    EXPECT_EQ(second.vertices[4].color, Color4B(1, 2, 3, 4));
+    EXPECT_EQ(renderer.getLastFrameStats().triangles, 1u);
+}
+
+TEST(RendererBatching, BadTriangleListsAreDroppedWholeWithOneLine) {
+    const Vertex vertices[3] = {};
+    const uint16_t outOfRange[3] = {0, 1, 3};
+    const uint16_t notTriangles[4] = {0, 1, 2, 0};
+    NullRenderer renderer;
+    rendertest::LogCapture log;
+    renderer.beginFrame(frame());
+    renderer.addTriangles(nullptr, BlendFunc::alphaNonPremultiplied(), vertices, 3, outOfRange, 3);
+    renderer.addTriangles(nullptr, BlendFunc::alphaNonPremultiplied(), vertices, 3, notTriangles,
+                          4);
+    renderer.addTriangles(nullptr, BlendFunc::alphaNonPremultiplied(), nullptr, 3, outOfRange, 3);
+    renderer.addTriangles(nullptr, BlendFunc::alphaNonPremultiplied(), vertices, 0, nullptr,
+                          0);  // empty: silent
+    renderer.endFrame();
+    EXPECT_EQ(renderer.getLastFrameStats().drawCalls, 0u);
+    EXPECT_EQ(renderer.getLastFrameStats().triangles, 0u);
+    EXPECT_EQ(log.lines.size(), 3u);
+}
+
+// A node drawing itself: its callback runs at its place in the queue during endFrame, with
+// the transform it was queued with; it closes the open batch, and its own draw counts.
+TEST(RendererCustomCommand, RunsInQueueOrderAndSplitsBatches) {
+    RefPtr<Texture2D> texture = makeTexture();
+    RefPtr<ProgramState> state(
+        ProgramState::create(ShaderProgram::getBuiltin(BuiltinProgram::PositionTextureUColor)));
+    ASSERT_TRUE(state);
+    const float positions[6] = {0, 0, 10, 0, 0, 10};
+    state->setVertexAttribArray("a_position", 2, positions);
+
+    for (bool counting : {true, false}) {
+        SCOPED_TRACE(counting ? "null backend" : "geometry backend");
+        NullRenderer null;
+        rendertest::GeometryRenderer keeping;
+        Renderer& renderer = counting ? static_cast<Renderer&>(null) : keeping;
+        CustomCommand command;
+        std::vector<AffineTransform> seen;
+        command.func = [&](Renderer& r, const AffineTransform& transform) {
+            seen.push_back(transform);
+            ArrayDraw draw;
+            draw.programState = state.get();
+            draw.texture = texture.get();
+            draw.modelToWorld = transform;
+            draw.vertexCount = 3;
+            r.drawArrays(draw);
+            EXPECT_FALSE(r.checkGraphicsError("test", 1));
+        };
+
+        renderer.beginFrame(frame());
+        renderer.addQuad(texture.get(), BlendFunc::alphaPremultiplied(), unitQuad(0));
+        command.init(0.0f, AffineTransform::translation(5, 7));
+        renderer.addCustomCommand(&command);
+        renderer.addQuad(texture.get(), BlendFunc::alphaPremultiplied(),
+                         unitQuad(1));  // same key, new batch
+        EXPECT_TRUE(seen.empty()) << "callbacks wait for endFrame";
+        renderer.endFrame();
+
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0], AffineTransform::translation(5, 7));
+        const RenderStats& stats = renderer.getLastFrameStats();
+        EXPECT_EQ(stats.drawCalls, 3u);  // two batches and the polygon's own draw
+        EXPECT_EQ(stats.customCommands, 1u);
+        if (!counting) {
+            EXPECT_EQ(keeping.order, (std::vector<std::string>{"batch", "custom", "batch"}));
+        }
+    }
+}
+
+TEST(RendererCustomCommand, CommandsWithoutCallbackAndEmptyDrawsCountNothing) {
+    NullRenderer renderer;
+    CustomCommand empty;
+    renderer.beginFrame(frame());
+    renderer.addCustomCommand(nullptr);
+    renderer.addCustomCommand(&empty);
+    CustomCommand nothingToDraw;
+    nothingToDraw.func = [](Renderer& r, const AffineTransform&) { r.drawArrays(ArrayDraw{}); };
+    renderer.addCustomCommand(&nothingToDraw);
+    renderer.endFrame();
+    EXPECT_EQ(renderer.getLastFrameStats().drawCalls, 0u);
+    EXPECT_EQ(renderer.getLastFrameStats().customCommands, 1u);
+}
+
+TEST(ProgramStateTest, UniformsAndAttributesAreReplacedByName) {
+    EXPECT_EQ(ProgramState::create(nullptr), nullptr);
+    RefPtr<ProgramState> state(
+        ProgramState::create(ShaderProgram::getBuiltin(BuiltinProgram::PositionTextureUColor)));
+    ASSERT_TRUE(state);
+    state->setUniformColor("u_color", Color4F{1, 0.5f, 0.25f, 1});
+    state->setUniformColor("u_color", Color4F{0.1f, 0.2f, 0.3f, 0.4f});
+    ASSERT_EQ(state->getUniforms().size(), 1u);
+    const ProgramState::Uniform* color = state->findUniform("u_color");
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->components, 4);
+    EXPECT_FLOAT_EQ(color->values[3], 0.4f);
+    EXPECT_EQ(state->findUniform("u_other"), nullptr);
+
+    const float first[4] = {}, second[4] = {};
+    state->setVertexAttribArray("a_texCoord", 2, first);
+    state->setVertexAttribArray("a_texCoord", 2, second);
+    ASSERT_EQ(state->getAttributes().size(), 1u);
+    EXPECT_EQ(state->findAttribute("a_texCoord")->data, second);
+
+    rendertest::LogCapture log;
+    state->setVertexAttribArray("a_position", 5, first);      // too many components
+    state->setVertexAttribArray("a_position", 2, first, -4);  // negative stride
+    EXPECT_EQ(state->findAttribute("a_position"), nullptr);
+    EXPECT_EQ(log.lines.size(), 2u);
+    AutoreleasePool::getInstance().clear();
+}
+
+TEST(ShaderProgramTest, BuiltinsAreDistinctAndNameTheEngineAttributes) {
+    const ShaderProgram* textured = ShaderProgram::getBuiltin(BuiltinProgram::PositionTextureColor);
+    const ShaderProgram* solid = ShaderProgram::getBuiltin(BuiltinProgram::PositionColor);
+    const ShaderProgram* uniformColor =
+        ShaderProgram::getBuiltin(BuiltinProgram::PositionTextureUColor);
+    EXPECT_NE(textured->getId(), solid->getId());
+    EXPECT_NE(solid->getId(), uniformColor->getId());
+    EXPECT_EQ(textured, ShaderProgram::getBuiltin(BuiltinProgram::PositionTextureColor));
+    EXPECT_NE(uniformColor->getFragmentSource().find("uniform lowp vec4 u_color"),
+              std::string::npos);
+    EXPECT_NE(uniformColor->getVertexSource().find("attribute vec2 a_texCoord"), std::string::npos);
+    EXPECT_EQ(uniformColor->getVertexSource().find("a_color"), std::string::npos);
+    EXPECT_EQ(solid->getFragmentSource().find("texture2D"), std::string::npos);
+}

@@ -1,0 +1,195 @@
+#include "platform/desktop/host/DesktopHost.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Native/NativeEvents.h"
+#include "Native/NativeInterface.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventCustom.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/Layer.h"
+#include "engine/core/Scene.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScenarioHarness.h"
+
+namespace {
+
+using desktop::DesktopHost;
+
+TEST(DesktopHost, PercentEncodingKeepsOnlyUnreservedBytes) {
+    const struct {
+        const char* text;
+        const char* encoded;
+    } cases[] = {
+        {"Score-1.5_~", "Score-1.5_~"},
+        {"a b&c=d?e#f/g+h%", "a%20b%26c%3Dd%3Fe%23f%2Fg%2Bh%25"},
+        {"120m \xF0\x9F\x8E\x89", "120m%20%F0%9F%8E%89"},
+        {"'$(rm -rf x)';\n", "%27%24%28rm%20-rf%20x%29%27%3B%0A"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(desktop::percentEncode(c.text), c.encoded) << c.text;
+}
+
+/// Reads `path` once it exists (the opener runs in a detached process); "" after 5 s.
+std::string waitForFile(const std::filesystem::path& path) {
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in(path);
+        std::stringstream text;
+        if (in && (text << in.rdbuf()) && !text.str().empty()) return text.str();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+}
+
+// The link reaches xdg-open as one argument, byte for byte, and no shell ever sees it.
+TEST(DesktopHost, BrowserGetsTheLinkAsOneArgumentWithoutAShell) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qv-opener-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    const std::filesystem::path received = dir / "received";
+    {
+        std::ofstream script(dir / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s|%s' \"$1\" \"$#\" > \"" << received.string() << "\"\n";
+    }
+    chmod((dir / "xdg-open").c_str(), 0755);
+    const std::string savedPath = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", dir.c_str(), 1);
+
+    const std::string url = "https://example.org/?a=1&b='$(touch pwned)' ;x";
+    const bool opened = desktop::openInBrowser(url);
+    const std::string seen = waitForFile(received);
+    setenv("PATH", savedPath.c_str(), 1);
+
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(seen, url + "|1");
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopHost, MissingBrowserIsReportedNotFatal) {
+    const std::string savedPath = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", "no-such-dir-for-this-test", 1);
+    qvtest::LogCapture log;
+    EXPECT_FALSE(desktop::openInBrowser("https://example.org/"));
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_TRUE(log.contains("xdg-open is not installed"));
+}
+
+TEST(DesktopHost, ReviewAndShareOpenWebLinks) {
+    std::vector<std::string> opened;
+    DesktopHost host([&opened](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    qvtest::LogCapture log;
+    host.launchWebView("review");
+    host.launchWebView("housead");
+    host.launchWebView("no such page");
+    host.launchTwitterWithMessage("I flew 120m! #Quindlevarsol");
+    host.launchTwitterWithImage("shot & score", "result.png");
+    const std::vector<std::string> expected = {
+        DesktopHost::kReviewUrl, DesktopHost::kHouseAdUrl,
+        std::string(DesktopHost::kTweetUrl) + "I%20flew%20120m%21%20%23Quindlevarsol",
+        std::string(DesktopHost::kTweetUrl) + "shot%20%26%20score"};
+    EXPECT_EQ(opened, expected);
+    EXPECT_TRUE(log.contains("no page for key \"no such page\""));
+    EXPECT_TRUE(log.contains("result.png"));
+}
+
+TEST(DesktopHost, ServicesAreAvailableAndRequestsAreLoggedOneLineEach) {
+    DesktopHost host([](const std::string&) { return true; });
+    EXPECT_TRUE(host.getIsConnected());
+    EXPECT_TRUE(host.permissionCheckExternalStorage());
+    EXPECT_TRUE(host.isEnableShowVideoAdStir());
+
+    qvtest::LogCapture log;
+    host.onSceneEnter(2);
+    host.reportFlurryWithEvent("T_GAME_START");
+    host.reportFlurryWithGameCount(7);
+    host.showInterstitialAdWithCount(7);
+    host.showInterstitialAdEveryTime();
+    host.rankingReportScore(5'000'000'123LL, 1);
+    ASSERT_EQ(log.lines().size(), 6u);
+    EXPECT_TRUE(log.contains("screen 2 (result)"));
+    EXPECT_TRUE(log.contains("analytics: event T_GAME_START"));
+    EXPECT_TRUE(log.contains("analytics: game count 7"));
+    EXPECT_TRUE(log.contains("report score 5000000123 to board 1"));
+    EXPECT_EQ(log.problemCount(), 0u);
+}
+
+/// Counts the events of `name` the dispatcher delivers.
+struct EventCounter {
+    EventCounter(engine::EventDispatcher* dispatcher, const char* name) {
+        dispatcher->addCustomEventListener(name, [this](engine::EventCustom*) { ++count; });
+    }
+    int count = 0;
+};
+
+/// Claims every touch that reaches it, so a test can see whether a touch got through.
+class TouchProbe : public engine::Layer {
+public:
+    static TouchProbe* create() {
+        auto* probe = new (std::nothrow) TouchProbe();
+        const bool ok = probe && probe->init();
+        if (ok) probe->setTouchEnabled(true);
+        return engine::createdOrNull(probe, ok);
+    }
+    bool onTouchBegan(engine::Touch*, engine::Event*) override {
+        ++touches;
+        return true;
+    }
+    int touches = 0;
+};
+
+TEST(DesktopHost, RewardedVideoBlocksTouchesThenCompletesThroughTheCallback) {
+    qvtest::ScenarioHarness harness;
+    DesktopHost host([](const std::string&) { return true; });
+    EXPECT_FALSE(host.showVideoAdStir()) << "no running scene yet";
+
+    harness.runScene(engine::Scene::create());
+    auto* probe = TouchProbe::create();
+    harness.scene()->addChild(probe);
+    EventCounter completed(harness.director().getEventDispatcher(),
+                           NativeInterface::kEventVideoCompleted);
+
+    ASSERT_TRUE(host.showVideoAdStir());
+    EXPECT_FALSE(host.showVideoAdStir()) << "one video at a time";
+    harness.tap({100, 100});
+    EXPECT_EQ(probe->touches, 0) << "the video covers the game";
+
+    harness.advanceSeconds(DesktopHost::kVideoSeconds - 0.1f);
+    EXPECT_EQ(completed.count, 0);
+    harness.advanceSeconds(0.3f);  // the video ends, then the callback's 0.1 s delay
+    EXPECT_EQ(completed.count, 1);
+    harness.tap({100, 100});
+    EXPECT_EQ(probe->touches, 1) << "touches reach the game again";
+    EXPECT_TRUE(host.showVideoAdStir()) << "a second video can start";
+}
+
+TEST(DesktopHost, PermissionRequestIsAnsweredThroughTheCallback) {
+    qvtest::ScenarioHarness harness;
+    harness.runScene(engine::Scene::create());
+    std::vector<bool> answers;
+    harness.director().getEventDispatcher()->addCustomEventListener(
+        NativeInterface::kEventPermissionsResultExternalStorage,
+        [&answers](engine::EventCustom* event) { answers.push_back(event->getUserData().asBool()); });
+    DesktopHost host([](const std::string&) { return true; });
+    EXPECT_TRUE(host.requestPermissionExternalStorage());
+    EXPECT_TRUE(answers.empty()) << "the answer comes later";
+    harness.advanceFrames(2);
+    EXPECT_EQ(answers, std::vector<bool>{true});
+}
+
+}  // namespace
