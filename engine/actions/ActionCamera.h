@@ -17,7 +17,9 @@
 // target is therefore never left pointing at a destroyed node. While bound, every change of
 // the eye, the centre or the up direction rewrites the target's additional transform at
 // once, whether or not the action manager steps the camera (a paused target still moves
-// its view). Unbound, changes are stored and applied when the camera is run again.
+// its view). Unbound, changes are stored and applied when the camera is run again. A camera
+// started by hand (`startWithTarget` without the manager) must be stopped by hand before
+// its target goes.
 // Defaults: eye (0, 0, 1), centre (0, 0, 0), up (0, 1, 0), which show the target unmoved.
 
 #include "engine/actions/Vec3.h"

@@ -57,7 +57,7 @@ void Sequence::advanceTo(float nowSeconds, bool finished) {
         FiniteTimeAction* step = _steps[_current].get();
         const float start = _startSeconds[_current];
         const float duration = step->getDuration();
-        if (!finished && nowSeconds + 0.0f * kBoundarySlackSeconds < start + duration) {
+        if (!finished && nowSeconds + kBoundarySlackSeconds < start + duration) {
             step->update(action_timing::childProgress(nowSeconds, start, duration));
             return;
         }
