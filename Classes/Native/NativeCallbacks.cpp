@@ -29,13 +29,13 @@ void postAfterDelay(const char* eventName, float delaySeconds, engine::Value use
         return;
     }
     auto* wait = engine::DelayTime::create(delaySeconds);
-    auto* post = engine::CallFunc::create([name = std::string(eventName),
-                                           data = std::move(userData)] {
-        // The director may have been torn down while the post was pending.
-        if (Director* current = Director::peekInstance()) {
-            current->getEventDispatcher()->dispatchCustomEvent(name, data);
-        }
-    });
+    auto* post =
+        engine::CallFunc::create([name = std::string(eventName), data = std::move(userData)] {
+            // The director may have been torn down while the post was pending.
+            if (Director* current = Director::peekInstance()) {
+                current->getEventDispatcher()->dispatchCustomEvent(name, data);
+            }
+        });
     auto* sequence = engine::Sequence::create(wait, post);
     if (!sequence) {
         QV_LOGE(kLogTag, "%s not posted: could not build its action", eventName);
@@ -55,18 +55,26 @@ float windowSize(const char* axisName, bool width) {
 
 }  // namespace
 
-float windowSizeX() { return windowSize("windowSizeX", true); }
+float windowSizeX() {
+    return windowSize("windowSizeX", true);
+}
 
-float windowSizeY() { return windowSize("windowSizeY", false); }
+float windowSizeY() {
+    return windowSize("windowSizeY", false);
+}
 
-void showHouseAdPopup() { postAfterDelay(kEventHouseAd, kCallbackDelaySeconds); }
+void showHouseAdPopup() {
+    postAfterDelay(kEventHouseAd, kCallbackDelaySeconds);
+}
 
 void requestPermissionsResultExternalStorage(bool granted) {
     postAfterDelay(kEventPermissionsResultExternalStorage, kPermissionCallbackDelaySeconds,
                    engine::Value(granted));
 }
 
-void videoAdCompleted(bool completed) { dispatchVideoCompleted(completed); }
+void videoAdCompleted(bool completed) {
+    dispatchVideoCompleted(completed);
+}
 
 void dispatchVideoCompleted(bool completed) {
     QV_LOGD(kLogTag, "videoAdCompleted %s", completed ? "true" : "false");

@@ -25,7 +25,8 @@ public:
     /// Opens a tweet composer with `message` (UTF-8).
     virtual void launchTwitterWithMessage(const std::string& message) = 0;
     /// As above with the image file at `imagePath` attached.
-    virtual void launchTwitterWithImage(const std::string& message, const std::string& imagePath) = 0;
+    virtual void launchTwitterWithImage(const std::string& message,
+                                        const std::string& imagePath) = 0;
     virtual void reportFlurryWithGameCount(int gameCount) = 0;
     virtual void reportFlurryWithEvent(const std::string& eventName) = 0;
     /// The host may show an interstitial ad depending on the number of games played.

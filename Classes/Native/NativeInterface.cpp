@@ -7,8 +7,12 @@ NativeHost* installedHost = nullptr;
 
 }  // namespace
 
-void setNativeHost(NativeHost* host) { installedHost = host; }
-NativeHost* getNativeHost() { return installedHost; }
+void setNativeHost(NativeHost* host) {
+    installedHost = host;
+}
+NativeHost* getNativeHost() {
+    return installedHost;
+}
 
 void setWindowSize(float width, float height) {
     if (installedHost) installedHost->setWindowSize(width, height);
@@ -66,7 +70,9 @@ void hideIndicator() {
     if (installedHost) installedHost->hideIndicator();
 }
 
-bool getIsConnected() { return installedHost && installedHost->getIsConnected(); }
+bool getIsConnected() {
+    return installedHost && installedHost->getIsConnected();
+}
 
 bool permissionCheckExternalStorage() {
     return installedHost && installedHost->permissionCheckExternalStorage();
@@ -76,9 +82,13 @@ bool requestPermissionExternalStorage() {
     return installedHost && installedHost->requestPermissionExternalStorage();
 }
 
-bool isEnableShowVideoAdStir() { return installedHost && installedHost->isEnableShowVideoAdStir(); }
+bool isEnableShowVideoAdStir() {
+    return installedHost && installedHost->isEnableShowVideoAdStir();
+}
 
-bool showVideoAdStir() { return installedHost && installedHost->showVideoAdStir(); }
+bool showVideoAdStir() {
+    return installedHost && installedHost->showVideoAdStir();
+}
 
 std::string getIncentiveVideoAdType() {
     return installedHost ? installedHost->getIncentiveVideoAdType() : std::string();

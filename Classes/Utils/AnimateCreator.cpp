@@ -24,7 +24,8 @@ engine::Animation* AnimateCreator::createAnimation(const std::string& format, in
         const int number = static_cast<int>(from + i * step);
         frames.push_back(cache->getSpriteFrameByName(formatWithInt(format, number)));
     }
-    engine::Animation* animation = engine::Animation::createWithSpriteFrames(frames, delaySeconds, 1);
+    engine::Animation* animation =
+        engine::Animation::createWithSpriteFrames(frames, delaySeconds, 1);
     if (animation) animation->setRestoreOriginalFrame(false);
     return animation;
 }

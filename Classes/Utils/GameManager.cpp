@@ -9,7 +9,9 @@
 
 namespace {
 
-engine::UserDefault& store() { return *engine::UserDefault::getInstance(); }
+engine::UserDefault& store() {
+    return *engine::UserDefault::getInstance();
+}
 
 std::string unlockKey(int character) {
     return GameManager::kUnlockCharacterKeyPrefix + std::to_string(character);
@@ -23,20 +25,30 @@ GameManager* GameManager::getInstance() {
     return instance;
 }
 
-GameManager::GameManager() { reload(); }
+GameManager::GameManager() {
+    reload();
+}
 
 void GameManager::reload() {
     TotalCoin = store().getIntegerForKey(kTotalCoinsKey, 0);
     CurrentCharacter = store().getIntegerForKey(kCurrentCharacterKey, 1);
 }
 
-int GameManager::getSampleType() { return SampleType; }
+int GameManager::getSampleType() {
+    return SampleType;
+}
 
-void GameManager::setSampleType(int sampleType) { SampleType = sampleType; }
+void GameManager::setSampleType(int sampleType) {
+    SampleType = sampleType;
+}
 
-int GameManager::getTotalCoin() { return TotalCoin; }
+int GameManager::getTotalCoin() {
+    return TotalCoin;
+}
 
-int GameManager::getCurrentCharacter() { return CurrentCharacter; }
+int GameManager::getCurrentCharacter() {
+    return CurrentCharacter;
+}
 
 void GameManager::setTotalCoins(int total) {
     TotalCoin = total;

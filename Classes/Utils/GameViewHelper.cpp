@@ -7,7 +7,9 @@
 namespace {
 
 /// At most 1: ratios above 1 are turned over.
-float atMostOne(float ratio) { return ratio > 1.0f ? 1.0f / ratio : ratio; }
+float atMostOne(float ratio) {
+    return ratio > 1.0f ? 1.0f / ratio : ratio;
+}
 
 }  // namespace
 

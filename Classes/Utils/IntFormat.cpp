@@ -38,11 +38,16 @@ std::string formatWithInt(const std::string& format, int n) {
         char signChar = 0;
         for (; i < format.size(); ++i) {
             const char flag = format[i];
-            if (flag == '-') leftAlign = true;
-            else if (flag == '0') zeroPad = true;
-            else if (flag == '+') signChar = '+';
-            else if (flag == ' ') signChar = signChar ? signChar : ' ';
-            else break;
+            if (flag == '-')
+                leftAlign = true;
+            else if (flag == '0')
+                zeroPad = true;
+            else if (flag == '+')
+                signChar = '+';
+            else if (flag == ' ')
+                signChar = signChar ? signChar : ' ';
+            else
+                break;
         }
         size_t width = 0;
         for (; i < format.size() && format[i] >= '0' && format[i] <= '9'; ++i) {
@@ -56,7 +61,8 @@ std::string formatWithInt(const std::string& format, int n) {
         out.append(format, start, end - start);
         i = end - 1;
         if (!reported) {
-            QV_LOGW("format", "\"%s\": only %%d and %%i take the number; other conversions kept as text",
+            QV_LOGW("format",
+                    "\"%s\": only %%d and %%i take the number; other conversions kept as text",
                     format.c_str());
             reported = true;
         }

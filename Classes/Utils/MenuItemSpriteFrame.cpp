@@ -37,8 +37,7 @@ MenuItemSpriteFrame* MenuItemSpriteFrame::create(const std::string& normal,
     return create(normal, selected, disabled, engine::MenuCallback());
 }
 
-bool MenuItemSpriteFrame::initWithFrameNames(const std::string& normal,
-                                             const std::string& selected,
+bool MenuItemSpriteFrame::initWithFrameNames(const std::string& normal, const std::string& selected,
                                              const std::string& disabled,
                                              engine::MenuCallback callback) {
     engine::Sprite* selectedImage = imageFor(selected);

@@ -11,7 +11,9 @@ ModalLayer* ModalLayer::create() {
     return engine::createdOrNull(layer, layer && layer->init());
 }
 
-bool ModalLayer::init() { return engine::Layer::init(); }
+bool ModalLayer::init() {
+    return engine::Layer::init();
+}
 
 void ModalLayer::onEnter() {
     engine::Layer::onEnter();
@@ -27,4 +29,6 @@ void ModalLayer::onExit() {
     engine::Layer::onExit();
 }
 
-void ModalLayer::menuCloseCallBack(engine::Ref*) { removeFromParentAndCleanup(true); }
+void ModalLayer::menuCloseCallBack(engine::Ref*) {
+    removeFromParentAndCleanup(true);
+}

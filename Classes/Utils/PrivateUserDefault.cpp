@@ -7,10 +7,14 @@
 
 namespace {
 
-engine::UserDefault& store() { return *engine::UserDefault::getInstance(); }
+engine::UserDefault& store() {
+    return *engine::UserDefault::getInstance();
+}
 
 /// The low 32 bits as a signed 32-bit value (C++20 conversions wrap).
-int low32(long long value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
+int low32(long long value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
 
 }  // namespace
 
@@ -75,9 +79,13 @@ void PrivateUserDefault::setValue(const std::string& key, const char* value) {
     setValue(key, std::string(value ? value : ""));
 }
 
-int PrivateUserDefault::getPlayCount() { return getValue(getKeyName(kPlayCount), 0); }
+int PrivateUserDefault::getPlayCount() {
+    return getValue(getKeyName(kPlayCount), 0);
+}
 
-void PrivateUserDefault::setPlayCount(int count) { setValue(getKeyName(kPlayCount), count); }
+void PrivateUserDefault::setPlayCount(int count) {
+    setValue(getKeyName(kPlayCount), count);
+}
 
 long long PrivateUserDefault::getNormalBestScore(int rank) {
     return getValue(getKeyName(kNormalBestScore, rank), 0LL);

@@ -3,17 +3,17 @@
 // that flush at once (a value survives the application being killed right after), and the
 // names of the game's own keys, which carry the product prefix.
 //
-// Keys the game keeps, all in the one settings file (kind, default):
-//   Quindlevarsol_playCount                         int, 0   games that reached the result ad step
-//   Quindlevarsol_BestScore_Point_1..3              int, 0   normal-mode best scores (64-bit via 32)
-//   Quindlevarsol_BestScore_Premium_Point_1..3      int, 0   premium-mode best scores (64-bit via 32)
-//   isPause                                         bool, false  a rewarded video is in progress
-//   isEnding                                        bool, false  the title is entered after a run
-//   countTitle                                      int, 1   title visits that report screen 1
-//   total_quindlevarsol_coins                       int, 0   coin total (GameManager)
-//   current_character                               int, 1   chosen ball (GameManager)
-//   is_unlock_character_2..12                       bool, false  ball unlocked (GameManager)
-//   sound_state / music_state                       bool, false  effects / music off (SoundManager)
+// Keys the game keeps, all in the one settings file (kind, default: meaning):
+//   Quindlevarsol_playCount                     int, 0: games that reached the result ad step
+//   Quindlevarsol_BestScore_Point_1..3          int, 0: normal-mode best scores
+//   Quindlevarsol_BestScore_Premium_Point_1..3  int, 0: premium-mode best scores
+//   isPause                                     bool, false: a rewarded video is in progress
+//   isEnding                                    bool, false: the title is entered after a run
+//   countTitle                                  int, 1: title visits that report screen 1
+//   total_quindlevarsol_coins                   int, 0: coin total (GameManager)
+//   current_character                           int, 1: chosen ball (GameManager)
+//   is_unlock_character_2..12                   bool, false: ball unlocked (GameManager)
+//   sound_state, music_state                    bool, false: effects, music off (SoundManager)
 //
 // There is no 64-bit kind in the file: a 64-bit value keeps its low 32 bits, so a score of
 // 2147483648 reads back as -2147483648.

@@ -7,8 +7,12 @@
 
 namespace {
 
-engine::AudioPlayer& audio() { return *engine::AudioPlayer::getInstance(); }
-engine::UserDefault& store() { return *engine::UserDefault::getInstance(); }
+engine::AudioPlayer& audio() {
+    return *engine::AudioPlayer::getInstance();
+}
+engine::UserDefault& store() {
+    return *engine::UserDefault::getInstance();
+}
 
 }  // namespace
 
@@ -18,7 +22,9 @@ SoundManager* SoundManager::getInstance() {
     return instance;
 }
 
-SoundManager::SoundManager() { reload(); }
+SoundManager::SoundManager() {
+    reload();
+}
 
 void SoundManager::reload() {
     soundDisabled = store().getBoolForKey(kSoundStateKey, false);
@@ -41,35 +47,47 @@ void SoundManager::setBackgroundMusicEnable(bool enable) {
     }
 }
 
-unsigned SoundManager::playSound(const char* file, bool loop, float pitch, float pan, float gain) {
-    if (soundDisabled || !file) return 0;
+unsigned SoundManager::playSound(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    if (soundDisabled) return 0;
     return audio().playEffect(file, loop, pitch, pan, gain);
 }
 
-void SoundManager::pauseAllSound() { audio().pauseAllEffects(); }
+void SoundManager::pauseAllSound() {
+    audio().pauseAllEffects();
+}
 
 void SoundManager::resumeAllSound() {
     if (!soundDisabled) audio().resumeAllEffects();
 }
 
-void SoundManager::stopAllSound() { audio().stopAllEffects(); }
+void SoundManager::stopAllSound() {
+    audio().stopAllEffects();
+}
 
-void SoundManager::playBackgroundMusic(const char* file) { playBackgroundMusic(file, true); }
+void SoundManager::playBackgroundMusic(const std::string& file) {
+    playBackgroundMusic(file, true);
+}
 
-void SoundManager::playBackgroundMusic(const char* file, bool loop) {
-    if (musicDisabled || !file) return;
+void SoundManager::playBackgroundMusic(const std::string& file, bool loop) {
+    if (musicDisabled) return;
     audio().playBackgroundMusic(file, loop);
 }
 
-void SoundManager::pauseBackgroundMusic() { audio().pauseBackgroundMusic(); }
+void SoundManager::pauseBackgroundMusic() {
+    audio().pauseBackgroundMusic();
+}
 
 void SoundManager::resumeBackgroundMusic() {
     if (!musicDisabled) audio().resumeBackgroundMusic();
 }
 
-void SoundManager::stopBackgroundMusic() { audio().stopBackgroundMusic(false); }
+void SoundManager::stopBackgroundMusic() {
+    audio().stopBackgroundMusic(false);
+}
 
-bool SoundManager::isBackgroundMusicPlaying() const { return audio().isBackgroundMusicPlaying(); }
+bool SoundManager::isBackgroundMusicPlaying() const {
+    return audio().isBackgroundMusicPlaying();
+}
 
 void SoundManager::pauseAll() {
     pauseBackgroundMusic();

@@ -4,6 +4,8 @@
 // "music_state": true = off) and written without a flush of their own (the next flush of
 // the settings file takes them along).
 
+#include <string>
+
 class SoundManager {
 public:
     static constexpr const char* kSoundStateKey = "sound_state";
@@ -21,16 +23,16 @@ public:
     void setBackgroundMusicEnable(bool enable);
 
     /// The effect id, or 0 when effects are off or nothing plays.
-    unsigned playSound(const char* file, bool loop, float pitch, float pan, float gain);
+    unsigned playSound(const std::string& file, bool loop, float pitch, float pan, float gain);
     void pauseAllSound();
     /// Does nothing while effects are off.
     void resumeAllSound();
     void stopAllSound();
 
     /// Looped.
-    void playBackgroundMusic(const char* file);
+    void playBackgroundMusic(const std::string& file);
     /// Does nothing while music is off.
-    void playBackgroundMusic(const char* file, bool loop);
+    void playBackgroundMusic(const std::string& file, bool loop);
     void pauseBackgroundMusic();
     /// Does nothing while music is off.
     void resumeBackgroundMusic();

@@ -29,7 +29,8 @@ private:
 };
 
 /// Finishes a factory: an initialised object goes to the autorelease pool and is returned,
-/// one that failed `init` (or failed to allocate) is deleted and null returned.
+/// one that failed `init` (or failed to allocate) is released (so protected destructors
+/// work) and null returned.
 /// Usage: `auto* node = new (std::nothrow) Node(); return createdOrNull(node, node && node->init());`
 template <class T>
 T* createdOrNull(T* object, bool initialised) {
@@ -37,7 +38,7 @@ T* createdOrNull(T* object, bool initialised) {
         object->autorelease();
         return object;
     }
-    delete object;
+    if (object) object->release();
     return nullptr;
 }
 

@@ -168,8 +168,13 @@ void ProgressTimer::buildRadial() {
         if (angle < 0.0f) angle += kFullTurn;
         if (angle > 0.0f && angle < sweep) corners[cornerCount++] = {angle, corner};
     }
-    std::sort(corners.begin(), corners.begin() + static_cast<std::ptrdiff_t>(cornerCount),
-              [](const Corner& a, const Corner& b) { return a.angle < b.angle; });
+    // At most four entries: an insertion sort (std::sort trips a false array-bounds warning
+    // of GCC 12 at -O2 on a partly filled std::array).
+    for (size_t i = 1; i < cornerCount; ++i) {
+        for (size_t j = i; j > 0 && corners[j].angle < corners[j - 1].angle; --j) {
+            std::swap(corners[j], corners[j - 1]);
+        }
+    }
 
     _vertices.push_back(vertexAt(centre));
     _vertices.push_back(vertexAt(boundaryAt(0.0f)));

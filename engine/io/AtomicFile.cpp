@@ -1,9 +1,9 @@
 #include "engine/io/AtomicFile.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "engine/io/Path.h"
 
@@ -29,18 +29,21 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
     const std::string temporary = path + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
-        reason = std::string("cannot create ") + fileNameOf(temporary) + ": " + std::strerror(errno);
+        reason =
+            std::string("cannot create ") + fileNameOf(temporary) + ": " + std::strerror(errno);
         return false;
     }
     const bool written = writeAll(fd, content) && ::fsync(fd) == 0;
     const int writeErrno = errno;
     if (::close(fd) != 0 || !written) {
-        reason = std::string("cannot write ") + fileNameOf(temporary) + ": " + std::strerror(written ? errno : writeErrno);
+        reason = std::string("cannot write ") + fileNameOf(temporary) + ": " +
+                 std::strerror(written ? errno : writeErrno);
         ::unlink(temporary.c_str());
         return false;
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        reason = std::string("cannot rename over ") + fileNameOf(path) + ": " + std::strerror(errno);
+        reason =
+            std::string("cannot rename over ") + fileNameOf(path) + ": " + std::strerror(errno);
         ::unlink(temporary.c_str());
         return false;
     }

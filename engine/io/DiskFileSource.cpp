@@ -1,10 +1,10 @@
 #include "engine/io/DiskFileSource.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "engine/io/Path.h"
 
@@ -15,7 +15,8 @@ bool DiskFileSource::isFile(const std::string& path) const {
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool DiskFileSource::readAll(const std::string& path, std::vector<std::uint8_t>& out, std::string& reason) const {
+bool DiskFileSource::readAll(const std::string& path, std::vector<std::uint8_t>& out,
+                             std::string& reason) const {
     out.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {

@@ -11,7 +11,8 @@ public:
     static constexpr std::uint64_t kMaxFileBytes = 512ull * 1024 * 1024;
 
     bool isFile(const std::string& path) const override;
-    bool readAll(const std::string& path, std::vector<std::uint8_t>& out, std::string& reason) const override;
+    bool readAll(const std::string& path, std::vector<std::uint8_t>& out,
+                 std::string& reason) const override;
     std::string absoluteRoot(const std::string& path) const override;
 };
 

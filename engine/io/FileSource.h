@@ -17,7 +17,8 @@ public:
 
     /// Reads the whole file into `out`. On failure returns false, leaves `out` empty and
     /// puts a short reason (no file name) in `reason`.
-    virtual bool readAll(const std::string& path, std::vector<std::uint8_t>& out, std::string& reason) const = 0;
+    virtual bool readAll(const std::string& path, std::vector<std::uint8_t>& out,
+                         std::string& reason) const = 0;
 
     /// Makes a relative resource root absolute so that the full paths FileUtils hands out
     /// resolve again unchanged. Sources without a working directory return `path` as is.

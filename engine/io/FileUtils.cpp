@@ -1,9 +1,9 @@
 #include "engine/io/FileUtils.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "engine/base/Log.h"
 #include "engine/io/DiskFileSource.h"
@@ -29,7 +29,8 @@ bool makeDirectories(const std::string& path) {
         size_t slash = path.find('/', start);
         if (slash == std::string::npos) slash = path.size();
         partial = path.substr(0, slash);
-        if (!partial.empty() && ::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (!partial.empty() && ::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
         start = slash + 1;
     }
     struct stat info {};
@@ -48,7 +49,9 @@ FileUtils* FileUtils::getInstance() {
     return instance;
 }
 
-FileUtils::FileUtils() { reset(); }
+FileUtils::FileUtils() {
+    reset();
+}
 
 void FileUtils::reset() {
     _source = std::make_unique<DiskFileSource>();
@@ -61,9 +64,13 @@ void FileUtils::setFileSource(std::unique_ptr<FileSource> source) {
     _source = source ? std::move(source) : std::make_unique<DiskFileSource>();
 }
 
-void FileUtils::setResourceRoot(std::string root) { _resourceRoot = std::move(root); }
+void FileUtils::setResourceRoot(std::string root) {
+    _resourceRoot = std::move(root);
+}
 
-void FileUtils::setSearchPaths(std::vector<std::string> paths) { _searchPaths = std::move(paths); }
+void FileUtils::setSearchPaths(std::vector<std::string> paths) {
+    _searchPaths = std::move(paths);
+}
 
 std::string FileUtils::resolve(const std::string& name) const {
     if (name.empty()) return {};
@@ -83,7 +90,9 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return path;
 }
 
-bool FileUtils::isFileExist(const std::string& name) const { return !resolve(name).empty(); }
+bool FileUtils::isFileExist(const std::string& name) const {
+    return !resolve(name).empty();
+}
 
 std::optional<std::vector<std::uint8_t>> FileUtils::getDataFromFile(const std::string& name) const {
     const std::string path = fullPathForFilename(name);
@@ -103,7 +112,9 @@ std::optional<std::string> FileUtils::getStringFromFile(const std::string& name)
     return std::string(bytes->begin(), bytes->end());
 }
 
-void FileUtils::setWritablePath(std::string path) { _writablePathOverride = std::move(path); }
+void FileUtils::setWritablePath(std::string path) {
+    _writablePathOverride = std::move(path);
+}
 
 std::string FileUtils::getWritablePath() const {
     std::string path = _writablePathOverride;
@@ -118,11 +129,14 @@ std::string FileUtils::getWritablePath() const {
         if (!home.empty()) path = joinPath(home, std::string(".local/share/") + kAppFolder);
     }
     if (path.empty()) {
-        QV_LOGE(kTag, "no writable folder: neither QUINDLEVARSOL_DATA_DIR, XDG_DATA_HOME nor HOME is set");
+        QV_LOGE(
+            kTag,
+            "no writable folder: neither QUINDLEVARSOL_DATA_DIR, XDG_DATA_HOME nor HOME is set");
         return {};
     }
     if (!makeDirectories(path)) {
-        QV_LOGE(kTag, "%s: cannot create the writable folder: %s", path.c_str(), std::strerror(errno));
+        QV_LOGE(kTag, "%s: cannot create the writable folder: %s", path.c_str(),
+                std::strerror(errno));
         return {};
     }
     return withTrailingSlash(path);

@@ -21,12 +21,16 @@ struct Cursor {
     bool number(float& out) {
         skipBlanks();
         size_t length = 0;
-        while (length < text.size() && text[length] != ',' && text[length] != '}' && text[length] != '{') ++length;
+        while (length < text.size() && text[length] != ',' && text[length] != '}' &&
+               text[length] != '{')
+            ++length;
         if (!parse::realFloat(text.substr(0, length), out)) return false;
         text.remove_prefix(length);
         return true;
     }
-    bool pair(float& a, float& b) { return expect('{') && number(a) && expect(',') && number(b) && expect('}'); }
+    bool pair(float& a, float& b) {
+        return expect('{') && number(a) && expect(',') && number(b) && expect('}');
+    }
     bool atEnd() {
         skipBlanks();
         return text.empty();
@@ -53,8 +57,8 @@ bool parseSizeString(std::string_view text, Size& out) {
 bool parseRectString(std::string_view text, Rect& out) {
     Cursor cursor{text};
     float x = 0, y = 0, w = 0, h = 0;
-    const bool ok = cursor.expect('{') && cursor.pair(x, y) && cursor.expect(',') && cursor.pair(w, h) &&
-                    cursor.expect('}') && cursor.atEnd();
+    const bool ok = cursor.expect('{') && cursor.pair(x, y) && cursor.expect(',') &&
+                    cursor.pair(w, h) && cursor.expect('}') && cursor.atEnd();
     out = ok ? Rect(x, y, w, h) : Rect();
     return ok;
 }

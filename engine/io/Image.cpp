@@ -29,10 +29,12 @@ void appendBytes(void* context, void* data, int size) {
 
 }  // namespace
 
-bool Image::initWithPngData(const std::uint8_t* data, size_t size, bool premultiplyAlpha, std::string_view nameForLog) {
+bool Image::initWithPngData(const std::uint8_t* data, size_t size, bool premultiplyAlpha,
+                            std::string_view nameForLog) {
     *this = Image();
     const int nameLength = static_cast<int>(nameForLog.size());
-    if (data == nullptr || size < sizeof kPngSignature || std::memcmp(data, kPngSignature, sizeof kPngSignature) != 0) {
+    if (data == nullptr || size < sizeof kPngSignature ||
+        std::memcmp(data, kPngSignature, sizeof kPngSignature) != 0) {
         QV_LOGE(kTag, "%.*s: not a PNG file", nameLength, nameForLog.data());
         return false;
     }
@@ -48,7 +50,8 @@ bool Image::initWithPngData(const std::uint8_t* data, size_t size, bool premulti
         return false;
     }
     if (!sizeAccepted(width, height)) {
-        QV_LOGE(kTag, "%.*s: image size %dx%d is out of range", nameLength, nameForLog.data(), width, height);
+        QV_LOGE(kTag, "%.*s: image size %dx%d is out of range", nameLength, nameForLog.data(),
+                width, height);
         return false;
     }
     stbi_uc* decoded = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
@@ -77,7 +80,8 @@ bool Image::initWithRgba(int width, int height, std::vector<std::uint8_t> pixels
     *this = Image();
     if (!sizeAccepted(width, height) ||
         pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
-        QV_LOGE(kTag, "raw pixels: %zu bytes do not make a %dx%d RGBA image", pixels.size(), width, height);
+        QV_LOGE(kTag, "raw pixels: %zu bytes do not make a %dx%d RGBA image", pixels.size(), width,
+                height);
         return false;
     }
     _width = width;
@@ -90,12 +94,13 @@ void Image::premultiplyAlpha(std::uint8_t* rgba, size_t pixelCount) {
     if (rgba == nullptr) return;
     for (size_t i = 0; i < pixelCount * 4; i += 4) {
         const unsigned alpha = rgba[i + 3];
-        for (size_t c = 0; c < 3; ++c) rgba[i + c] = static_cast<std::uint8_t>((rgba[i + c] * alpha + 127) / 255);
+        for (size_t c = 0; c < 3; ++c)
+            rgba[i + c] = static_cast<std::uint8_t>((rgba[i + c] * alpha + 127) / 255);
     }
 }
 
-std::optional<std::vector<std::uint8_t>> Image::encodePng(const std::uint8_t* rgba, int width, int height,
-                                                          bool bottomUp) {
+std::optional<std::vector<std::uint8_t>> Image::encodePng(const std::uint8_t* rgba, int width,
+                                                          int height, bool bottomUp) {
     if (rgba == nullptr || !sizeAccepted(width, height)) {
         QV_LOGE(kTag, "cannot encode a %dx%d image", width, height);
         return std::nullopt;
@@ -113,7 +118,9 @@ std::optional<std::vector<std::uint8_t>> Image::encodePng(const std::uint8_t* rg
         rows = flipped.data();
     }
     std::vector<std::uint8_t> png;
-    if (!stbi_write_png_to_func(appendBytes, &png, width, height, 4, rows, static_cast<int>(rowBytes)) || png.empty()) {
+    if (!stbi_write_png_to_func(appendBytes, &png, width, height, 4, rows,
+                                static_cast<int>(rowBytes)) ||
+        png.empty()) {
         QV_LOGE(kTag, "PNG encoding of a %dx%d image failed", width, height);
         return std::nullopt;
     }
@@ -128,7 +135,9 @@ bool Image::saveToPng(const std::string& path) const {
     const auto png = encodePng();
     if (!png) return false;
     std::string reason;
-    if (!writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), reason)) {
+    if (!writeFileAtomically(
+            path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()),
+            reason)) {
         QV_LOGE(kTag, "%s: %s", path.c_str(), reason.c_str());
         return false;
     }

@@ -43,8 +43,8 @@ public:
 
     /// PNG bytes of `height` rows of RGBA8 pixels. `bottomUp` reads the rows in reverse
     /// (what glReadPixels returns). nullopt and one log line on failure.
-    static std::optional<std::vector<std::uint8_t>> encodePng(const std::uint8_t* rgba, int width, int height,
-                                                               bool bottomUp = false);
+    static std::optional<std::vector<std::uint8_t>> encodePng(const std::uint8_t* rgba, int width,
+                                                              int height, bool bottomUp = false);
 
 private:
     int _width = 0;

@@ -1,7 +1,7 @@
 #include "engine/io/Inflate.h"
 
-#include <climits>
 #include <zlib.h>
+#include <climits>
 
 namespace engine {
 

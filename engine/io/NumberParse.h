@@ -10,7 +10,9 @@
 
 namespace engine::parse {
 
-inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 inline std::string_view trim(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
@@ -39,7 +41,8 @@ inline bool real(std::string_view text, double& out) {
     double value = 0.0;
     const auto [end, error] =
         std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return false;
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return false;
     out = value;
     return true;
 }

@@ -26,7 +26,8 @@ struct Reader {
     static std::string textOf(const pugi::xml_node& node) {
         std::string text;
         for (const auto child : node.children()) {
-            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
+            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+                text += child.value();
         }
         return text;
     }
@@ -50,7 +51,8 @@ struct Reader {
         if (kind == "integer") {
             const std::string text = textOf(node);
             long long number = 0;
-            if (!parse::integer(text, number)) return fail(node, "'" + text + "' is not an integer");
+            if (!parse::integer(text, number))
+                return fail(node, "'" + text + "' is not an integer");
             out = (number >= INT_MIN && number <= INT_MAX) ? Value(static_cast<int>(number))
                                                            : Value(static_cast<double>(number));
             return true;
@@ -58,7 +60,8 @@ struct Reader {
         if (kind == "real") {
             const std::string text = textOf(node);
             double number = 0;
-            if (!parse::real(text, number)) return fail(node, "'" + text + "' is not a finite number");
+            if (!parse::real(text, number))
+                return fail(node, "'" + text + "' is not a finite number");
             out = Value(number);
             return true;
         }
@@ -70,7 +73,8 @@ struct Reader {
     }
 
     bool readDict(const pugi::xml_node& node, int depth, Value& out) {
-        if (depth >= kPlistMaxDepth) return fail(node, "nested deeper than " + std::to_string(kPlistMaxDepth));
+        if (depth >= kPlistMaxDepth)
+            return fail(node, "nested deeper than " + std::to_string(kPlistMaxDepth));
         ValueMap map;
         for (auto child = node.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element) continue;
@@ -89,7 +93,8 @@ struct Reader {
     }
 
     bool readArray(const pugi::xml_node& node, int depth, Value& out) {
-        if (depth >= kPlistMaxDepth) return fail(node, "nested deeper than " + std::to_string(kPlistMaxDepth));
+        if (depth >= kPlistMaxDepth)
+            return fail(node, "nested deeper than " + std::to_string(kPlistMaxDepth));
         ValueVector items;
         for (const auto child : node.children()) {
             if (child.type() != pugi::node_element) continue;
@@ -108,15 +113,17 @@ std::optional<Value> parsePlistValue(std::string_view xml, std::string_view name
     const int nameLength = static_cast<int>(nameForLog.size());
     pugi::xml_document document;
     // Blank-only text is kept so that <string> </string> keeps its blank.
-    const auto parsed = document.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+    const auto parsed =
+        document.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata);
     if (!parsed) {
-        QV_LOGE(kTag, "%.*s: %s%s", nameLength, nameForLog.data(), xmlOffsetLocation(xml, parsed.offset).c_str(),
-                parsed.description());
+        QV_LOGE(kTag, "%.*s: %s%s", nameLength, nameForLog.data(),
+                xmlOffsetLocation(xml, parsed.offset).c_str(), parsed.description());
         return std::nullopt;
     }
     const auto root = document.document_element();
     if (std::string_view(root.name()) != "plist") {
-        QV_LOGE(kTag, "%.*s: the root element is <%s>, not <plist>", nameLength, nameForLog.data(), root.name());
+        QV_LOGE(kTag, "%.*s: the root element is <%s>, not <plist>", nameLength, nameForLog.data(),
+                root.name());
         return std::nullopt;
     }
     auto top = root.first_child();
@@ -138,7 +145,8 @@ std::optional<ValueMap> parsePlist(std::string_view xml, std::string_view nameFo
     auto value = parsePlistValue(xml, nameForLog);
     if (!value) return std::nullopt;
     if (value->getType() != Value::Type::Map) {
-        QV_LOGE(kTag, "%.*s: the top value is not a <dict>", static_cast<int>(nameForLog.size()), nameForLog.data());
+        QV_LOGE(kTag, "%.*s: the top value is not a <dict>", static_cast<int>(nameForLog.size()),
+                nameForLog.data());
         return std::nullopt;
     }
     return std::move(value->asValueMap());

@@ -26,7 +26,8 @@ std::string shortest(T value) {
 std::string textOf(const pugi::xml_node& node) {
     std::string text;
     for (const auto child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            text += child.value();
     }
     return text;
 }
@@ -54,7 +55,8 @@ bool parseValue(size_t kind, const std::string& text, SettingValue& out) {
         case 2: {
             const std::string_view trimmed = parse::trim(text);
             float value = 0;
-            const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+            const auto [end, error] =
+                std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
             if (trimmed.empty() || error != std::errc() || end != trimmed.data() + trimmed.size() ||
                 !std::isfinite(value))
                 return false;
@@ -67,7 +69,9 @@ bool parseValue(size_t kind, const std::string& text, SettingValue& out) {
             out = value;
             return true;
         }
-        case 4: out = text; return true;
+        case 4:
+            out = text;
+            return true;
     }
     return false;
 }
@@ -86,11 +90,21 @@ std::string writeSettings(const SettingEntries& entries) {
         entry.append_attribute("key") = key.c_str();
         std::string text;
         switch (value.index()) {
-            case 0: text = std::get<bool>(value) ? "true" : "false"; break;
-            case 1: text = std::to_string(std::get<int>(value)); break;
-            case 2: text = shortest(std::get<float>(value)); break;
-            case 3: text = shortest(std::get<double>(value)); break;
-            case 4: text = std::get<std::string>(value); break;
+            case 0:
+                text = std::get<bool>(value) ? "true" : "false";
+                break;
+            case 1:
+                text = std::to_string(std::get<int>(value));
+                break;
+            case 2:
+                text = shortest(std::get<float>(value));
+                break;
+            case 3:
+                text = shortest(std::get<double>(value));
+                break;
+            case 4:
+                text = std::get<std::string>(value);
+                break;
         }
         if (!text.empty()) entry.append_child(pugi::node_pcdata).set_value(text.c_str());
     }
@@ -104,7 +118,8 @@ bool readSettings(std::string_view text, SettingEntries& out, std::string& reaso
     pugi::xml_document document;
     // Blanks and line breaks inside strings are the value: keep them exactly.
     const unsigned options = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
-    const auto parsed = document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
+    const auto parsed =
+        document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
     if (!parsed) {
         reason = xmlOffsetLocation(text, parsed.offset) + parsed.description();
         return false;

@@ -62,8 +62,9 @@ bool readFormat2(const ValueMap& frame, SpriteSheetFrame& out) {
         // from the top); the offset is the distance between the two centres, y up.
         Rect colorRect;
         if (!parseRectString(stringOf(frame, "sourceColorRect"), colorRect)) return false;
-        out.offset = Vec2(colorRect.origin.x + colorRect.size.width / 2 - out.originalSize.width / 2,
-                          out.originalSize.height / 2 - (colorRect.origin.y + colorRect.size.height / 2));
+        out.offset =
+            Vec2(colorRect.origin.x + colorRect.size.width / 2 - out.originalSize.width / 2,
+                 out.originalSize.height / 2 - (colorRect.origin.y + colorRect.size.height / 2));
     }
     out.rotated = boolOf(frame, "rotated");
     return true;
@@ -71,7 +72,9 @@ bool readFormat2(const ValueMap& frame, SpriteSheetFrame& out) {
 
 bool readFormat3(const ValueMap& frame, SpriteSheetFrame& out) {
     if (!parseRectString(stringOf(frame, "textureRect"), out.rect)) return false;
-    if (findValue(frame, "spriteOffset") && !parseVec2String(stringOf(frame, "spriteOffset"), out.offset)) return false;
+    if (findValue(frame, "spriteOffset") &&
+        !parseVec2String(stringOf(frame, "spriteOffset"), out.offset))
+        return false;
     if (findValue(frame, "spriteSourceSize")) {
         if (!parseSizeString(stringOf(frame, "spriteSourceSize"), out.originalSize)) return false;
     } else {
@@ -89,7 +92,8 @@ bool readFormat3(const ValueMap& frame, SpriteSheetFrame& out) {
 
 bool plausible(const SpriteSheetFrame& frame) {
     return frame.rect.origin.x >= 0 && frame.rect.origin.y >= 0 && frame.rect.size.width >= 0 &&
-           frame.rect.size.height >= 0 && frame.originalSize.width >= 0 && frame.originalSize.height >= 0;
+           frame.rect.size.height >= 0 && frame.originalSize.width >= 0 &&
+           frame.originalSize.height >= 0;
 }
 
 }  // namespace
@@ -99,7 +103,8 @@ SpriteSheetInfo readSpriteSheet(const ValueMap& plist, std::string_view nameForL
     SpriteSheetInfo info;
     const Value* frames = findValue(plist, "frames");
     if (!frames || frames->getType() != Value::Type::Map) {
-        QV_LOGE(kTag, "%.*s: no \"frames\" dict: not a sprite sheet", nameLength, nameForLog.data());
+        QV_LOGE(kTag, "%.*s: no \"frames\" dict: not a sprite sheet", nameLength,
+                nameForLog.data());
         return info;
     }
     static const ValueMap kNoMetadata;
@@ -108,12 +113,15 @@ SpriteSheetInfo readSpriteSheet(const ValueMap& plist, std::string_view nameForL
     // Format 0 sheets predate the metadata dict.
     if (const Value* format = findValue(metadata, "format")) info.format = format->asInt();
     if (info.format < 0 || info.format > 3) {
-        QV_LOGE(kTag, "%.*s: unsupported sprite sheet format %d", nameLength, nameForLog.data(), info.format);
+        QV_LOGE(kTag, "%.*s: unsupported sprite sheet format %d", nameLength, nameForLog.data(),
+                info.format);
         return info;
     }
     info.textureFileName = stringOf(metadata, "textureFileName");
-    if (info.textureFileName.empty()) info.textureFileName = stringOf(metadata, "realTextureFileName");
-    if (findValue(metadata, "size") && !parseSizeString(stringOf(metadata, "size"), info.textureSize))
+    if (info.textureFileName.empty())
+        info.textureFileName = stringOf(metadata, "realTextureFileName");
+    if (findValue(metadata, "size") &&
+        !parseSizeString(stringOf(metadata, "size"), info.textureSize))
         info.textureSize = Size();
 
     for (const auto& [name, value] : frames->asValueMap()) {
@@ -125,13 +133,19 @@ SpriteSheetInfo readSpriteSheet(const ValueMap& plist, std::string_view nameForL
             case 0:
             case 1:
                 // Writers disagree on which of the two layouts format 1 uses: accept both.
-                ok = findValue(fields, "frame") ? readFormat2(fields, frame) : readFormat0(fields, frame);
+                ok = findValue(fields, "frame") ? readFormat2(fields, frame)
+                                                : readFormat0(fields, frame);
                 break;
-            case 2: ok = readFormat2(fields, frame); break;
-            case 3: ok = readFormat3(fields, frame); break;
+            case 2:
+                ok = readFormat2(fields, frame);
+                break;
+            case 3:
+                ok = readFormat3(fields, frame);
+                break;
         }
         if (!ok || !plausible(frame)) {
-            QV_LOGE(kTag, "%.*s: frame '%s': malformed geometry, skipped", nameLength, nameForLog.data(), name.c_str());
+            QV_LOGE(kTag, "%.*s: frame '%s': malformed geometry, skipped", nameLength,
+                    nameForLog.data(), name.c_str());
             continue;
         }
         if (info.format < 2) frame.rotated = false;  // rotation came with format 2

@@ -19,7 +19,9 @@ bool readCsv(const SourceFile& file, Errors& errors, const pugi::xml_node& data,
         const std::string_view token = rest.substr(0, comma);
         std::uint32_t gid = 0;
         if (!parse::integer(token, gid))
-            return errors.fail(file, data, "CSV cell \"" + std::string(parse::trim(token)) + "\" is not a tile id");
+            return errors.fail(
+                file, data,
+                "CSV cell \"" + std::string(parse::trim(token)) + "\" is not a tile id");
         if (gids.size() == cells)
             return errors.fail(file, data, "more than " + std::to_string(cells) + " cells");
         gids.push_back(gid);
@@ -39,15 +41,18 @@ bool readBase64(const SourceFile& file, Errors& errors, const pugi::xml_node& da
     if (compression == "zlib" || compression == "gzip") {
         std::vector<std::uint8_t> inflated;
         std::string reason;
-        const auto format = compression == "zlib" ? CompressionFormat::Zlib : CompressionFormat::Gzip;
+        const auto format =
+            compression == "zlib" ? CompressionFormat::Zlib : CompressionFormat::Gzip;
         if (!inflateExactly(bytes.data(), bytes.size(), format, expected, inflated, reason))
             return errors.fail(file, data, std::string(compression) + " data: " + reason);
         bytes = std::move(inflated);
     } else if (!compression.empty()) {
-        return errors.fail(file, data, "compression \"" + std::string(compression) + "\" is not supported");
+        return errors.fail(file, data,
+                           "compression \"" + std::string(compression) + "\" is not supported");
     } else if (bytes.size() != expected) {
-        return errors.fail(file, data, std::to_string(bytes.size()) + " bytes of cells, expected " +
-                                           std::to_string(expected));
+        return errors.fail(
+            file, data,
+            std::to_string(bytes.size()) + " bytes of cells, expected " + std::to_string(expected));
     }
     gids.resize(static_cast<size_t>(cells));
     for (size_t i = 0; i < gids.size(); ++i) {
@@ -86,11 +91,13 @@ bool readLayerData(const SourceFile& file, Errors& errors, const pugi::xml_node&
     } else if (encoding.empty()) {
         ok = readTileElements(file, errors, data, cells, gids);
     } else {
-        return errors.fail(file, data, "encoding \"" + std::string(encoding) + "\" is not supported");
+        return errors.fail(file, data,
+                           "encoding \"" + std::string(encoding) + "\" is not supported");
     }
     if (!ok) return false;
     if (gids.size() != cells)
-        return errors.fail(file, data, std::to_string(gids.size()) + " cells, expected " + std::to_string(cells));
+        return errors.fail(
+            file, data, std::to_string(gids.size()) + " cells, expected " + std::to_string(cells));
     return true;
 }
 

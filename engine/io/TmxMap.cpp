@@ -15,7 +15,8 @@ using tmx::SourceFile;
 
 std::uint32_t TmxTileLayer::gidAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-    const size_t index = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+    const size_t index =
+        static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
     return index < gids.size() ? gids[index] : 0;
 }
 
@@ -26,7 +27,7 @@ struct TmxParser {
     float scale = 1.0f;
     tmx::Errors errors;
     double mapPixelHeight = 0;
-    /// Resolved path of each external tileset, parallel to map._tilesets before sorting.
+    /// First gid and full path of each external tileset (to place templates' tiles).
     std::vector<std::pair<std::uint32_t, std::string>> tilesetPaths;
     /// Object templates read so far, by resolved path.
     std::unordered_map<std::string, std::unique_ptr<SourceFile>> templates;
@@ -38,7 +39,8 @@ struct TmxParser {
         file.name = name;
         file.path = path;
         FileUtils* files = FileUtils::getInstance();
-        if (!files->isFileExist(path)) return errors.fail(referrer, node, name + ": file not found");
+        if (!files->isFileExist(path))
+            return errors.fail(referrer, node, name + ": file not found");
         auto text = files->getStringFromFile(path);
         if (!text) return errors.fail(referrer, node, name + ": cannot be read");
         file.path = files->fullPathForFilename(path);
@@ -89,9 +91,10 @@ struct TmxParser {
         for (const auto tileset : root.children("tileset")) {
             if (!readTileset(file, tileset)) return false;
         }
-        std::stable_sort(map._tilesets.begin(), map._tilesets.end(),
-                         [](const TmxTileset& a, const TmxTileset& b) { return a.firstGid < b.firstGid; });
-        return readLayers(file, root, Vec2(), 0);
+        std::stable_sort(
+            map._tilesets.begin(), map._tilesets.end(),
+            [](const TmxTileset& a, const TmxTileset& b) { return a.firstGid < b.firstGid; });
+        return readLayers(file, root, Inherited(), 0);
     }
 
     bool readTileset(const SourceFile& mapFile, const pugi::xml_node& node) {
@@ -152,7 +155,8 @@ struct TmxParser {
         return true;
     }
 
-    bool readImage(const SourceFile& file, const pugi::xml_node& image, std::string& path, Size& size) {
+    bool readImage(const SourceFile& file, const pugi::xml_node& image, std::string& path,
+                   Size& size) {
         int width = 0, height = 0;
         if (!tmx::readInt(file, errors, image, "width", width) ||
             !tmx::readInt(file, errors, image, "height", height))
@@ -163,43 +167,60 @@ struct TmxParser {
         return true;
     }
 
+    // What a layer takes from the group layers around it.
+    struct Inherited {
+        Vec2 offset;
+        bool visible = true;
+        float opacity = 1.0f;
+    };
+
     // Tile layers, object groups and groups (recursively) in file order.
-    bool readLayers(const SourceFile& file, const pugi::xml_node& parent, Vec2 offset, int depth) {
-        if (depth >= tmx::kMaxDepth) return errors.fail(file, parent, "group layers nested too deeply");
+    bool readLayers(const SourceFile& file, const pugi::xml_node& parent, const Inherited& outer,
+                    int depth) {
+        if (depth >= tmx::kMaxDepth)
+            return errors.fail(file, parent, "group layers nested too deeply");
         for (const auto child : parent.children()) {
             const std::string_view kind = child.name();
             if (kind != "layer" && kind != "objectgroup" && kind != "group") continue;
-            Vec2 own;
-            if (!tmx::readFloat(file, errors, child, "offsetx", own.x) ||
-                !tmx::readFloat(file, errors, child, "offsety", own.y))
+            Vec2 offset;
+            bool visible = true;
+            float opacity = 1.0f;
+            if (!tmx::readFloat(file, errors, child, "offsetx", offset.x) ||
+                !tmx::readFloat(file, errors, child, "offsety", offset.y) ||
+                !tmx::readBool(file, errors, child, "visible", visible) ||
+                !tmx::readFloat(file, errors, child, "opacity", opacity))
                 return false;
-            const Vec2 total = offset + own;
+            const Inherited own{outer.offset + offset, outer.visible && visible,
+                                outer.opacity * opacity};
             bool ok = true;
-            if (kind == "layer") ok = readTileLayer(file, child, total);
-            if (kind == "objectgroup") ok = readObjectGroup(file, child, total);
-            if (kind == "group") ok = readLayers(file, child, total, depth + 1);
+            if (kind == "layer") ok = readTileLayer(file, child, own);
+            if (kind == "objectgroup") ok = readObjectGroup(file, child, own);
+            if (kind == "group") ok = readLayers(file, child, own, depth + 1);
             if (!ok) return false;
         }
         return true;
     }
 
-    bool readTileLayer(const SourceFile& file, const pugi::xml_node& node, Vec2 offset) {
+    bool readTileLayer(const SourceFile& file, const pugi::xml_node& node, const Inherited& own) {
         TmxTileLayer layer;
         layer.name = node.attribute("name").value();
-        layer.offset = offset;
+        layer.offset = own.offset;
+        layer.visible = own.visible;
+        layer.opacity = own.opacity;
         layer.width = static_cast<int>(map._mapSize.width);
         layer.height = static_cast<int>(map._mapSize.height);
         if (!tmx::readInt(file, errors, node, "id", layer.id) ||
             !tmx::readInt(file, errors, node, "width", layer.width) ||
             !tmx::readInt(file, errors, node, "height", layer.height) ||
-            !tmx::readBool(file, errors, node, "visible", layer.visible) ||
-            !tmx::readFloat(file, errors, node, "opacity", layer.opacity) ||
             !tmx::readProperties(file, errors, node, layer.properties))
             return false;
-        if (layer.width < 0 || layer.height < 0) return errors.fail(file, node, "negative layer size");
-        const std::uint64_t cells = static_cast<std::uint64_t>(layer.width) * static_cast<std::uint64_t>(layer.height);
+        if (layer.width < 0 || layer.height < 0)
+            return errors.fail(file, node, "negative layer size");
+        const std::uint64_t cells =
+            static_cast<std::uint64_t>(layer.width) * static_cast<std::uint64_t>(layer.height);
         if (cells > tmx::kMaxLayerCells)
-            return errors.fail(file, node, "layer of " + std::to_string(cells) + " cells is too large");
+            return errors.fail(file, node,
+                               "layer of " + std::to_string(cells) + " cells is too large");
         if (const auto data = node.child("data")) {
             if (!tmx::readLayerData(file, errors, data, cells, layer.gids)) return false;
         } else {
@@ -209,14 +230,14 @@ struct TmxParser {
         return true;
     }
 
-    bool readObjectGroup(const SourceFile& file, const pugi::xml_node& node, Vec2 offset) {
+    bool readObjectGroup(const SourceFile& file, const pugi::xml_node& node, const Inherited& own) {
         TmxObjectGroup group;
         group.name = node.attribute("name").value();
         group.className = node.attribute("class").value();
-        group.offset = offset;
+        group.offset = own.offset;
+        group.visible = own.visible;
+        group.opacity = own.opacity;
         if (!tmx::readInt(file, errors, node, "id", group.id) ||
-            !tmx::readBool(file, errors, node, "visible", group.visible) ||
-            !tmx::readFloat(file, errors, node, "opacity", group.opacity) ||
             !tmx::readProperties(file, errors, node, group.properties))
             return false;
         for (const auto objectNode : node.children("object")) {
@@ -229,12 +250,14 @@ struct TmxParser {
     }
 
     // The <object> of the template `name` (relative to `file`), or null (problem recorded).
-    const SourceFile* loadTemplate(const SourceFile& file, const pugi::xml_node& node, const std::string& name) {
+    const SourceFile* loadTemplate(const SourceFile& file, const pugi::xml_node& node,
+                                   const std::string& name) {
         const std::string path = tmx::resolveBeside(file.path, name);
         auto found = templates.find(path);
         if (found == templates.end()) {
             auto loaded = std::make_unique<SourceFile>();
-            if (!load(file, node, tmx::resolveBeside(file.name, name), path, *loaded)) return nullptr;
+            if (!load(file, node, tmx::resolveBeside(file.name, name), path, *loaded))
+                return nullptr;
             const auto root = loaded->document.document_element();
             if (std::string_view(root.name()) != "template" || !root.child("object")) {
                 errors.fail(*loaded, root, "not an object template");
@@ -246,16 +269,24 @@ struct TmxParser {
     }
 
     // A gid of a template's own tileset, moved into the map's gid space.
-    bool mapTemplateGid(const SourceFile& templateFile, const pugi::xml_node& templateRoot, std::uint32_t& gid) {
+    bool mapTemplateGid(const SourceFile& templateFile, const pugi::xml_node& templateRoot,
+                        std::uint32_t& gid) {
         const auto tileset = templateRoot.child("tileset");
         std::uint32_t firstGid = 0;
         if (!tileset || !tmx::readUint32(templateFile, errors, tileset, "firstgid", firstGid))
-            return errors.fail(templateFile, templateRoot, "tile object template without a tileset");
-        const std::string path = tmx::resolveBeside(templateFile.path, tileset.attribute("source").value());
-        const std::uint32_t id = gid & kTmxGidMask;
+            return errors.fail(templateFile, templateRoot,
+                               "tile object template without a tileset");
+        // Compared the way the map's own tilesets were opened.
+        std::string path =
+            tmx::resolveBeside(templateFile.path, tileset.attribute("source").value());
+        if (FileUtils::getInstance()->isFileExist(path))
+            path = FileUtils::getInstance()->fullPathForFilename(path);
+        const std::uint64_t id = gid & kTmxGidMask;
         for (const auto& [mapFirstGid, mapPath] : tilesetPaths) {
             if (mapPath != path || id < firstGid) continue;
-            gid = (gid & kTmxFlipFlags) | (mapFirstGid + (id - firstGid));
+            const std::uint64_t mapped = mapFirstGid + (id - firstGid);
+            if (mapped > kTmxGidMask) break;
+            gid = (gid & kTmxFlipFlags) | static_cast<std::uint32_t>(mapped);
             return true;
         }
         return errors.fail(templateFile, tileset, "the template's tileset is not used by the map");
@@ -279,7 +310,9 @@ struct TmxParser {
             if (node.attribute(name) || !templateFile) return {&file, node};
             return {templateFile, base};
         };
-        auto text = [&](const char* name) { return std::string(from(name).second.attribute(name).value()); };
+        auto text = [&](const char* name) {
+            return std::string(from(name).second.attribute(name).value());
+        };
         auto number = [&](const char* name, double& out) {
             const auto [source, element] = from(name);
             return tmx::readDouble(*source, errors, element, name, out);
@@ -289,8 +322,8 @@ struct TmxParser {
         if (!tmx::readInt(file, errors, node, "id", id)) return false;
         double x = 0, y = 0, width = 0, height = 0, rotation = 0;
         bool visible = true;
-        if (!number("x", x) || !number("y", y) || !number("width", width) || !number("height", height) ||
-            !number("rotation", rotation))
+        if (!number("x", x) || !number("y", y) || !number("width", width) ||
+            !number("height", height) || !number("rotation", rotation))
             return false;
         {
             const auto [source, element] = from("visible");
@@ -299,7 +332,8 @@ struct TmxParser {
 
         object["id"] = Value(id);
         object["name"] = Value(text("name"));
-        object["type"] = Value(from("type").second.attribute("type") ? text("type") : text("class"));
+        object["type"] =
+            Value(from("type").second.attribute("type") ? text("type") : text("class"));
         object["x"] = Value(x / scale);
         object["y"] = Value((mapPixelHeight - y - height) / scale);
         object["width"] = Value(width / scale);
@@ -311,7 +345,8 @@ struct TmxParser {
         if (gidElement.attribute("gid")) {
             std::uint32_t gid = 0;
             if (!tmx::readUint32(*gidSource, errors, gidElement, "gid", gid)) return false;
-            if (gidSource == templateFile && !mapTemplateGid(*templateFile, templateFile->document.document_element(), gid))
+            if (gidSource == templateFile &&
+                !mapTemplateGid(*templateFile, templateFile->document.document_element(), gid))
                 return false;
             object["gid"] = Value(static_cast<int>(gid & kTmxGidMask));
             object["flippedHorizontally"] = Value((gid & kTmxFlippedHorizontally) != 0);
@@ -321,8 +356,8 @@ struct TmxParser {
             return true;
         }
         const bool ownShape = hasShape(node);
-        return readShape(ownShape || !templateFile ? file : *templateFile, ownShape || !templateFile ? node : base,
-                         object);
+        return readShape(ownShape || !templateFile ? file : *templateFile,
+                         ownShape || !templateFile ? node : base, object);
     }
 
     static bool hasShape(const pugi::xml_node& node) {
@@ -369,7 +404,8 @@ struct TmxParser {
             const size_t comma = pair.find(',');
             double x = 0, y = 0;
             if (comma == std::string_view::npos || !parse::real(pair.substr(0, comma), x) ||
-                !parse::real(pair.substr(comma + 1), y) || std::fabs(x) > 1e15 || std::fabs(y) > 1e15)
+                !parse::real(pair.substr(comma + 1), y) || std::fabs(x) > 1e15 ||
+                std::fabs(y) > 1e15)
                 return errors.fail(file, node, "point \"" + std::string(pair) + "\" is not x,y");
             ValueMap point;
             point["x"] = Value(x);
@@ -395,7 +431,8 @@ bool TmxMap::initWithFile(const std::string& fileName, float contentScaleFactor)
     return TmxParser::run(*this, file, contentScaleFactor);
 }
 
-bool TmxMap::initWithXml(std::string_view xml, const std::string& mapPath, float contentScaleFactor) {
+bool TmxMap::initWithXml(std::string_view xml, const std::string& mapPath,
+                         float contentScaleFactor) {
     *this = TmxMap();
     SourceFile file;
     file.name = mapPath.empty() ? std::string("(memory)") : mapPath;
@@ -413,8 +450,9 @@ const Value& TmxMap::getProperty(const std::string& name) const {
 const TmxTileset* TmxMap::getTilesetForGID(std::uint32_t gid) const {
     gid &= kTmxGidMask;
     if (gid == 0) return nullptr;
-    const auto after = std::upper_bound(_tilesets.begin(), _tilesets.end(), gid,
-                                        [](std::uint32_t id, const TmxTileset& t) { return id < t.firstGid; });
+    const auto after =
+        std::upper_bound(_tilesets.begin(), _tilesets.end(), gid,
+                         [](std::uint32_t id, const TmxTileset& t) { return id < t.firstGid; });
     return after == _tilesets.begin() ? nullptr : &*(after - 1);
 }
 

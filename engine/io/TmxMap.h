@@ -62,7 +62,9 @@ struct TmxTileLayer {
     int id = 0;
     std::string name;
     int width = 0, height = 0;  ///< tiles
+    /// Visible only when the layer and every group layer around it are.
     bool visible = true;
+    /// The layer's opacity times those of the groups around it.
     float opacity = 1.0f;
     /// Pixels, as written, plus the offsets of the groups around the layer.
     Vec2 offset;
@@ -78,6 +80,7 @@ struct TmxObjectGroup {
     int id = 0;
     std::string name;
     std::string className;  ///< "class" (Tiled 1.9+); "" when absent
+    /// As for tile layers: the group's own flag and opacity with those around it.
     bool visible = true;
     float opacity = 1.0f;
     /// Pixels, as written, plus the offsets of the groups around this one. Object

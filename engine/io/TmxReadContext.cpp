@@ -34,8 +34,7 @@ namespace {
 
 bool malformed(const SourceFile& file, Errors& errors, const pugi::xml_node& node, const char* name,
                const char* value, const char* expected) {
-    return errors.fail(file, node,
-                       std::string(name) + "=\"" + value + "\" is not " + expected);
+    return errors.fail(file, node, std::string(name) + "=\"" + value + "\" is not " + expected);
 }
 
 }  // namespace
@@ -74,16 +73,16 @@ bool readDouble(const SourceFile& file, Errors& errors, const pugi::xml_node& no
     return true;
 }
 
-bool readFloat(const SourceFile& file, Errors& errors, const pugi::xml_node& node,
-               const char* name, float& out) {
+bool readFloat(const SourceFile& file, Errors& errors, const pugi::xml_node& node, const char* name,
+               float& out) {
     double value = out;
     if (!readDouble(file, errors, node, name, value)) return false;
     out = static_cast<float>(value);
     return true;
 }
 
-bool readBool(const SourceFile& file, Errors& errors, const pugi::xml_node& node,
-              const char* name, bool& out) {
+bool readBool(const SourceFile& file, Errors& errors, const pugi::xml_node& node, const char* name,
+              bool& out) {
     const auto attribute = node.attribute(name);
     if (!attribute) return true;
     const std::string_view text = parse::trim(attribute.value());
@@ -100,7 +99,8 @@ bool readBool(const SourceFile& file, Errors& errors, const pugi::xml_node& node
 std::string textOf(const pugi::xml_node& node) {
     std::string text;
     for (const auto child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            text += child.value();
     }
     return text;
 }

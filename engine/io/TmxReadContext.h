@@ -54,11 +54,11 @@ bool readUint32(const SourceFile& file, Errors& errors, const pugi::xml_node& no
                 const char* name, std::uint32_t& out);
 bool readDouble(const SourceFile& file, Errors& errors, const pugi::xml_node& node,
                 const char* name, double& out);
-bool readFloat(const SourceFile& file, Errors& errors, const pugi::xml_node& node,
-               const char* name, float& out);
+bool readFloat(const SourceFile& file, Errors& errors, const pugi::xml_node& node, const char* name,
+               float& out);
 /// "1"/"0" (what Tiled writes for visible and infinite) or "true"/"false".
-bool readBool(const SourceFile& file, Errors& errors, const pugi::xml_node& node,
-              const char* name, bool& out);
+bool readBool(const SourceFile& file, Errors& errors, const pugi::xml_node& node, const char* name,
+              bool& out);
 
 /// All character data of `node` (text split around CDATA sections joined again).
 std::string textOf(const pugi::xml_node& node);

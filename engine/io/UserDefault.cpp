@@ -1,12 +1,12 @@
 #include "engine/io/UserDefault.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "engine/base/Log.h"
 #include "engine/io/AtomicFile.h"
@@ -60,14 +60,18 @@ ReadResult readWholeFile(const std::string& path, std::string& out, std::string&
 // Renames an unreadable file out of the way so that it is kept for inspection and the next
 // flush does not overwrite it. Returns the new name, or "" when it could not be moved.
 std::string moveAside(const std::string& path) {
-    const std::string base = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    const std::string base =
+        path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     std::string target = base;
     struct stat info {};
-    for (int n = 2; ::lstat(target.c_str(), &info) == 0 && n < 1000; ++n) target = base + "-" + std::to_string(n);
+    for (int n = 2; ::lstat(target.c_str(), &info) == 0 && n < 1000; ++n)
+        target = base + "-" + std::to_string(n);
     return ::rename(path.c_str(), target.c_str()) == 0 ? target : std::string();
 }
 
-bool acceptableText(const std::string& text) { return text.find('\0') == std::string::npos; }
+bool acceptableText(const std::string& text) {
+    return text.find('\0') == std::string::npos;
+}
 
 }  // namespace
 
@@ -101,7 +105,8 @@ void UserDefault::load() {
     _dirty = false;
     // writableFilePath logs when there is no writable folder; the store then lives in
     // memory only and every flush says so.
-    _filePath = _requestedPath.empty() ? FileUtils::getInstance()->writableFilePath(kFileName) : _requestedPath;
+    _filePath = _requestedPath.empty() ? FileUtils::getInstance()->writableFilePath(kFileName)
+                                       : _requestedPath;
     if (_filePath.empty()) return;
 
     std::string text, reason;
@@ -111,8 +116,8 @@ void UserDefault::load() {
 
     const std::string aside = moveAside(_filePath);
     if (!aside.empty()) {
-        QV_LOGE(kTag, "%s: unreadable (%s); moved aside to %s; starting from defaults", _filePath.c_str(),
-                reason.c_str(), aside.c_str());
+        QV_LOGE(kTag, "%s: unreadable (%s); moved aside to %s; starting from defaults",
+                _filePath.c_str(), reason.c_str(), aside.c_str());
     } else {
         QV_LOGE(kTag, "%s: unreadable (%s) and cannot be moved aside (%s); starting from defaults",
                 _filePath.c_str(), reason.c_str(), std::strerror(errno));
@@ -128,10 +133,18 @@ T UserDefault::get(const std::string& key, T defaultValue) {
     return value ? *value : defaultValue;  // stored as another kind: the default
 }
 
-bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) { return get(key, defaultValue); }
-int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) { return get(key, defaultValue); }
-float UserDefault::getFloatForKey(const std::string& key, float defaultValue) { return get(key, defaultValue); }
-double UserDefault::getDoubleForKey(const std::string& key, double defaultValue) { return get(key, defaultValue); }
+bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
+    return get(key, defaultValue);
+}
+int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
+    return get(key, defaultValue);
+}
+float UserDefault::getFloatForKey(const std::string& key, float defaultValue) {
+    return get(key, defaultValue);
+}
+double UserDefault::getDoubleForKey(const std::string& key, double defaultValue) {
+    return get(key, defaultValue);
+}
 std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) {
     return get(key, defaultValue);
 }
@@ -148,8 +161,12 @@ void UserDefault::store(const std::string& key, SettingValue value) {
     _dirty = true;
 }
 
-void UserDefault::setBoolForKey(const std::string& key, bool value) { store(key, value); }
-void UserDefault::setIntegerForKey(const std::string& key, int value) { store(key, value); }
+void UserDefault::setBoolForKey(const std::string& key, bool value) {
+    store(key, value);
+}
+void UserDefault::setIntegerForKey(const std::string& key, int value) {
+    store(key, value);
+}
 
 void UserDefault::setFloatForKey(const std::string& key, float value) {
     if (!std::isfinite(value)) {

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "engine/base/Log.h"
-#include "engine/sprite/FinishCreate.h"
 #include "engine/sprite/Sprite.h"
 
 namespace engine {
@@ -16,7 +15,7 @@ Animate* Animate::create(Animation* animation) {
         return nullptr;
     }
     auto* action = new (std::nothrow) Animate();
-    return finishCreate(action, action && action->initWithAnimation(animation));
+    return createdOrNull(action, action && action->initWithAnimation(animation));
 }
 
 bool Animate::initWithAnimation(Animation* animation) {
@@ -39,7 +38,8 @@ void Animate::startWithTarget(Node* target) {
     _sprite = dynamic_cast<Sprite*>(target);
     _shownIndex = -1;
     _originalFrame.reset();
-    if (_sprite && _animation->getRestoreOriginalFrame()) _originalFrame = _sprite->getSpriteFrame();
+    if (_sprite && _animation->getRestoreOriginalFrame())
+        _originalFrame = _sprite->getSpriteFrame();
 }
 
 void Animate::update(float t) {

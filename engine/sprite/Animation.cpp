@@ -3,17 +3,16 @@
 #include <cmath>
 #include <new>
 
-#include "engine/sprite/FinishCreate.h"
 
 namespace engine {
 
 Animation* Animation::create() {
     auto* animation = new (std::nothrow) Animation();
-    return finishCreate(animation, animation != nullptr);
+    return createdOrNull(animation, animation != nullptr);
 }
 
-Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnitSeconds,
-                                             unsigned loops) {
+Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames,
+                                             float delayPerUnitSeconds, unsigned loops) {
     Animation* animation = create();
     if (!animation) return nullptr;
     for (SpriteFrame* frame : frames) animation->addSpriteFrame(frame);
@@ -22,7 +21,9 @@ Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& fr
     return animation;
 }
 
-void Animation::addSpriteFrame(SpriteFrame* frame) { addSpriteFrame(frame, 1.0f); }
+void Animation::addSpriteFrame(SpriteFrame* frame) {
+    addSpriteFrame(frame, 1.0f);
+}
 
 void Animation::addSpriteFrame(SpriteFrame* frame, float delayUnits) {
     if (!frame) return;

@@ -21,8 +21,8 @@ public:
     /// Empty, 0 s per unit, one loop.
     static Animation* create();
     /// One unit per frame; null entries are skipped (a frame the cache lacked adds nothing).
-    static Animation* createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnitSeconds,
-                                             unsigned loops = 1);
+    static Animation* createWithSpriteFrames(const std::vector<SpriteFrame*>& frames,
+                                             float delayPerUnitSeconds, unsigned loops = 1);
 
     /// Appends `frame` for one delay unit; null is ignored.
     void addSpriteFrame(SpriteFrame* frame);

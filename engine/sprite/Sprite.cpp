@@ -7,7 +7,6 @@
 #include "engine/io/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/sprite/ContentScale.h"
-#include "engine/sprite/FinishCreate.h"
 #include "engine/sprite/SpriteFrameCache.h"
 
 namespace engine {
@@ -26,18 +25,19 @@ Rect wholeTextureInPoints(const Texture2D& texture) {
 
 Sprite* Sprite::create() {
     auto* sprite = new (std::nothrow) Sprite();
-    return finishCreate(sprite, sprite && sprite->init());
+    return createdOrNull(sprite, sprite && sprite->init());
 }
 
 Sprite* Sprite::create(const std::string& fileName) {
     auto* sprite = new (std::nothrow) Sprite();
-    return finishCreate(sprite, sprite && sprite->initWithFile(fileName));
+    return createdOrNull(sprite, sprite && sprite->initWithFile(fileName));
 }
 
 Sprite* Sprite::create(const std::string& fileName, const Rect& rectInPoints) {
     auto* sprite = new (std::nothrow) Sprite();
-    return finishCreate(sprite, sprite && sprite->initWithFile(fileName) &&
-                                    sprite->initWithTexture(sprite->getTexture(), rectInPoints, false));
+    return createdOrNull(sprite,
+                        sprite && sprite->initWithFile(fileName) &&
+                            sprite->initWithTexture(sprite->getTexture(), rectInPoints, false));
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
@@ -50,17 +50,17 @@ Sprite* Sprite::createWithTexture(Texture2D* texture) {
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rectInPoints, bool rotated) {
     auto* sprite = new (std::nothrow) Sprite();
-    return finishCreate(sprite, sprite && sprite->initWithTexture(texture, rectInPoints, rotated));
+    return createdOrNull(sprite, sprite && sprite->initWithTexture(texture, rectInPoints, rotated));
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
     auto* sprite = new (std::nothrow) Sprite();
-    return finishCreate(sprite, sprite && sprite->initWithSpriteFrame(frame));
+    return createdOrNull(sprite, sprite && sprite->initWithSpriteFrame(frame));
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
     auto* sprite = new (std::nothrow) Sprite();
-    return finishCreate(sprite, sprite && sprite->initWithSpriteFrameName(name));
+    return createdOrNull(sprite, sprite && sprite->initWithSpriteFrameName(name));
 }
 
 Sprite::~Sprite() = default;
@@ -79,7 +79,8 @@ bool Sprite::initWithFile(const std::string& fileName) {
     TextureCache* textures = TextureCache::getInstance();
     // One line for a missing image: ask first, so the lookup itself stays quiet.
     if (!textures->getTextureForKey(fileName) && !FileUtils::getInstance()->isFileExist(fileName)) {
-        QV_LOGE(kTag, "image %s not found; no sprite", fileName.empty() ? "(empty name)" : fileName.c_str());
+        QV_LOGE(kTag, "image %s not found; no sprite",
+                fileName.empty() ? "(empty name)" : fileName.c_str());
         return false;
     }
     Texture2D* texture = textures->addImage(fileName);  // logs a file that is no image
@@ -92,7 +93,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rectInPoints, bool 
         QV_LOGE(kTag, "initWithTexture: null texture");
         return false;
     }
-    if (!init()) return false;
+    if (!Sprite::init()) return false;  // not virtual: subclasses call this from their init
     _texture = texture;
     pickBlendFunc();
     setTextureRect(rectInPoints, rotated, rectInPoints.size);
@@ -104,13 +105,14 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
         QV_LOGE(kTag, "initWithSpriteFrame: null frame");
         return false;
     }
-    if (!init()) return false;
+    if (!Sprite::init()) return false;
     setSpriteFrame(frame);
     return true;
 }
 
 bool Sprite::initWithSpriteFrameName(const std::string& name) {
-    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);  // logs when missing
+    SpriteFrame* frame =
+        SpriteFrameCache::getInstance()->getSpriteFrameByName(name);  // logs when missing
     if (!frame) return false;
     return initWithSpriteFrame(frame);
 }
@@ -134,14 +136,16 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
 }
 
 void Sprite::setSpriteFrame(const std::string& name) {
-    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) setSpriteFrame(frame);
+    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
+        setSpriteFrame(frame);
 }
 
 SpriteFrame* Sprite::getSpriteFrame() const {
     if (!_spriteFrame && _texture) {
-        _spriteFrame = SpriteFrame::createWithTexture(_texture.get(), _rectInPixels, _rectRotated,
-                                                      _unflippedOffset * currentContentScaleFactor(),
-                                                      getContentSize() * currentContentScaleFactor());
+        _spriteFrame =
+            SpriteFrame::createWithTexture(_texture.get(), _rectInPixels, _rectRotated,
+                                           _unflippedOffset * currentContentScaleFactor(),
+                                           getContentSize() * currentContentScaleFactor());
     }
     return _spriteFrame.get();
 }
@@ -164,7 +168,9 @@ void Sprite::setTexture(Texture2D* texture) {
     }
 }
 
-void Sprite::setTextureRect(const Rect& rectInPoints) { setTextureRect(rectInPoints, false, rectInPoints.size); }
+void Sprite::setTextureRect(const Rect& rectInPoints) {
+    setTextureRect(rectInPoints, false, rectInPoints.size);
+}
 
 void Sprite::setTextureRect(const Rect& rectInPoints, bool rotated, const Size& untrimmedSize) {
     const float scale = currentContentScaleFactor();
@@ -173,7 +179,8 @@ void Sprite::setTextureRect(const Rect& rectInPoints, bool rotated, const Size& 
     applyRect(rectInPoints, rotated, untrimmedSize, Vec2{});
 }
 
-void Sprite::applyRect(const Rect& rectInPoints, bool rotated, const Size& untrimmedSize, const Vec2& offset) {
+void Sprite::applyRect(const Rect& rectInPoints, bool rotated, const Size& untrimmedSize,
+                       const Vec2& offset) {
     _rect = rectInPoints;
     _rectRotated = rotated;
     _unflippedOffset = offset;
@@ -256,7 +263,7 @@ void Sprite::setFlippedY(bool flipped) {
 
 void Sprite::pickBlendFunc() {
     _blend = (_texture && _texture->hasPremultipliedAlpha()) ? BlendFunc::alphaPremultiplied()
-                                                              : BlendFunc::alphaNonPremultiplied();
+                                                             : BlendFunc::alphaNonPremultiplied();
     updateColor();
 }
 

@@ -34,7 +34,8 @@ public:
     /// `rectInPoints` of the image `fileName`.
     static Sprite* create(const std::string& fileName, const Rect& rectInPoints);
     static Sprite* createWithTexture(Texture2D* texture);
-    static Sprite* createWithTexture(Texture2D* texture, const Rect& rectInPoints, bool rotated = false);
+    static Sprite* createWithTexture(Texture2D* texture, const Rect& rectInPoints,
+                                     bool rotated = false);
     static Sprite* createWithSpriteFrame(SpriteFrame* frame);
     /// The frame `name` of the sprite-frame cache.
     static Sprite* createWithSpriteFrameName(const std::string& name);
@@ -91,7 +92,8 @@ protected:
     void updateColor() override;
 
 private:
-    void applyRect(const Rect& rectInPoints, bool rotated, const Size& untrimmedSize, const Vec2& offset);
+    void applyRect(const Rect& rectInPoints, bool rotated, const Size& untrimmedSize,
+                   const Vec2& offset);
     void updatePositions();
     void updateTexCoords();
     void pickBlendFunc();

@@ -5,7 +5,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/sprite/ContentScale.h"
-#include "engine/sprite/FinishCreate.h"
 
 namespace engine {
 namespace {
@@ -17,19 +16,20 @@ bool finiteRect(const Rect& r) {
 
 }  // namespace
 
-SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated,
-                                            const Vec2& offsetInPixels, const Size& originalSizeInPixels) {
+SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rectInPixels,
+                                            bool rotated, const Vec2& offsetInPixels,
+                                            const Size& originalSizeInPixels) {
     auto* frame = new (std::nothrow) SpriteFrame();
-    return finishCreate(frame, frame && frame->init(texture, rectInPixels, rotated, offsetInPixels,
-                                                     originalSizeInPixels));
+    return createdOrNull(frame, frame && frame->init(texture, rectInPixels, rotated, offsetInPixels,
+                                                    originalSizeInPixels));
 }
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rectInPixels) {
     return createWithTexture(texture, rectInPixels, false, Vec2{}, rectInPixels.size);
 }
 
-bool SpriteFrame::init(Texture2D* texture, const Rect& rectInPixels, bool rotated, const Vec2& offsetInPixels,
-                       const Size& originalSizeInPixels) {
+bool SpriteFrame::init(Texture2D* texture, const Rect& rectInPixels, bool rotated,
+                       const Vec2& offsetInPixels, const Size& originalSizeInPixels) {
     if (!texture) {
         QV_LOGE("sprite", "SpriteFrame: no texture");
         return false;

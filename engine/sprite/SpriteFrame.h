@@ -20,8 +20,9 @@ public:
     /// `offsetInPixels` (centre of the trimmed rect minus centre of the original, y up) and
     /// the untrimmed `originalSizeInPixels`. Null and one log line for a null texture or a
     /// negative or non-finite geometry.
-    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated,
-                                          const Vec2& offsetInPixels, const Size& originalSizeInPixels);
+    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rectInPixels,
+                                          bool rotated, const Vec2& offsetInPixels,
+                                          const Size& originalSizeInPixels);
     /// An untrimmed, unrotated frame.
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rectInPixels);
 
@@ -39,8 +40,8 @@ public:
 
 private:
     SpriteFrame() = default;
-    bool init(Texture2D* texture, const Rect& rectInPixels, bool rotated, const Vec2& offsetInPixels,
-              const Size& originalSizeInPixels);
+    bool init(Texture2D* texture, const Rect& rectInPixels, bool rotated,
+              const Vec2& offsetInPixels, const Size& originalSizeInPixels);
 
     RefPtr<Texture2D> _texture;
     bool _rotated = false;

@@ -23,7 +23,8 @@ SpriteFrameCache*& instance() {
 std::string pngBesidePlist(const std::string& plist) {
     const size_t slash = plist.find_last_of('/');
     const size_t dot = plist.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
     return (hasExtension ? plist.substr(0, dot) : plist) + ".png";
 }
 
@@ -59,7 +60,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     return loadSheet(plist, nullptr, nullptr);
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName) {
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
+                                               const std::string& textureFileName) {
     return loadSheet(plist, &textureFileName, nullptr);
 }
 
@@ -102,7 +104,8 @@ bool SpriteFrameCache::loadSheet(const std::string& plist, const std::string* te
         }
         TextureCache* textures = TextureCache::getInstance();
         if (!textures->getTextureForKey(texturePath) && !files->isFileExist(texturePath)) {
-            QV_LOGE(kTag, "%s: texture %s not found; no frames added", plist.c_str(), texturePath.c_str());
+            QV_LOGE(kTag, "%s: texture %s not found; no frames added", plist.c_str(),
+                    texturePath.c_str());
             return false;
         }
         texture = textures->addImage(texturePath);  // logs a file that is no image
@@ -116,8 +119,8 @@ bool SpriteFrameCache::loadSheet(const std::string& plist, const std::string* te
                     entry.name.c_str(), texture->getPixelsWide(), texture->getPixelsHigh());
             continue;
         }
-        SpriteFrame* frame = SpriteFrame::createWithTexture(texture, entry.rect, entry.rotated, entry.offset,
-                                                            entry.originalSize);
+        SpriteFrame* frame = SpriteFrame::createWithTexture(texture, entry.rect, entry.rotated,
+                                                            entry.offset, entry.originalSize);
         if (!frame) continue;  // logged
         auto registerName = [&](const std::string& name) {
             _frames[name] = frame;

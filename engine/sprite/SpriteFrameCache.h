@@ -55,7 +55,8 @@ private:
     SpriteFrameCache() = default;
     /// The key sheets are remembered under: the plist's full path when it resolves.
     std::string sheetKey(const std::string& plist) const;
-    bool loadSheet(const std::string& plist, const std::string* textureFileName, Texture2D* texture);
+    bool loadSheet(const std::string& plist, const std::string* textureFileName,
+                   Texture2D* texture);
 
     std::map<std::string, RefPtr<SpriteFrame>> _frames;
     /// Sheet key -> the names it registered (including aliases).

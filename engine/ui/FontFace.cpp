@@ -17,6 +17,9 @@ namespace engine {
 namespace {
 
 constexpr const char* kTag = "font";
+// Unhinted outlines: glyphs keep their design proportions at every pixel size, so text
+// measures the same in points whatever the content scale.
+constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_HINTING;
 
 // The FreeType library and every face made with it; faces go before the library.
 struct FontRegistry {
@@ -62,7 +65,8 @@ struct FontFace::Impl {
 FontFace* FontFace::get(const std::string& fontFile) {
     FontRegistry& fonts = registry();
     FileUtils* files = FileUtils::getInstance();
-    const std::string path = files->isFileExist(fontFile) ? files->fullPathForFilename(fontFile) : std::string();
+    const std::string path =
+        files->isFileExist(fontFile) ? files->fullPathForFilename(fontFile) : std::string();
     const std::string key = path.empty() ? fontFile : path;
     if (auto found = fonts.faces.find(key); found != fonts.faces.end()) return found->second.get();
 
@@ -79,8 +83,8 @@ FontFace* FontFace::get(const std::string& fontFile) {
         return nullptr;  // an unreadable file was logged by FileUtils
     }
     impl->bytes = std::move(*bytes);
-    if (FT_New_Memory_Face(library, impl->bytes.data(), static_cast<FT_Long>(impl->bytes.size()), 0, &impl->face) !=
-            0 ||
+    if (FT_New_Memory_Face(library, impl->bytes.data(), static_cast<FT_Long>(impl->bytes.size()), 0,
+                           &impl->face) != 0 ||
         !impl->face) {
         impl->face = nullptr;
         QV_LOGE(kTag, "%s is not a font FreeType can read", fontFile.c_str());
@@ -96,9 +100,12 @@ FontFace* FontFace::get(const std::string& fontFile) {
     return slot.get();
 }
 
-void FontFace::unloadAll() { registry().clear(); }
+void FontFace::unloadAll() {
+    registry().clear();
+}
 
-FontFace::FontFace(std::string name, std::unique_ptr<Impl> impl) : _name(std::move(name)), _impl(std::move(impl)) {}
+FontFace::FontFace(std::string name, std::unique_ptr<Impl> impl)
+    : _name(std::move(name)), _impl(std::move(impl)) {}
 
 FontFace::~FontFace() = default;
 
@@ -113,16 +120,24 @@ void FontFace::setPixelSize(float pixels) {
 }
 
 FontLineMetrics FontFace::lineMetrics() const {
-    const FT_Size_Metrics& m = _impl->face->size->metrics;
-    return {static_cast<Fixed26>(m.ascender), static_cast<Fixed26>(m.descender), static_cast<Fixed26>(m.height)};
+    // From the design units, not the size metrics FreeType rounds to whole pixels, so the
+    // box in points is the same at every content scale.
+    const FT_Face face = _impl->face;
+    const FT_Fixed scale = face->size->metrics.y_scale;
+    return {static_cast<Fixed26>(FT_MulFix(face->ascender, scale)),
+            static_cast<Fixed26>(FT_MulFix(face->descender, scale)),
+            static_cast<Fixed26>(FT_MulFix(face->height, scale))};
 }
 
-bool FontFace::hasGlyph(char32_t codepoint) const { return _impl->index(codepoint) != 0; }
+bool FontFace::hasGlyph(char32_t codepoint) const {
+    return _impl->index(codepoint) != 0;
+}
 
 Fixed26 FontFace::advance(char32_t codepoint) {
     const FT_UInt index = _impl->index(codepoint);
-    if (index == 0 || FT_Load_Glyph(_impl->face, index, FT_LOAD_DEFAULT) != 0) return 0;
-    return static_cast<Fixed26>(_impl->face->glyph->advance.x);
+    if (index == 0 || FT_Load_Glyph(_impl->face, index, kLoadFlags) != 0) return 0;
+    // The linear advance (16.16) scales exactly with the size; hinted advances do not.
+    return static_cast<Fixed26>(_impl->face->glyph->linearHoriAdvance >> 10);
 }
 
 Fixed26 FontFace::kerning(char32_t left, char32_t right) const {
@@ -130,14 +145,15 @@ Fixed26 FontFace::kerning(char32_t left, char32_t right) const {
     const FT_UInt a = _impl->index(left), b = _impl->index(right);
     if (a == 0 || b == 0) return 0;
     FT_Vector delta{0, 0};
-    if (FT_Get_Kerning(_impl->face, a, b, FT_KERNING_DEFAULT, &delta) != 0) return 0;
+    if (FT_Get_Kerning(_impl->face, a, b, FT_KERNING_UNFITTED, &delta) != 0) return 0;
     return static_cast<Fixed26>(delta.x);
 }
 
 bool FontFace::render(char32_t codepoint, GlyphBitmap& out) {
     out = {};
     const FT_UInt index = _impl->index(codepoint);
-    if (index == 0 || FT_Load_Glyph(_impl->face, index, FT_LOAD_RENDER) != 0) return false;
+    if (index == 0 || FT_Load_Glyph(_impl->face, index, kLoadFlags | FT_LOAD_RENDER) != 0)
+        return false;
     const FT_GlyphSlot slot = _impl->face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
@@ -151,7 +167,8 @@ bool FontFace::render(char32_t codepoint, GlyphBitmap& out) {
         const ptrdiff_t pitch = bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch;
         const int memoryRow = bitmap.pitch < 0 ? out.rows - 1 - row : row;
         const uint8_t* source = bitmap.buffer + static_cast<ptrdiff_t>(memoryRow) * pitch;
-        std::copy(source, source + out.width, out.coverage.begin() + static_cast<ptrdiff_t>(row) * out.width);
+        std::copy(source, source + out.width,
+                  out.coverage.begin() + static_cast<ptrdiff_t>(row) * out.width);
     }
     return true;
 }

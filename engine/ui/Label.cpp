@@ -6,7 +6,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/sprite/ContentScale.h"
-#include "engine/sprite/FinishCreate.h"
 #include "engine/ui/FontFace.h"
 
 namespace engine {
@@ -15,9 +14,13 @@ namespace {
 constexpr const char* kTag = "label";
 
 // Nearest whole pixel of a 26.6 value (arithmetic shift, also for negative values).
-int roundToPixel(Fixed26 value) { return static_cast<int>((value + 32) >> 6); }
+int roundToPixel(Fixed26 value) {
+    return static_cast<int>((value + 32) >> 6);
+}
 
-float toPoints(Fixed26 value, float scale) { return static_cast<float>(value) / 64.0f / scale; }
+float toPoints(Fixed26 value, float scale) {
+    return static_cast<float>(value) / 64.0f / scale;
+}
 
 int ceilToSide(float pixels) {
     if (!std::isfinite(pixels) || pixels <= 0.0f) return 0;
@@ -27,19 +30,21 @@ int ceilToSide(float pixels) {
 }  // namespace
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                            const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+                            const Size& dimensions, TextHAlignment hAlignment,
+                            TextVAlignment vAlignment) {
     auto* label = new (std::nothrow) Label();
-    return finishCreate(label,
-                        label && label->initWithTTF(text, fontFile, fontSize, dimensions, hAlignment, vAlignment));
+    return createdOrNull(label, label && label->initWithTTF(text, fontFile, fontSize, dimensions,
+                                                           hAlignment, vAlignment));
 }
 
 Label::~Label() = default;
 
-bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
-                        TextHAlignment hAlignment, TextVAlignment vAlignment) {
+bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                        const Size& dimensions, TextHAlignment hAlignment,
+                        TextVAlignment vAlignment) {
     if (!std::isfinite(fontSize) || fontSize <= 0.0f || fontSize > kMaxFontSize) {
-        QV_LOGE(kTag, "font size %g for %s is not in (0, %g]", static_cast<double>(fontSize), fontFile.c_str(),
-                static_cast<double>(kMaxFontSize));
+        QV_LOGE(kTag, "font size %g for %s is not in (0, %g]", static_cast<double>(fontSize),
+                fontFile.c_str(), static_cast<double>(kMaxFontSize));
         return false;
     }
     _face = FontFace::get(fontFile);  // logs why not, once per font
@@ -93,9 +98,13 @@ void Label::setDimensions(float width, float height) {
     relayout();
 }
 
-float Label::getLineHeight() const { return toPoints(_layout.metrics.height, _scale); }
+float Label::getLineHeight() const {
+    return toPoints(_layout.metrics.height, _scale);
+}
 
-Size Label::getTextSize() const { return {toPoints(_layout.width, _scale), toPoints(_layout.height, _scale)}; }
+Size Label::getTextSize() const {
+    return {toPoints(_layout.width, _scale), toPoints(_layout.height, _scale)};
+}
 
 // ---- layout -------------------------------------------------------------------------------
 
@@ -103,7 +112,9 @@ void Label::relayout() {
     _scale = currentContentScaleFactor();
     _face->setPixelSize(_fontSize * _scale);
     const Fixed26 wrap =
-        _dimensions.width > 0.0f ? static_cast<Fixed26>(std::llround(_dimensions.width * _scale * 64.0f)) : 0;
+        _dimensions.width > 0.0f
+            ? static_cast<Fixed26>(std::llround(_dimensions.width * _scale * 64.0f))
+            : 0;
     _layout = layoutText(*_face, _text, wrap);
     const Size text = getTextSize();
     setContentSize({_dimensions.width > 0.0f ? _dimensions.width : text.width,
@@ -113,9 +124,12 @@ void Label::relayout() {
 
 Fixed26 Label::lineOffset(const TextLine& line, Fixed26 boxWidth) const {
     switch (_hAlignment) {
-        case TextHAlignment::Left: return 0;
-        case TextHAlignment::Center: return (boxWidth - line.width) / 2;
-        case TextHAlignment::Right: return boxWidth - line.width;
+        case TextHAlignment::Left:
+            return 0;
+        case TextHAlignment::Center:
+            return (boxWidth - line.width) / 2;
+        case TextHAlignment::Right:
+            return boxWidth - line.width;
     }
     return 0;
 }
@@ -129,8 +143,8 @@ void Label::rasterise() {
     if (_layout.lines.empty() || width == 0 || height == 0) return;
     if (width > kMaxTextureSide || height > kMaxTextureSide) {
         if (!_reportedClip) {
-            QV_LOGW(kTag, "text \"%.32s\" needs %dx%d pixels; clipped to %d", _text.c_str(), width, height,
-                    kMaxTextureSide);
+            QV_LOGW(kTag, "text \"%.32s\" needs %dx%d pixels; clipped to %d", _text.c_str(), width,
+                    height, kMaxTextureSide);
             _reportedClip = true;
         }
         width = std::min(width, kMaxTextureSide);
@@ -150,8 +164,9 @@ void Label::rasterise() {
     GlyphBitmap glyph;
     for (size_t lineIndex = 0; lineIndex < _layout.lines.size(); ++lineIndex) {
         const TextLine& line = _layout.lines[lineIndex];
-        const Fixed26 baseline =
-            blockTop + static_cast<Fixed26>(lineIndex) * _layout.metrics.height + _layout.metrics.ascender;
+        const Fixed26 baseline = blockTop +
+                                 static_cast<Fixed26>(lineIndex) * _layout.metrics.height +
+                                 _layout.metrics.ascender;
         const Fixed26 left = lineOffset(line, boxWidth);
         for (const PlacedGlyph& placed : line.glyphs) {
             if (!_face->render(placed.codepoint, glyph)) continue;
@@ -163,9 +178,14 @@ void Label::rasterise() {
                 for (int column = 0; column < glyph.width; ++column) {
                     const int x = originX + column;
                     if (x < 0 || x >= width) continue;
-                    uint8_t& alpha = rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 + 3];
-                    alpha = std::max(alpha, glyph.coverage[static_cast<size_t>(row) * static_cast<size_t>(glyph.width) +
-                                                           static_cast<size_t>(column)]);
+                    uint8_t& alpha = rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                           static_cast<size_t>(x)) *
+                                              4 +
+                                          3];
+                    alpha = std::max(
+                        alpha,
+                        glyph.coverage[static_cast<size_t>(row) * static_cast<size_t>(glyph.width) +
+                                       static_cast<size_t>(column)]);
                 }
             }
         }
@@ -202,8 +222,8 @@ void Label::updateColor() {
     auto channel = [alpha](uint8_t text, uint8_t node) {
         return static_cast<uint8_t>((text * node / 255) * alpha / 255);
     };
-    const Color4B color{channel(_textColor.r, tint.r), channel(_textColor.g, tint.g), channel(_textColor.b, tint.b),
-                        alpha};
+    const Color4B color{channel(_textColor.r, tint.r), channel(_textColor.g, tint.g),
+                        channel(_textColor.b, tint.b), alpha};
     _quad.bl.color = _quad.br.color = _quad.tl.color = _quad.tr.color = color;
 }
 

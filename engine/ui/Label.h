@@ -37,12 +37,13 @@ public:
 
     /// `text` in `fontFile` (through FileUtils) at `fontSize` points. Null and one log line
     /// for a missing or unreadable font or a size that is not in (0, kMaxFontSize].
-    static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                                const Size& dimensions = Size{}, TextHAlignment hAlignment = TextHAlignment::Left,
+    static Label* createWithTTF(const std::string& text, const std::string& fontFile,
+                                float fontSize, const Size& dimensions = Size{},
+                                TextHAlignment hAlignment = TextHAlignment::Left,
                                 TextVAlignment vAlignment = TextVAlignment::Top);
 
-    bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
-                     TextHAlignment hAlignment, TextVAlignment vAlignment);
+    bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                     const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment);
 
     void setString(const std::string& text);
     const std::string& getString() const { return _text; }

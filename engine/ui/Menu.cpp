@@ -4,22 +4,27 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Touch.h"
-#include "engine/sprite/FinishCreate.h"
 
 namespace engine {
 
-Menu* Menu::create() { return createWithArray({}); }
+Menu* Menu::create() {
+    return createWithArray({});
+}
 
-Menu* Menu::createWithItem(MenuItem* item) { return createWithArray({item}); }
+Menu* Menu::createWithItem(MenuItem* item) {
+    return createWithArray({item});
+}
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
     auto* menu = new (std::nothrow) Menu();
-    return finishCreate(menu, menu && menu->initWithArray(items));
+    return createdOrNull(menu, menu && menu->initWithArray(items));
 }
 
 Menu::~Menu() = default;
 
-bool Menu::init() { return initWithArray({}); }
+bool Menu::init() {
+    return initWithArray({});
+}
 
 bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     if (!Layer::init()) return false;
@@ -44,7 +49,8 @@ void Menu::setEnabled(bool enabled) {
 
 void Menu::alignItemsVerticallyWithPadding(float padding) {
     float height = 0.0f;
-    for (const Node* child : getChildren()) height += child->getContentSize().height * child->getScaleY();
+    for (const Node* child : getChildren())
+        height += child->getContentSize().height * child->getScaleY();
     if (!getChildren().empty()) height += padding * static_cast<float>(getChildren().size() - 1);
 
     float top = height * 0.5f;
@@ -57,7 +63,8 @@ void Menu::alignItemsVerticallyWithPadding(float padding) {
 
 void Menu::alignItemsHorizontallyWithPadding(float padding) {
     float width = 0.0f;
-    for (const Node* child : getChildren()) width += child->getContentSize().width * child->getScaleX();
+    for (const Node* child : getChildren())
+        width += child->getContentSize().width * child->getScaleX();
     if (!getChildren().empty()) width += padding * static_cast<float>(getChildren().size() - 1);
 
     float left = -width * 0.5f;
@@ -81,7 +88,8 @@ MenuItem* Menu::itemForTouch(const Touch* touch) const {
     const auto& children = getChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
-        if (item && item->isVisible() && item->isEnabled() && item->containsWorldPoint(touch->getLocation()))
+        if (item && item->isVisible() && item->isEnabled() &&
+            item->containsWorldPoint(touch->getLocation()))
             return item;
     }
     return nullptr;
@@ -129,7 +137,14 @@ void Menu::onTouchEnded(Touch* touch, Event*) {
     item->activate();
 }
 
-void Menu::onTouchCancelled(Touch*, Event*) { stopTracking(); }
+void Menu::onTouchCancelled(Touch*, Event*) {
+    stopTracking();
+}
+
+void Menu::onEnter() {
+    Layer::onEnter();
+    setTouchEnabled(true);
+}
 
 void Menu::onExit() {
     stopTracking();

@@ -56,6 +56,9 @@ public:
     void onTouchMoved(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;
     void onTouchCancelled(Touch* touch, Event* event) override;
+    /// Registers the touch listener again if a clean-up dropped it (a menu removed with
+    /// clean-up and added back still works).
+    void onEnter() override;
     void onExit() override;
 
 protected:

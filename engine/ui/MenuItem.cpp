@@ -3,18 +3,19 @@
 #include <new>
 
 #include "engine/base/RefPtr.h"
-#include "engine/sprite/FinishCreate.h"
 
 namespace engine {
 
 MenuItem* MenuItem::create(MenuCallback callback) {
     auto* item = new (std::nothrow) MenuItem();
-    return finishCreate(item, item && item->initWithCallback(std::move(callback)));
+    return createdOrNull(item, item && item->initWithCallback(std::move(callback)));
 }
 
 MenuItem::~MenuItem() = default;
 
-bool MenuItem::init() { return initWithCallback({}); }
+bool MenuItem::init() {
+    return initWithCallback({});
+}
 
 bool MenuItem::initWithCallback(MenuCallback callback) {
     if (!Node::init()) return false;
@@ -33,11 +34,17 @@ void MenuItem::activate() {
     callback(this);
 }
 
-void MenuItem::selected() { _selected = true; }
+void MenuItem::selected() {
+    _selected = true;
+}
 
-void MenuItem::unselected() { _selected = false; }
+void MenuItem::unselected() {
+    _selected = false;
+}
 
-void MenuItem::setEnabled(bool enabled) { _enabled = enabled; }
+void MenuItem::setEnabled(bool enabled) {
+    _enabled = enabled;
+}
 
 bool MenuItem::containsWorldPoint(const Vec2& worldPoint) const {
     const Vec2 local = convertToNodeSpace(worldPoint);

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "engine/base/Log.h"
-#include "engine/sprite/FinishCreate.h"
 
 namespace engine {
 namespace {
@@ -14,21 +13,23 @@ constexpr int kSelectedZ = 1;
 constexpr int kDisabledZ = 2;
 }  // namespace
 
-MenuItemSprite* MenuItemSprite::create(Node* normalImage, Node* selectedImage, MenuCallback callback) {
+MenuItemSprite* MenuItemSprite::create(Node* normalImage, Node* selectedImage,
+                                       MenuCallback callback) {
     return create(normalImage, selectedImage, nullptr, std::move(callback));
 }
 
 MenuItemSprite* MenuItemSprite::create(Node* normalImage, Node* selectedImage, Node* disabledImage,
                                        MenuCallback callback) {
     auto* item = new (std::nothrow) MenuItemSprite();
-    return finishCreate(
-        item, item && item->initWithNormalSprite(normalImage, selectedImage, disabledImage, std::move(callback)));
+    return createdOrNull(
+        item, item && item->initWithNormalSprite(normalImage, selectedImage, disabledImage,
+                                                 std::move(callback)));
 }
 
 MenuItemSprite::~MenuItemSprite() = default;
 
-bool MenuItemSprite::initWithNormalSprite(Node* normalImage, Node* selectedImage, Node* disabledImage,
-                                          MenuCallback callback) {
+bool MenuItemSprite::initWithNormalSprite(Node* normalImage, Node* selectedImage,
+                                          Node* disabledImage, MenuCallback callback) {
     if (!normalImage) {
         QV_LOGE(kTag, "MenuItemSprite: no normal image");
         return false;

@@ -13,7 +13,8 @@ class MenuItemSprite : public MenuItem {
 public:
     /// Null and one log line without a normal image. Any image may be any node (usually a
     /// sprite); an image that already has a parent is refused.
-    static MenuItemSprite* create(Node* normalImage, Node* selectedImage, MenuCallback callback = {});
+    static MenuItemSprite* create(Node* normalImage, Node* selectedImage,
+                                  MenuCallback callback = {});
     static MenuItemSprite* create(Node* normalImage, Node* selectedImage, Node* disabledImage,
                                   MenuCallback callback = {});
 
@@ -41,7 +42,7 @@ private:
     bool replaceImage(Node*& slot, Node* image, int zOrder);
     void updateImagesVisibility();
 
-    Node* _normalImage = nullptr;    // children, retained by the child list
+    Node* _normalImage = nullptr;  // children, retained by the child list
     Node* _selectedImage = nullptr;
     Node* _disabledImage = nullptr;
 };

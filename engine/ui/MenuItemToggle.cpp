@@ -3,16 +3,16 @@
 #include <new>
 
 #include "engine/base/Log.h"
-#include "engine/sprite/FinishCreate.h"
 
 namespace engine {
 namespace {
 constexpr const char* kTag = "menu";
 }  // namespace
 
-MenuItemToggle* MenuItemToggle::createWithCallback(MenuCallback callback, const std::vector<MenuItem*>& items) {
+MenuItemToggle* MenuItemToggle::createWithCallback(MenuCallback callback,
+                                                   const std::vector<MenuItem*>& items) {
     auto* toggle = new (std::nothrow) MenuItemToggle();
-    return finishCreate(toggle, toggle && toggle->initWithCallback(std::move(callback), items));
+    return createdOrNull(toggle, toggle && toggle->initWithCallback(std::move(callback), items));
 }
 
 MenuItemToggle::~MenuItemToggle() = default;
@@ -52,7 +52,8 @@ MenuItem* MenuItemToggle::getSelectedItem() const {
 
 void MenuItemToggle::setSelectedIndex(size_t index) {
     if (index >= _subItems.size()) {
-        QV_LOGW(kTag, "MenuItemToggle: index %zu out of range (%zu sub-items)", index, _subItems.size());
+        QV_LOGW(kTag, "MenuItemToggle: index %zu out of range (%zu sub-items)", index,
+                _subItems.size());
         return;
     }
     if (index == _selectedIndex && _shown) return;

@@ -16,10 +16,12 @@ class MenuItemToggle : public MenuItem {
 public:
     /// Null and one log line without sub-items or with a null one. Sub-items must have no
     /// parent. Starts at index 0.
-    static MenuItemToggle* createWithCallback(MenuCallback callback, const std::vector<MenuItem*>& items);
+    static MenuItemToggle* createWithCallback(MenuCallback callback,
+                                              const std::vector<MenuItem*>& items);
     /// Variadic form: `createWithCallback(cb, on, off)`.
     template <class... Items>
-    static MenuItemToggle* createWithCallback(MenuCallback callback, MenuItem* first, Items*... rest) {
+    static MenuItemToggle* createWithCallback(MenuCallback callback, MenuItem* first,
+                                              Items*... rest) {
         return createWithCallback(std::move(callback), std::vector<MenuItem*>{first, rest...});
     }
 

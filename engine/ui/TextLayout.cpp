@@ -27,27 +27,30 @@ TextLine placeRun(FontFace& face, const std::vector<Advanced>& run, size_t begin
     return line;
 }
 
-Fixed26 runWidth(FontFace& face, const std::vector<Advanced>& run, size_t begin, size_t end) {
-    return placeRun(face, run, begin, end).width;
-}
-
-// Splits one paragraph at spaces so that each line fits `wrapWidth`.
+// Splits one paragraph at spaces so that each line fits `wrapWidth`, in one pass per line.
 void wrapParagraph(FontFace& face, const std::vector<Advanced>& run, Fixed26 wrapWidth,
                    std::vector<TextLine>& lines) {
     size_t start = 0;
     while (true) {
-        if (wrapWidth <= 0 || runWidth(face, run, start, run.size()) <= wrapWidth) {
+        // Walk the line once: remember the last space before which the text still fits.
+        size_t breakAt = 0;
+        bool fits = true;
+        Fixed26 pen = 0;
+        for (size_t i = start; i < run.size(); ++i) {
+            if (i > start) pen += face.kerning(run[i - 1].codepoint, run[i].codepoint);
+            if (run[i].codepoint == U' ' && i > start) {
+                if (pen > wrapWidth && wrapWidth > 0) break;
+                breakAt = i;
+            }
+            pen += run[i].advance;
+            if (wrapWidth > 0 && pen > wrapWidth) fits = false;
+        }
+        if (wrapWidth <= 0 || fits) {
             lines.push_back(placeRun(face, run, start, run.size()));
             return;
         }
-        // The longest prefix ending before a space that fits; else the first word whole.
-        size_t breakAt = 0;
-        for (size_t i = start + 1; i < run.size(); ++i) {
-            if (run[i].codepoint != U' ') continue;
-            if (runWidth(face, run, start, i) > wrapWidth) break;
-            breakAt = i;
-        }
         if (breakAt == 0) {
+            // No space keeps the line inside: the first word stays whole on its own line.
             breakAt = start;
             while (breakAt < run.size() && run[breakAt].codepoint != U' ') ++breakAt;
             if (breakAt >= run.size()) {
@@ -55,7 +58,10 @@ void wrapParagraph(FontFace& face, const std::vector<Advanced>& run, Fixed26 wra
                 return;
             }
         }
-        lines.push_back(placeRun(face, run, start, breakAt));
+        // Spaces around a break belong to neither line, so alignment sees the visible text.
+        size_t end = breakAt;
+        while (end > start && run[end - 1].codepoint == U' ') --end;
+        lines.push_back(placeRun(face, run, start, end));
         start = breakAt;
         while (start < run.size() && run[start].codepoint == U' ') ++start;  // spaces end the line
         if (start >= run.size()) return;
@@ -93,7 +99,8 @@ std::vector<char32_t> decodeUtf8(std::string_view text) {
         }
         // Overlong forms, surrogates and values past U+10FFFF are not characters.
         static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (valid && (value < kMinimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)))
+        if (valid &&
+            (value < kMinimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)))
             valid = false;
         if (!valid) {
             out.push_back(kReplacement);

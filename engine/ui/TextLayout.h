@@ -1,9 +1,9 @@
 #pragma once
 // Breaks UTF-8 text into lines and places each glyph on its line, in pixels of one font
 // size. Lines end at '\n' and, with a wrap width, at the last space that keeps the line
-// inside it (a word longer than the width stays whole on its own line). Glyphs the font
-// lacks are reported once per codepoint and take no room. Malformed UTF-8 bytes read as
-// U+FFFD.
+// inside it; the spaces at such a break are dropped, and a word longer than the width
+// stays whole on its own line. Glyphs the font lacks are reported once per codepoint and
+// take no room. Malformed UTF-8 bytes read as U+FFFD.
 
 #include <string_view>
 #include <vector>

@@ -10,9 +10,13 @@ JavaVM* javaVM = nullptr;
 
 }  // namespace
 
-void setJavaVM(JavaVM* vm) { javaVM = vm; }
+void setJavaVM(JavaVM* vm) {
+    javaVM = vm;
+}
 
-JavaVM* getJavaVM() { return javaVM; }
+JavaVM* getJavaVM() {
+    return javaVM;
+}
 
 JNIEnv* currentEnv() {
     if (!javaVM) {

@@ -12,7 +12,9 @@
 namespace {
 
 /// Java's boolean as the bridge reads it: true exactly when it is 1.
-bool toBool(jboolean value) { return value == JNI_TRUE; }
+bool toBool(jboolean value) {
+    return value == JNI_TRUE;
+}
 
 }  // namespace
 
@@ -26,12 +28,12 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
 }
 
 JNIEXPORT jfloat JNICALL Java_jp_korbastelin_Quindlevarsol_Quindlevarsol_windowSizeX(JNIEnv*,
-                                                                                      jclass) {
+                                                                                     jclass) {
     return NativeInterface::windowSizeX();
 }
 
 JNIEXPORT jfloat JNICALL Java_jp_korbastelin_Quindlevarsol_Quindlevarsol_windowSizeY(JNIEnv*,
-                                                                                      jclass) {
+                                                                                     jclass) {
     return NativeInterface::windowSizeY();
 }
 
@@ -51,8 +53,8 @@ JNIEXPORT void JNICALL Java_jp_korbastelin_Incentive_IncentiveManager_videoAdCom
     NativeInterface::videoAdCompleted(toBool(completed));
 }
 
-JNIEXPORT void JNICALL Java_jp_korbastelin_GameUtils_Rewards_HintHelper_hintNormCompleted(
-    JNIEnv*, jclass, jboolean done) {
+JNIEXPORT void JNICALL
+Java_jp_korbastelin_GameUtils_Rewards_HintHelper_hintNormCompleted(JNIEnv*, jclass, jboolean done) {
     NativeInterface::hintNormCompleted(toBool(done));
 }
 

@@ -28,16 +28,14 @@ constexpr MethodName kTwitterMessage{kHostClassPath, "launchTwitterWithMessage",
 constexpr MethodName kTwitterImage{kHostClassPath, "launchTwitterWithImage",
                                    "(Ljava/lang/String;Ljava/lang/String;)V"};
 constexpr MethodName kFlurryGameCount{kHostClassPath, "reportFlurryWithGameCount", "(I)V"};
-constexpr MethodName kFlurryEvent{kHostClassPath, "reportFlurryWithEvent",
-                                  "(Ljava/lang/String;)V"};
+constexpr MethodName kFlurryEvent{kHostClassPath, "reportFlurryWithEvent", "(Ljava/lang/String;)V"};
 constexpr MethodName kOptionalAd{kHostClassPath, "showOptionalAd", "(I)V"};
 constexpr MethodName kOptionalAdRank{kHostClassPath, "showOptionalAdRank", "()V"};
 constexpr MethodName kShowIndicator{kHostClassPath, "showIndicator", "()V"};
 constexpr MethodName kHideIndicator{kHostClassPath, "hideIndicator", "()V"};
 constexpr MethodName kIsConnected{kHostClassPath, "getIsConnected", "()Z"};
 constexpr MethodName kPermissionCheck{kHostClassPath, "permissionCheckExternalStorage", "()Z"};
-constexpr MethodName kPermissionRequest{kHostClassPath, "requestPermissionExternalStorage",
-                                        "()Z"};
+constexpr MethodName kPermissionRequest{kHostClassPath, "requestPermissionExternalStorage", "()Z"};
 constexpr MethodName kVideoEnabled{kIncentiveClassPath, "isEnableShowVideoAdStir", "()Z"};
 constexpr MethodName kShowVideo{kIncentiveClassPath, "showVideoAdStir", "()Z"};
 constexpr MethodName kVideoAdType{kIncentiveClassPath, "getIncentiveVideoAdType",
@@ -54,7 +52,8 @@ struct Call {
 Call prepare(const MethodName& name) {
     Call call;
     call.env = currentEnv();
-    if (call.env) call.method = findStaticMethod(call.env, name.classPath, name.name, name.signature);
+    if (call.env)
+        call.method = findStaticMethod(call.env, name.classPath, name.name, name.signature);
     return call;
 }
 
@@ -115,7 +114,9 @@ void JniHost::onSceneEnter(int screenCode) {
     callVoid(kOnSceneEnter, &argument);
 }
 
-void JniHost::checkShowPopUp() { callVoid(kCheckShowPopUp); }
+void JniHost::checkShowPopUp() {
+    callVoid(kCheckShowPopUp);
+}
 
 void JniHost::rankingShowLeaderBoard(int board) {
     const jvalue argument = intValue(board);
@@ -155,21 +156,37 @@ void JniHost::showInterstitialAdWithCount(int gameCount) {
     callVoid(kOptionalAd, &argument);
 }
 
-void JniHost::showInterstitialAdEveryTime() { callVoid(kOptionalAdRank); }
+void JniHost::showInterstitialAdEveryTime() {
+    callVoid(kOptionalAdRank);
+}
 
-void JniHost::showIndicator() { callVoid(kShowIndicator); }
+void JniHost::showIndicator() {
+    callVoid(kShowIndicator);
+}
 
-void JniHost::hideIndicator() { callVoid(kHideIndicator); }
+void JniHost::hideIndicator() {
+    callVoid(kHideIndicator);
+}
 
-bool JniHost::getIsConnected() { return callBool(kIsConnected); }
+bool JniHost::getIsConnected() {
+    return callBool(kIsConnected);
+}
 
-bool JniHost::permissionCheckExternalStorage() { return callBool(kPermissionCheck); }
+bool JniHost::permissionCheckExternalStorage() {
+    return callBool(kPermissionCheck);
+}
 
-bool JniHost::requestPermissionExternalStorage() { return callBool(kPermissionRequest); }
+bool JniHost::requestPermissionExternalStorage() {
+    return callBool(kPermissionRequest);
+}
 
-bool JniHost::isEnableShowVideoAdStir() { return callBool(kVideoEnabled); }
+bool JniHost::isEnableShowVideoAdStir() {
+    return callBool(kVideoEnabled);
+}
 
-bool JniHost::showVideoAdStir() { return callBool(kShowVideo); }
+bool JniHost::showVideoAdStir() {
+    return callBool(kShowVideo);
+}
 
 std::string JniHost::getIncentiveVideoAdType() {
     Call call = prepare(kVideoAdType);

@@ -22,8 +22,7 @@ std::string describe(JNIEnv* env, jthrowable exception) {
         env->ExceptionClear();
         return {};
     }
-    LocalRef<jstring> text(env,
-                           static_cast<jstring>(env->CallObjectMethod(exception, toString)));
+    LocalRef<jstring> text(env, static_cast<jstring>(env->CallObjectMethod(exception, toString)));
     if (env->ExceptionCheck()) {
         env->ExceptionClear();
         return {};

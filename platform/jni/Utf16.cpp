@@ -5,7 +5,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 /// Decodes the code point at `i` and advances `i` past it (one byte on error).
 char32_t decodeUtf8(std::string_view text, size_t& i) {

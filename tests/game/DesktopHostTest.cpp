@@ -184,7 +184,9 @@ TEST(DesktopHost, PermissionRequestIsAnsweredThroughTheCallback) {
     std::vector<bool> answers;
     harness.director().getEventDispatcher()->addCustomEventListener(
         NativeInterface::kEventPermissionsResultExternalStorage,
-        [&answers](engine::EventCustom* event) { answers.push_back(event->getUserData().asBool()); });
+        [&answers](engine::EventCustom* event) {
+            answers.push_back(event->getUserData().asBool());
+        });
     DesktopHost host([](const std::string&) { return true; });
     EXPECT_TRUE(host.requestPermissionExternalStorage());
     EXPECT_TRUE(answers.empty()) << "the answer comes later";

@@ -47,13 +47,20 @@ TEST(NativeBridge, CallsReachTheHostWithTheirArguments) {
     NativeInterface::showInterstitialAdEveryTime();
     NativeInterface::showIndicator();
     NativeInterface::hideIndicator();
-    const std::vector<std::string> expected = {
-        "setWindowSize(568,320.5)", "onSceneEnter(8)", "checkShowPopUp()",
-        "rankingShowLeaderBoard(1)", "rankingReportScore(5000000123,1)", "launchWebView(review)",
-        "launchTwitterWithMessage(120m \xF0\x9F\x8E\x89)", "launchTwitterWithImage(msg,result.png)",
-        "reportFlurryWithGameCount(3)", "reportFlurryWithEvent(T_GAME_START)",
-        "showInterstitialAdWithCount(4)", "showInterstitialAdEveryTime()", "showIndicator()",
-        "hideIndicator()"};
+    const std::vector<std::string> expected = {"setWindowSize(568,320.5)",
+                                               "onSceneEnter(8)",
+                                               "checkShowPopUp()",
+                                               "rankingShowLeaderBoard(1)",
+                                               "rankingReportScore(5000000123,1)",
+                                               "launchWebView(review)",
+                                               "launchTwitterWithMessage(120m \xF0\x9F\x8E\x89)",
+                                               "launchTwitterWithImage(msg,result.png)",
+                                               "reportFlurryWithGameCount(3)",
+                                               "reportFlurryWithEvent(T_GAME_START)",
+                                               "showInterstitialAdWithCount(4)",
+                                               "showInterstitialAdEveryTime()",
+                                               "showIndicator()",
+                                               "hideIndicator()"};
     EXPECT_EQ(host.takeCalls(), expected);
 
     for (bool answer : {true, false}) {

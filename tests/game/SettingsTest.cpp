@@ -73,10 +73,7 @@ TEST(Settings, ScoresKeepTheirLow32Bits) {
         long long stored;
         long long readBack;
     } cases[] = {
-        {2147483647LL, 2147483647LL},
-        {2147483648LL, -2147483648LL},
-        {4294967297LL, 1},
-        {-1, -1},
+        {2147483647LL, 2147483647LL},  {2147483648LL, -2147483648LL}, {4294967297LL, 1}, {-1, -1},
         {-2147483649LL, 2147483647LL},
     };
     for (const auto& c : cases) {

@@ -49,8 +49,7 @@ TEST(GameViewHelper, WidePortraitMeansCloserToSquareThanTwoToThree) {
         {{1024, 768}, true},   // the same in landscape
         {{640, 960}, false},   // exactly 2 : 3
         {{640, 1136}, false},  // 16 : 9
-        {{1000, 1000}, true},
-        {{0, 0}, false},
+        {{1000, 1000}, true}, {{0, 0}, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GameViewHelper::isAspectRatioWidePortrait(c.frame), c.wide)
@@ -97,8 +96,9 @@ TEST_F(AnimateCreatorTest, MissingFramesAddNothingAndHugeRangesAreCut) {
     qvtest::LogCapture log;
     EXPECT_EQ(AnimateCreator::createAnimation("anim_%d.png", 0, 4, 0.1f)->getFrames().size(), 3u);
     EXPECT_TRUE(AnimateCreator::createAnimation("none_%d.png", 1, 2, 0.1f)->getFrames().empty());
-    EXPECT_EQ(AnimateCreator::createAnimation("anim_%d.png", 0, 2147483647, 0.1f)->getFrames().size(),
-              3u);
+    EXPECT_EQ(
+        AnimateCreator::createAnimation("anim_%d.png", 0, 2147483647, 0.1f)->getFrames().size(),
+        3u);
     EXPECT_TRUE(log.contains("only the first 1000 frames"));
 }
 

@@ -86,8 +86,11 @@ TEST_F(WidgetsTest, ButtonsDarkenTheirSelectedImageAndKeepDefaultsWhilePressed) 
     EXPECT_EQ(item->getNormalImage()->getColor(), kWhite);
     EXPECT_NE(item->getDisabledImage(), nullptr);
     EXPECT_FLOAT_EQ(item->getSelectedScaleRatio(), 1.0f);
-    EXPECT_EQ(MenuItemSpriteFrame::create("button.png", "", engine::MenuCallback{})->getSelectedImage(), nullptr);
-    EXPECT_EQ(MenuItemSpriteFrame::create("missing.png", "button.png", engine::MenuCallback{}), nullptr);
+    EXPECT_EQ(
+        MenuItemSpriteFrame::create("button.png", "", engine::MenuCallback{})->getSelectedImage(),
+        nullptr);
+    EXPECT_EQ(MenuItemSpriteFrame::create("missing.png", "button.png", engine::MenuCallback{}),
+              nullptr);
     EXPECT_TRUE(log.contains("missing.png"));
 
     harness.scene()->addChild(item);
@@ -100,8 +103,8 @@ TEST_F(WidgetsTest, ButtonsDarkenTheirSelectedImageAndKeepDefaultsWhilePressed) 
 
 TEST_F(WidgetsTest, PressColourAppliesWhilePressedAndGoesOnReleaseOrActivation) {
     int taps = 0;
-    auto* item = MenuItemSpriteFrame::create("button.png", "button.png",
-                                             [&](engine::Ref*) { ++taps; });
+    auto* item =
+        MenuItemSpriteFrame::create("button.png", "button.png", [&](engine::Ref*) { ++taps; });
     item->setSelectedColor(kGrey);
     harness.scene()->addChild(item);
 

@@ -16,14 +16,22 @@ constexpr const char* kTag = "host";
 
 const char* screenName(int screenCode) {
     switch (screenCode) {
-        case 0: return "play";
-        case 1: return "title";
-        case 2: return "result";
-        case 4: return "pause menu";
-        case 6: return "gacha";
-        case 7: return "ball selection";
-        case 8: return "loading screen";
-        default: return "unknown screen";
+        case 0:
+            return "play";
+        case 1:
+            return "title";
+        case 2:
+            return "result";
+        case 4:
+            return "pause menu";
+        case 6:
+            return "gacha";
+        case 7:
+            return "ball selection";
+        case 8:
+            return "loading screen";
+        default:
+            return "unknown screen";
     }
 }
 
@@ -42,7 +50,9 @@ void DesktopHost::onSceneEnter(int screenCode) {
     QV_LOGI(kTag, "screen %d (%s)", screenCode, screenName(screenCode));
 }
 
-void DesktopHost::checkShowPopUp() { QV_LOGI(kTag, "house-ad check: no popup on the desktop"); }
+void DesktopHost::checkShowPopUp() {
+    QV_LOGI(kTag, "house-ad check: no popup on the desktop");
+}
 
 void DesktopHost::rankingShowLeaderBoard(int board) {
     QV_LOGI(kTag, "ranking: show leaderboard %d (no rankings on the desktop)", board);
@@ -66,8 +76,7 @@ void DesktopHost::launchTwitterWithMessage(const std::string& message) {
     _openUrl(kTweetUrl + percentEncode(message));
 }
 
-void DesktopHost::launchTwitterWithImage(const std::string& message,
-                                         const std::string& imagePath) {
+void DesktopHost::launchTwitterWithImage(const std::string& message, const std::string& imagePath) {
     // A web link cannot carry a file: the image stays where the game saved it.
     QV_LOGI(kTag, "share: image %s is not attached on the desktop", imagePath.c_str());
     launchTwitterWithMessage(message);
@@ -85,22 +94,34 @@ void DesktopHost::showInterstitialAdWithCount(int gameCount) {
     QV_LOGI(kTag, "ad: interstitial requested after game %d", gameCount);
 }
 
-void DesktopHost::showInterstitialAdEveryTime() { QV_LOGI(kTag, "ad: interstitial requested"); }
+void DesktopHost::showInterstitialAdEveryTime() {
+    QV_LOGI(kTag, "ad: interstitial requested");
+}
 
-void DesktopHost::showIndicator() { QV_LOGI(kTag, "busy indicator on"); }
+void DesktopHost::showIndicator() {
+    QV_LOGI(kTag, "busy indicator on");
+}
 
-void DesktopHost::hideIndicator() { QV_LOGI(kTag, "busy indicator off"); }
+void DesktopHost::hideIndicator() {
+    QV_LOGI(kTag, "busy indicator off");
+}
 
-bool DesktopHost::getIsConnected() { return true; }
+bool DesktopHost::getIsConnected() {
+    return true;
+}
 
-bool DesktopHost::permissionCheckExternalStorage() { return true; }
+bool DesktopHost::permissionCheckExternalStorage() {
+    return true;
+}
 
 bool DesktopHost::requestPermissionExternalStorage() {
     NativeInterface::requestPermissionsResultExternalStorage(true);
     return true;
 }
 
-bool DesktopHost::isEnableShowVideoAdStir() { return true; }
+bool DesktopHost::isEnableShowVideoAdStir() {
+    return true;
+}
 
 bool DesktopHost::showVideoAdStir() {
     engine::Director* director = engine::Director::peekInstance();
@@ -113,15 +134,16 @@ bool DesktopHost::showVideoAdStir() {
         QV_LOGW(kTag, "rewarded video: one is already playing");
         return false;
     }
-    VideoOverlay* overlay = VideoOverlay::create(kVideoSeconds, [] {
-        NativeInterface::videoAdCompleted(true);
-    });
+    VideoOverlay* overlay =
+        VideoOverlay::create(kVideoSeconds, [] { NativeInterface::videoAdCompleted(true); });
     if (!overlay) return false;
     scene->addChild(overlay, kVideoOverlayZOrder);
     QV_LOGI(kTag, "rewarded video: playing for %.0f s", static_cast<double>(kVideoSeconds));
     return true;
 }
 
-std::string DesktopHost::getIncentiveVideoAdType() { return "desktop"; }
+std::string DesktopHost::getIncentiveVideoAdType() {
+    return "desktop";
+}
 
 }  // namespace desktop

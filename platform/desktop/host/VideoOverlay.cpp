@@ -26,13 +26,17 @@ VideoOverlay* VideoOverlay::create(float seconds, std::function<void()> onComple
     return engine::createdOrNull(overlay, initialised);
 }
 
-bool VideoOverlay::isPlaying() { return playingOverlay != nullptr; }
+bool VideoOverlay::isPlaying() {
+    return playingOverlay != nullptr;
+}
 
 VideoOverlay::~VideoOverlay() {
     if (playingOverlay == this) playingOverlay = nullptr;
 }
 
-bool VideoOverlay::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
+bool VideoOverlay::onTouchBegan(engine::Touch*, engine::Event*) {
+    return true;
+}
 
 void VideoOverlay::onEnter() {
     engine::LayerColor::onEnter();

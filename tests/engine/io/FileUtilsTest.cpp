@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <sys/stat.h>
+#include <map>
 
 #include "IoTestSupport.h"
 #include "engine/io/FileUtils.h"
@@ -27,7 +27,8 @@ class MemorySource : public FileSource {
 public:
     std::map<std::string, std::string> files;
     bool isFile(const std::string& path) const override { return files.count(path) != 0; }
-    bool readAll(const std::string& path, std::vector<std::uint8_t>& out, std::string& reason) const override {
+    bool readAll(const std::string& path, std::vector<std::uint8_t>& out,
+                 std::string& reason) const override {
         const auto it = files.find(path);
         if (it == files.end()) {
             reason = "no such asset";
@@ -52,7 +53,10 @@ TEST_F(FileUtilsTest, TriesSearchPathsInOrderThenTheRoot) {
     files().setResourceRoot(root.path());
     files().setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
 
-    struct Case { const char* name; std::string expected; };
+    struct Case {
+        const char* name;
+        std::string expected;
+    };
     const Case cases[] = {
         {"shared.png", root / "images/shared.png"},
         {"DozerTwo.ttf", root / "fonts/DozerTwo.ttf"},
@@ -155,11 +159,13 @@ TEST_F(FileUtilsTest, WritablePathFollowsOverridesInOrderAndIsCreated) {
         {"flag wins", base / "flag", base / "env", base / "xdg", base / "home", base / "flag/"},
         {"environment", "", base / "env/deeper", base / "xdg", base / "home", base / "env/deeper/"},
         {"xdg", "", "", base / "xdg", base / "home", base / "xdg/quindlevarsol/"},
-        {"relative xdg ignored", "", "", "relative/xdg", base / "home", base / "home/.local/share/quindlevarsol/"},
+        {"relative xdg ignored", "", "", "relative/xdg", base / "home",
+         base / "home/.local/share/quindlevarsol/"},
         {"home", "", "", "", base / "home2", base / "home2/.local/share/quindlevarsol/"},
     };
     for (const auto& c : cases) {
-        ScopedEnv dataDir("QUINDLEVARSOL_DATA_DIR", c.dataDir.empty() ? nullptr : c.dataDir.c_str());
+        ScopedEnv dataDir("QUINDLEVARSOL_DATA_DIR",
+                          c.dataDir.empty() ? nullptr : c.dataDir.c_str());
         ScopedEnv xdg("XDG_DATA_HOME", c.xdg.empty() ? nullptr : c.xdg.c_str());
         ScopedEnv home("HOME", c.home.c_str());
         files().setWritablePath(c.override_);
@@ -174,7 +180,8 @@ TEST_F(FileUtilsTest, WritableFilesAreOnlyPlainNames) {
     TempDir base;
     files().setWritablePath(base.path());
     EXPECT_EQ(files().writableFilePath("result.png"), base / "result.png");
-    for (const char* name : {"", ".", "..", "../result.png", "a/b.png", "/outside/result.png", "sub\\x.png"}) {
+    for (const char* name :
+         {"", ".", "..", "../result.png", "a/b.png", "/outside/result.png", "sub\\x.png"}) {
         LogCapture log;
         EXPECT_EQ(files().writableFilePath(name), "") << name;
         EXPECT_EQ(log.lines.size(), 1u) << name;
@@ -192,12 +199,17 @@ TEST_F(FileUtilsTest, UncreatableWritablePathIsOneLineAndEmpty) {
 }
 
 TEST(Path, JoinsAndSplits) {
-    struct Case { const char* base; const char* name; const char* joined; };
-    const Case cases[] = {
-        {"a", "b", "a/b"}, {"a/", "b", "a/b"}, {"", "b", "b"}, {"a", "", "a"}, {"a", "/abs", "/abs"},
-        {"/", "b", "/b"},
+    struct Case {
+        const char* base;
+        const char* name;
+        const char* joined;
     };
-    for (const auto& c : cases) EXPECT_EQ(joinPath(c.base, c.name), c.joined) << c.base << " + " << c.name;
+    const Case cases[] = {
+        {"a", "b", "a/b"}, {"a/", "b", "a/b"},    {"", "b", "b"},
+        {"a", "", "a"},    {"a", "/abs", "/abs"}, {"/", "b", "/b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(joinPath(c.base, c.name), c.joined) << c.base << " + " << c.name;
     EXPECT_EQ(directoryOf("data/samplelc1.tmx"), "data");
     EXPECT_EQ(directoryOf("samplelc1.tmx"), "");
     EXPECT_EQ(directoryOf("/x"), "/");

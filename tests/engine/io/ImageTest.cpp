@@ -53,12 +53,17 @@ TEST(Image, EncodesAndDecodesLosslessly) {
     ASSERT_TRUE(flipped.has_value());
     ASSERT_TRUE(image.initWithPngData(flipped->data(), flipped->size(), false));
     for (int y = 0; y < 3; ++y) {
-        EXPECT_EQ(std::memcmp(image.getPixels().data() + y * 20, pixels.data() + (2 - y) * 20, 20), 0) << y;
+        EXPECT_EQ(std::memcmp(image.getPixels().data() + y * 20, pixels.data() + (2 - y) * 20, 20),
+                  0)
+            << y;
     }
 }
 
 TEST(Image, PremultipliesOnLoadWhenAsked) {
-    struct Case { std::uint8_t in[4]; std::uint8_t out[4]; };
+    struct Case {
+        std::uint8_t in[4];
+        std::uint8_t out[4];
+    };
     const Case cases[] = {
         {{200, 100, 50, 128}, {100, 50, 25, 128}},
         {{255, 255, 255, 0}, {0, 0, 0, 0}},
@@ -71,12 +76,17 @@ TEST(Image, PremultipliesOnLoadWhenAsked) {
         Image image;
         ASSERT_TRUE(image.initWithPngData(png->data(), png->size(), true));
         EXPECT_TRUE(image.isPremultipliedAlpha());
-        EXPECT_EQ(image.getPixels(), std::vector<std::uint8_t>(c.out, c.out + 4)) << int(c.in[0]) << "," << int(c.in[3]);
+        EXPECT_EQ(image.getPixels(), std::vector<std::uint8_t>(c.out, c.out + 4))
+            << int(c.in[0]) << "," << int(c.in[3]);
     }
 }
 
 TEST_F(ImageFiles, DecodesEveryColourTypeToRgba8) {
-    struct Case { const char* file; int width, height; std::vector<std::uint8_t> pixels; };
+    struct Case {
+        const char* file;
+        int width, height;
+        std::vector<std::uint8_t> pixels;
+    };
     const Case cases[] = {
         {"rgba16.png", 2, 1, {255, 0, 0, 128, 0, 255, 0, 255}},
         {"palette.png", 3, 1, {0, 0, 255, 255, 255, 255, 255, 0, 128, 128, 128, 128}},
@@ -101,7 +111,10 @@ TEST_F(ImageFiles, BrokenInputIsOneLineAndAnEmptyImage) {
     for (size_t i = 41; i < corruptData.size() - 12; ++i) corruptData[i] ^= 0x5A;
     const std::string jpegLike = "\xFF\xD8\xFF\xE0 not a png at all";
 
-    struct Case { const char* label; std::vector<std::uint8_t> bytes; };
+    struct Case {
+        const char* label;
+        std::vector<std::uint8_t> bytes;
+    };
     const Case cases[] = {
         {"empty", {}},
         {"not a png", std::vector<std::uint8_t>(jpegLike.begin(), jpegLike.end())},
@@ -114,7 +127,8 @@ TEST_F(ImageFiles, BrokenInputIsOneLineAndAnEmptyImage) {
         Image image;
         ASSERT_TRUE(image.initWithRgba(1, 1, {1, 2, 3, 4}));
         LogCapture log;
-        EXPECT_FALSE(image.initWithPngData(c.bytes.data(), c.bytes.size(), false, "broken.png")) << c.label;
+        EXPECT_FALSE(image.initWithPngData(c.bytes.data(), c.bytes.size(), false, "broken.png"))
+            << c.label;
         ASSERT_EQ(log.lines.size(), 1u) << c.label << "\n" << log.joined();
         EXPECT_NE(log.lines[0].find("broken.png"), std::string::npos) << log.lines[0];
         EXPECT_EQ(image.getWidth(), 0) << c.label;
@@ -142,7 +156,8 @@ TEST(Image, SavesAReadablePng) {
     ASSERT_TRUE(image.saveToPng(dir / "result.png"));
     const std::string bytes = iotest::readFile(dir / "result.png");
     Image back;
-    ASSERT_TRUE(back.initWithPngData(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), false));
+    ASSERT_TRUE(back.initWithPngData(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                     bytes.size(), false));
     EXPECT_EQ(back.getPixels(), image.getPixels());
     LogCapture log;
     EXPECT_FALSE(image.saveToPng(dir / "missing-folder/result.png"));

@@ -17,13 +17,27 @@ namespace engine {
 // Readable Values in failure messages.
 inline void PrintTo(const Value& value, std::ostream* out) {
     switch (value.getType()) {
-        case Value::Type::Null: *out << "null"; break;
-        case Value::Type::Bool: *out << "bool " << (value.asBool() ? "true" : "false"); break;
-        case Value::Type::Int: *out << "int " << value.asInt(); break;
-        case Value::Type::Double: *out << "double " << value.asString(); break;
-        case Value::Type::String: *out << "string \"" << value.asString() << "\""; break;
-        case Value::Type::Vector: *out << "vector of " << value.asValueVector().size(); break;
-        case Value::Type::Map: *out << "map of " << value.asValueMap().size(); break;
+        case Value::Type::Null:
+            *out << "null";
+            break;
+        case Value::Type::Bool:
+            *out << "bool " << (value.asBool() ? "true" : "false");
+            break;
+        case Value::Type::Int:
+            *out << "int " << value.asInt();
+            break;
+        case Value::Type::Double:
+            *out << "double " << value.asString();
+            break;
+        case Value::Type::String:
+            *out << "string \"" << value.asString() << "\"";
+            break;
+        case Value::Type::Vector:
+            *out << "vector of " << value.asValueVector().size();
+            break;
+        case Value::Type::Map:
+            *out << "map of " << value.asValueMap().size();
+            break;
     }
 }
 }  // namespace engine
@@ -73,10 +87,11 @@ inline std::string readFile(const std::string& path) {
 class LogCapture {
 public:
     LogCapture() {
-        engine::setLogSink([this](engine::LogLevel level, std::string_view tag, std::string_view message) {
-            if (level == engine::LogLevel::Warning || level == engine::LogLevel::Error)
-                lines.push_back(std::string(tag) + ": " + std::string(message));
-        });
+        engine::setLogSink(
+            [this](engine::LogLevel level, std::string_view tag, std::string_view message) {
+                if (level == engine::LogLevel::Warning || level == engine::LogLevel::Error)
+                    lines.push_back(std::string(tag) + ": " + std::string(message));
+            });
     }
     ~LogCapture() { engine::setLogSink({}); }
     LogCapture(const LogCapture&) = delete;
@@ -96,10 +111,16 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : _name(name) {
         if (const char* old = std::getenv(name)) _old = old, _hadOld = true;
-        if (value) ::setenv(name, value, 1); else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     }
     ~ScopedEnv() {
-        if (_hadOld) ::setenv(_name.c_str(), _old.c_str(), 1); else ::unsetenv(_name.c_str());
+        if (_hadOld)
+            ::setenv(_name.c_str(), _old.c_str(), 1);
+        else
+            ::unsetenv(_name.c_str());
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;

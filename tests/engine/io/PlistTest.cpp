@@ -13,7 +13,8 @@ using iotest::LogCapture;
 namespace {
 
 std::string plist(const std::string& body) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + body + "\n</plist>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + body +
+           "\n</plist>\n";
 }
 
 class SheetFiles : public ::testing::Test {
@@ -79,15 +80,26 @@ TEST(PlistReader, MapsEveryElementKindToAValue) {
   <key>list</key><array><integer>1</integer><array><string>x</string></array><dict/></array>
   <key>dup</key><integer>1</integer>
   <key>dup</key><integer>2</integer>
-</dict>)"), "kinds.plist");
+</dict>)"),
+                                       "kinds.plist");
     ASSERT_TRUE(value.has_value());
     const ValueMap& map = value->asValueMap();
-    struct Case { const char* key; Value expected; };
+    struct Case {
+        const char* key;
+        Value expected;
+    };
     const Case cases[] = {
-        {"text", Value("a & b <c>")}, {"blank", Value(" ")},  {"empty", Value("")},
-        {"int", Value(-42)},          {"big", Value(4294967296.0)}, {"real", Value(25.0)},
-        {"yes", Value(true)},         {"no", Value(false)},   {"when", Value("2024-01-02T03:04:05Z")},
-        {"blob", Value("SGVsbG8=")},  {"dup", Value(2)},
+        {"text", Value("a & b <c>")},
+        {"blank", Value(" ")},
+        {"empty", Value("")},
+        {"int", Value(-42)},
+        {"big", Value(4294967296.0)},
+        {"real", Value(25.0)},
+        {"yes", Value(true)},
+        {"no", Value(false)},
+        {"when", Value("2024-01-02T03:04:05Z")},
+        {"blob", Value("SGVsbG8=")},
+        {"dup", Value(2)},
     };
     for (const auto& c : cases) {
         const Value* found = findValue(map, c.key);
@@ -104,7 +116,11 @@ TEST(PlistReader, MapsEveryElementKindToAValue) {
 TEST(PlistReader, MalformedInputIsOneLineNamingTheFile) {
     std::string deep = "<string>x</string>";
     for (int i = 0; i < kPlistMaxDepth + 2; ++i) deep = "<array>" + deep + "</array>";
-    struct Case { const char* label; std::string xml; const char* expected; };
+    struct Case {
+        const char* label;
+        std::string xml;
+        const char* expected;
+    };
     const Case cases[] = {
         {"not xml", "<plist><dict>", "line"},
         {"empty text", "", ""},
@@ -112,8 +128,10 @@ TEST(PlistReader, MalformedInputIsOneLineNamingTheFile) {
         {"empty plist", plist(""), "empty"},
         {"key without value", plist("<dict><key>a</key></dict>"), "has no value"},
         {"value without key", plist("<dict><string>a</string></dict>"), "expected <key>"},
-        {"bad integer", plist("<dict><key>a</key><integer>12x</integer></dict>"), "line 3: <integer>"},
-        {"integer too big", plist("<dict><key>a</key><integer>99999999999999999999</integer></dict>"), "integer"},
+        {"bad integer", plist("<dict><key>a</key><integer>12x</integer></dict>"),
+         "line 3: <integer>"},
+        {"integer too big",
+         plist("<dict><key>a</key><integer>99999999999999999999</integer></dict>"), "integer"},
         {"nan real", plist("<dict><key>a</key><real>nan</real></dict>"), "finite"},
         {"unknown element", plist("<dict><key>a</key><number>1</number></dict>"), "unknown"},
         {"too deep", plist(deep), "nested deeper"},
@@ -124,7 +142,8 @@ TEST(PlistReader, MalformedInputIsOneLineNamingTheFile) {
         EXPECT_FALSE(parsePlist(c.xml, "broken.plist").has_value()) << c.label;
         ASSERT_EQ(log.lines.size(), 1u) << c.label << "\n" << log.joined();
         EXPECT_NE(log.lines[0].find("broken.plist"), std::string::npos) << log.lines[0];
-        EXPECT_NE(log.lines[0].find(c.expected), std::string::npos) << c.label << ": " << log.lines[0];
+        EXPECT_NE(log.lines[0].find(c.expected), std::string::npos)
+            << c.label << ": " << log.lines[0];
     }
 }
 
@@ -134,14 +153,16 @@ TEST_F(SheetFiles, ReadsFormat2WithTrimmedAndRotatedFrames) {
     EXPECT_EQ(sheet.format, 2);
     EXPECT_EQ(sheet.textureFileName, "format2.png");
     EXPECT_EQ(sheet.textureSize.width, 128);
-    expectFrames(sheet, {
-        {"main_ball_1.png", Rect(2, 2, 60, 60), false, Vec2(0, 0), Size(60, 60)},
-        {"main_coin.png", Rect(64, 2, 30, 34), false, Vec2(1, 1), Size(40, 40)},
-        // No "offset": it follows from sourceColorRect {{2,4},{20,18}} in a 24 x 24 image.
-        {"main_heart.png", Rect(96, 2, 20, 18), false, Vec2(0, -1), Size(24, 24)},
-        // Rotated: the rect keeps the frame's own size (it covers 20 x 100 texels).
-        {"main_line_2_2.png", Rect(2, 64, 100, 20), true, Vec2(-2, 3), Size(112, 40)},
-    });
+    expectFrames(
+        sheet,
+        {
+            {"main_ball_1.png", Rect(2, 2, 60, 60), false, Vec2(0, 0), Size(60, 60)},
+            {"main_coin.png", Rect(64, 2, 30, 34), false, Vec2(1, 1), Size(40, 40)},
+            // No "offset": it follows from sourceColorRect {{2,4},{20,18}} in a 24 x 24 image.
+            {"main_heart.png", Rect(96, 2, 20, 18), false, Vec2(0, -1), Size(24, 24)},
+            // Rotated: the rect keeps the frame's own size (it covers 20 x 100 texels).
+            {"main_line_2_2.png", Rect(2, 64, 100, 20), true, Vec2(-2, 3), Size(112, 40)},
+        });
 }
 
 TEST_F(SheetFiles, ReadsFormat3WithAliases) {
@@ -149,12 +170,14 @@ TEST_F(SheetFiles, ReadsFormat3WithAliases) {
     ASSERT_TRUE(sheet.loaded);
     EXPECT_EQ(sheet.format, 3);
     EXPECT_EQ(sheet.textureFileName, "format3.png");
-    expectFrames(sheet, {
-        {"title_button.png", Rect(200, 0, 64, 32), true, Vec2(0, 0), Size(64, 32)},
-        {"title_logo.png", Rect(0, 0, 200, 80), false, Vec2(3, -2), Size(210, 90)},
-    });
+    expectFrames(sheet,
+                 {
+                     {"title_button.png", Rect(200, 0, 64, 32), true, Vec2(0, 0), Size(64, 32)},
+                     {"title_logo.png", Rect(0, 0, 200, 80), false, Vec2(3, -2), Size(210, 90)},
+                 });
     EXPECT_TRUE(sheet.frames[0].aliases.empty());
-    EXPECT_EQ(sheet.frames[1].aliases, (std::vector<std::string>{"logo.png", "title_logo_copy.png"}));
+    EXPECT_EQ(sheet.frames[1].aliases,
+              (std::vector<std::string>{"logo.png", "title_logo_copy.png"}));
 }
 
 TEST(SpriteSheet, ReadsFormatsZeroAndOneAndSkipsBrokenFrames) {
@@ -176,7 +199,8 @@ TEST(SpriteSheet, ReadsFormatsZeroAndOneAndSkipsBrokenFrames) {
       <key>width</key><integer>3</integer><key>height</key><integer>5</integer>
     </dict>
   </dict>
-</dict>)"), "old.plist");
+</dict>)"),
+                                 "old.plist");
     ASSERT_TRUE(dict.has_value());
     LogCapture log;
     const SpriteSheetInfo sheet = readSpriteSheet(*dict, "old.plist");
@@ -184,9 +208,9 @@ TEST(SpriteSheet, ReadsFormatsZeroAndOneAndSkipsBrokenFrames) {
     EXPECT_EQ(sheet.format, 0) << "no metadata: format 0";
     EXPECT_EQ(log.lines.size(), 2u) << "one line per skipped frame\n" << log.joined();
     expectFrames(sheet, {
-        {"old.png", Rect(4, 6, 10, 12), false, Vec2(1.5f, -1), Size(14, 16)},
-        {"untrimmed.png", Rect(0, 0, 3, 5), false, Vec2(0, 0), Size(3, 5)},
-    });
+                            {"old.png", Rect(4, 6, 10, 12), false, Vec2(1.5f, -1), Size(14, 16)},
+                            {"untrimmed.png", Rect(0, 0, 3, 5), false, Vec2(0, 0), Size(3, 5)},
+                        });
 
     const auto format1 = parsePlist(plist(R"(<dict>
   <key>frames</key><dict><key>f.png</key><dict>
@@ -194,18 +218,26 @@ TEST(SpriteSheet, ReadsFormatsZeroAndOneAndSkipsBrokenFrames) {
     <key>rotated</key><true/><key>sourceSize</key><string>{3,4}</string>
   </dict></dict>
   <key>metadata</key><dict><key>format</key><integer>1</integer></dict>
-</dict>)"), "f1.plist");
+</dict>)"),
+                                    "f1.plist");
     const SpriteSheetInfo one = readSpriteSheet(*format1, "f1.plist");
     expectFrames(one, {{"f.png", Rect(1, 2, 3, 4), false, Vec2(), Size(3, 4)}});
 }
 
 TEST(SpriteSheet, RefusesWhatIsNotASheet) {
-    struct Case { const char* label; std::string body; };
+    struct Case {
+        const char* label;
+        std::string body;
+    };
     const Case cases[] = {
         {"no frames", "<dict><key>metadata</key><dict/></dict>"},
         {"frames not a dict", "<dict><key>frames</key><array/></dict>"},
-        {"format 4", "<dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key><integer>4</integer></dict></dict>"},
-        {"format -1", "<dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key><integer>-1</integer></dict></dict>"},
+        {"format 4",
+         "<dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key><integer>4</"
+         "integer></dict></dict>"},
+        {"format -1",
+         "<dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key><integer>-1</"
+         "integer></dict></dict>"},
     };
     for (const auto& c : cases) {
         const auto dict = parsePlist(plist(c.body), "x.plist");

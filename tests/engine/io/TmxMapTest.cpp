@@ -54,7 +54,8 @@ const Value& at(const ValueMap& map, const std::string& key) {
 std::vector<std::pair<double, double>> pointsOf(const Value& points) {
     std::vector<std::pair<double, double>> out;
     for (const auto& point : points.asValueVector())
-        out.emplace_back(at(point.asValueMap(), "x").asDouble(), at(point.asValueMap(), "y").asDouble());
+        out.emplace_back(at(point.asValueMap(), "x").asDouble(),
+                         at(point.asValueMap(), "y").asDouble());
     return out;
 }
 
@@ -73,7 +74,10 @@ TEST_F(TmxFiles, ReadsMapAttributesAndTypedProperties) {
     EXPECT_EQ(map.getBackgroundColor(), "#ff1d2733");
     EXPECT_FLOAT_EQ(map.getContentScaleFactor(), 2.0f);
 
-    struct Case { const char* name; Value expected; };
+    struct Case {
+        const char* name;
+        Value expected;
+    };
     const Case cases[] = {
         {"DefaultLineWidth", Value(5.5)},
         {"hard", Value(true)},
@@ -109,10 +113,15 @@ TEST_F(TmxFiles, ReadsInlineAndExternalTilesetsAndTilePropertiesByGid) {
     EXPECT_EQ(at(enemies.properties, "kind"), Value("enemies"));
     ASSERT_NE(map.getTile(8), nullptr);
     // Images of a .tsx are relative to the .tsx, not to the map.
-    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(map.getTile(8)->imagePath)) << map.getTile(8)->imagePath;
+    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(map.getTile(8)->imagePath))
+        << map.getTile(8)->imagePath;
     EXPECT_EQ(map.getTile(8)->type, "ring");
 
-    struct Case { std::uint32_t gid; const char* key; Value expected; };
+    struct Case {
+        std::uint32_t gid;
+        const char* key;
+        Value expected;
+    };
     const Case cases[] = {
         {5, "fileName", Value("enemy_ring_1.png")},
         {5, "damage", Value(2)},
@@ -121,7 +130,7 @@ TEST_F(TmxFiles, ReadsInlineAndExternalTilesetsAndTilePropertiesByGid) {
         {6, "fileName", Value("main_box.png")},
         {8, "fileName", Value("enemy_ring_3.png")},  // ids with a gap: local 3
         {8, "notes", Value("spins\ntwice")},
-        {2, "solid", Value(true)},                   // inline tileset
+        {2, "solid", Value(true)},  // inline tileset
     };
     for (const auto& c : cases) {
         const ValueMap& properties = map.getPropertiesForGID(c.gid);
@@ -129,19 +138,29 @@ TEST_F(TmxFiles, ReadsInlineAndExternalTilesetsAndTilePropertiesByGid) {
         ASSERT_NE(value, nullptr) << c.gid << " " << c.key;
         EXPECT_EQ(*value, c.expected) << c.gid << " " << c.key;
     }
-    for (const std::uint32_t gid : {0u, 1u, 7u, 9u, 0x80000000u}) EXPECT_TRUE(map.getPropertiesForGID(gid).empty()) << gid;
+    for (const std::uint32_t gid : {0u, 1u, 7u, 9u, 0x80000000u})
+        EXPECT_TRUE(map.getPropertiesForGID(gid).empty()) << gid;
 
-    struct Owner { std::uint32_t gid; int tileset; };
-    const Owner owners[] = {{0, -1}, {1, 0}, {4, 0}, {5, 1}, {0x80000004u, 0}, {0x40000006u, 1}, {500, 1}};
+    struct Owner {
+        std::uint32_t gid;
+        int tileset;
+    };
+    const Owner owners[] = {{0, -1},          {1, 0},           {4, 0},  {5, 1},
+                            {0x80000004u, 0}, {0x40000006u, 1}, {500, 1}};
     for (const auto& o : owners) {
         const TmxTileset* owner = map.getTilesetForGID(o.gid);
-        EXPECT_EQ(owner ? static_cast<int>(owner - map.getTilesets().data()) : -1, o.tileset) << o.gid;
+        EXPECT_EQ(owner ? static_cast<int>(owner - map.getTilesets().data()) : -1, o.tileset)
+            << o.gid;
     }
 }
 
 TEST_F(TmxFiles, DecodesEveryLayerEncodingWithFlipFlagsKept) {
     const TmxMap& map = features();
-    struct Case { const char* name; std::vector<std::uint32_t> gids; Vec2 offset; };
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> gids;
+        Vec2 offset;
+    };
     const Case cases[] = {
         {"ground", {1, 2, 0, 0x80000005u, 0, 3, 0x40000002u, 0, 5, 6, 0, 0x20000001u}, Vec2()},
         {"zlib layer", {1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 3, 0xC0000004u}, Vec2(10, 4)},
@@ -165,6 +184,9 @@ TEST_F(TmxFiles, DecodesEveryLayerEncodingWithFlipFlagsKept) {
     EXPECT_EQ(ground->gidAt(0, -1), 0u);
     EXPECT_EQ(at(ground->properties, "depth"), Value(3));
     EXPECT_FLOAT_EQ(map.getLayer("zlib layer")->opacity, 0.5f);
+    EXPECT_TRUE(ground->visible);
+    EXPECT_FALSE(map.getLayer("gzip layer")->visible) << "inside a hidden group";
+    EXPECT_TRUE(map.getObjectGroup("Enemy1")->visible);
     EXPECT_EQ(map.getLayer("missing"), nullptr);
 }
 
@@ -189,14 +211,17 @@ TEST_F(TmxFiles, ObjectGroupsInFileOrderWithPositionsInPointsYUp) {
     EXPECT_EQ(at(wall, "isBufferLine"), Value(false)) << "present, whatever its value";
     EXPECT_EQ(at(wall, "isCheckVertex"), Value(true));
     using Points = std::vector<std::pair<double, double>>;
-    EXPECT_EQ(pointsOf(at(wall, "polylinePoints")), (Points{{0, 0}, {60, 2}, {120, -6}})) << "as written";
+    EXPECT_EQ(pointsOf(at(wall, "polylinePoints")), (Points{{0, 0}, {60, 2}, {120, -6}}))
+        << "as written";
 
-    struct Case { const char* name; double x, y, width, height; const char* shape; };
+    struct Case {
+        const char* name;
+        double x, y, width, height;
+        const char* shape;
+    };
     const Case cases[] = {
-        {"coin", 25, 10, 4, 4, "rectangle"},
-        {"oval", 5, 13, 10, 5, "ellipse"},
-        {"marker", 2, 21, 0, 0, "point"},
-        {"shape", 15, 9, 0, 0, "polygon"},
+        {"coin", 25, 10, 4, 4, "rectangle"}, {"oval", 5, 13, 10, 5, "ellipse"},
+        {"marker", 2, 21, 0, 0, "point"},    {"shape", 15, 9, 0, 0, "polygon"},
         {"sign", 35, 14, 20, 6, "text"},
     };
     for (const auto& c : cases) {
@@ -207,12 +232,14 @@ TEST_F(TmxFiles, ObjectGroupsInFileOrderWithPositionsInPointsYUp) {
         EXPECT_EQ(at(object, "height"), Value(c.height)) << c.name;
         EXPECT_EQ(at(object, "shape"), Value(c.shape)) << c.name;
     }
-    EXPECT_EQ(at(objectByName(course, "oval"), "type"), Value("decoration")) << "class from Tiled 1.9";
+    EXPECT_EQ(at(objectByName(course, "oval"), "type"), Value("decoration"))
+        << "class from Tiled 1.9";
     EXPECT_EQ(at(objectByName(course, "oval"), "rotation"), Value(45.0));
     EXPECT_EQ(at(objectByName(course, "shape"), "type"), Value("legacy"));
     EXPECT_EQ(at(objectByName(course, "marker"), "visible"), Value(false));
     EXPECT_EQ(at(objectByName(course, "coin"), "visible"), Value(true));
-    EXPECT_EQ(pointsOf(at(objectByName(course, "shape"), "points")), (Points{{0, 0}, {10, 0}, {10, -10}}));
+    EXPECT_EQ(pointsOf(at(objectByName(course, "shape"), "points")),
+              (Points{{0, 0}, {10, 0}, {10, -10}}));
     EXPECT_EQ(at(objectByName(course, "sign"), "text"), Value("Hello\nworld"));
 
     const ValueMap& start = map.getObjectGroup("start")->objects.at(0).asValueMap();
@@ -240,8 +267,9 @@ TEST_F(TmxFiles, TileObjectsCarryTheirGidFlagsAndTemplates) {
     // What the level loader does: the object's gid as text, then the tile's properties.
     const auto gid = static_cast<std::uint32_t>(std::stoul(at(ring, "gid").asString()));
     EXPECT_EQ(at(map.getPropertiesForGID(gid), "fileName"), Value("enemy_ring_1.png"));
-    EXPECT_EQ(at(map.getPropertiesForGID(at(objectByName(enemies, "box"), "gid").asInt()), "fileName"),
-              Value("main_box.png"));
+    EXPECT_EQ(
+        at(map.getPropertiesForGID(at(objectByName(enemies, "box"), "gid").asInt()), "fileName"),
+        Value("main_box.png"));
 
     const ValueMap& path = objectByName(enemies, "path");
     EXPECT_EQ(findValue(path, "gid"), nullptr);
@@ -271,7 +299,8 @@ TEST_F(TmxFiles, ReadsTheGameLevel) {
     ASSERT_TRUE(map.initWithFile("data/samplelc1.tmx", 2.0f));
     EXPECT_TRUE(log.lines.empty()) << log.joined();
     EXPECT_EQ(map.getProperty("DefaultLineWidth").asFloat(), 5.0f);
-    for (const char* name : {"Background", "start", "course1", "course2", "course3", "Enemy1", "SavePoint1"})
+    for (const char* name :
+         {"Background", "start", "course1", "course2", "course3", "Enemy1", "SavePoint1"})
         EXPECT_NE(map.getObjectGroup(name), nullptr) << name;
     size_t objects = 0;
     for (const auto& group : map.getObjectGroups()) {
@@ -298,35 +327,81 @@ TEST_F(TmxFiles, UnreadableInputIsOneLocatedLineAndAnEmptyMap) {
     std::string nested = "<objectgroup name=\"deep\"/>";
     for (int i = 0; i < 70; ++i) nested = "<group>" + nested + "</group>";
 
-    struct Case { const char* label; std::string xml; const char* expected; };
+    struct Case {
+        const char* label;
+        std::string xml;
+        const char* expected;
+    };
     const Case cases[] = {
         {"not xml", "<map", "line 1"},
         {"wrong root", "<tileset/>", "<tileset>"},
         {"bad map size", "<map width=\"wide\"/>", "width=\"wide\""},
-        {"bad int property", inMap(R"(<properties><property name="n" type="int" value="1.5"/></properties>)"), "line 3: <property>"},
-        {"bad bool property", inMap(R"(<properties><property name="b" type="bool" value="yes"/></properties>)"), "<property>"},
-        {"bad float property", inMap(R"(<properties><property name="f" type="float" value="nan"/></properties>)"), "<property>"},
-        {"bad colour", inMap(R"(<properties><property name="c" type="color" value="red"/></properties>)"), "<property>"},
-        {"nameless property", inMap(R"(<properties><property value="1"/></properties>)"), "<property>"},
-        {"bad points", inMap(R"(<objectgroup><object id="1"><polyline points="0,0 1;2"/></object></objectgroup>)"), "<polyline>"},
-        {"bad object x", inMap(R"(<objectgroup><object id="7" x="1e999"/></objectgroup>)"), "<object>"},
-        {"too few cells", inMap(R"(<layer width="2" height="1"><data encoding="csv">1</data></layer>)"), "<data>"},
-        {"too many cells", inMap(R"(<layer width="2" height="1"><data encoding="csv">1,2,3</data></layer>)"), "<data>"},
-        {"bad csv cell", inMap(R"(<layer width="2" height="1"><data encoding="csv">1,x</data></layer>)"), "<data>"},
-        {"negative cell", inMap(R"(<layer width="2" height="1"><data encoding="csv">1,-2</data></layer>)"), "<data>"},
-        {"broken base64", inMap(R"(<layer width="2" height="1"><data encoding="base64">AAA*</data></layer>)"), "<data>"},
-        {"short base64", inMap(R"(<layer width="2" height="1"><data encoding="base64">AQAAAA==</data></layer>)"), "<data>"},
-        {"broken zlib", inMap(R"(<layer width="2" height="1"><data encoding="base64" compression="zlib">AAAAAAAA</data></layer>)"), "zlib"},
-        {"zlib too long", inMap(R"(<layer width="1" height="1"><data encoding="base64" compression="zlib">eJxjZMAETFjEmIGYhYHhAAABgADL</data></layer>)"), "larger"},
-        {"zstd", inMap(R"(<layer width="1" height="1"><data encoding="base64" compression="zstd">AAAA</data></layer>)"), "zstd"},
-        {"unknown encoding", inMap(R"(<layer width="1" height="1"><data encoding="hex">00</data></layer>)"), "hex"},
-        {"chunks", inMap(R"(<layer width="1" height="1"><data encoding="csv"><chunk x="0" y="0" width="1" height="1">1</chunk></data></layer>)"), "chunk"},
-        {"huge layer", inMap(R"(<layer width="100000" height="100000"><data encoding="csv">1</data></layer>)"), "too large"},
+        {"bad int property",
+         inMap(R"(<properties><property name="n" type="int" value="1.5"/></properties>)"),
+         "line 3: <property>"},
+        {"bad bool property",
+         inMap(R"(<properties><property name="b" type="bool" value="yes"/></properties>)"),
+         "<property>"},
+        {"bad float property",
+         inMap(R"(<properties><property name="f" type="float" value="nan"/></properties>)"),
+         "<property>"},
+        {"bad colour",
+         inMap(R"(<properties><property name="c" type="color" value="red"/></properties>)"),
+         "<property>"},
+        {"nameless property", inMap(R"(<properties><property value="1"/></properties>)"),
+         "<property>"},
+        {"bad points",
+         inMap(
+             R"(<objectgroup><object id="1"><polyline points="0,0 1;2"/></object></objectgroup>)"),
+         "<polyline>"},
+        {"bad object x", inMap(R"(<objectgroup><object id="7" x="1e999"/></objectgroup>)"),
+         "<object>"},
+        {"too few cells",
+         inMap(R"(<layer width="2" height="1"><data encoding="csv">1</data></layer>)"), "<data>"},
+        {"too many cells",
+         inMap(R"(<layer width="2" height="1"><data encoding="csv">1,2,3</data></layer>)"),
+         "<data>"},
+        {"bad csv cell",
+         inMap(R"(<layer width="2" height="1"><data encoding="csv">1,x</data></layer>)"), "<data>"},
+        {"negative cell",
+         inMap(R"(<layer width="2" height="1"><data encoding="csv">1,-2</data></layer>)"),
+         "<data>"},
+        {"broken base64",
+         inMap(R"(<layer width="2" height="1"><data encoding="base64">AAA*</data></layer>)"),
+         "<data>"},
+        {"short base64",
+         inMap(R"(<layer width="2" height="1"><data encoding="base64">AQAAAA==</data></layer>)"),
+         "<data>"},
+        {"broken zlib",
+         inMap(
+             R"(<layer width="2" height="1"><data encoding="base64" compression="zlib">AAAAAAAA</data></layer>)"),
+         "zlib"},
+        {"zlib too long",
+         inMap(
+             R"(<layer width="1" height="1"><data encoding="base64" compression="zlib">eJxjZMAETFjEmIGYhYHhAAABgADL</data></layer>)"),
+         "larger"},
+        {"zstd",
+         inMap(
+             R"(<layer width="1" height="1"><data encoding="base64" compression="zstd">AAAA</data></layer>)"),
+         "zstd"},
+        {"unknown encoding",
+         inMap(R"(<layer width="1" height="1"><data encoding="hex">00</data></layer>)"), "hex"},
+        {"chunks",
+         inMap(
+             R"(<layer width="1" height="1"><data encoding="csv"><chunk x="0" y="0" width="1" height="1">1</chunk></data></layer>)"),
+         "chunk"},
+        {"huge layer",
+         inMap(R"(<layer width="100000" height="100000"><data encoding="csv">1</data></layer>)"),
+         "too large"},
         {"negative layer", inMap(R"(<layer width="-1" height="1"/>)"), "negative"},
         {"tileset without firstgid", inMap(R"(<tileset name="t"/>)"), "firstgid"},
-        {"bad tile id", inMap(R"(<tileset firstgid="1" name="t"><tile id="-4"/></tileset>)"), "<tile>"},
-        {"missing tsx", inMap(R"(<tileset firstgid="1" source="nowhere.tsx"/>)"), "nowhere.tsx: file not found"},
-        {"missing template", inMap(R"(<objectgroup><object id="1" template="gone.tx"/></objectgroup>)"), "gone.tx: file not found"},
+        {"bad tile id", inMap(R"(<tileset firstgid="1" name="t"><tile id="-4"/></tileset>)"),
+         "<tile>"},
+        {"missing tsx", inMap(R"(<tileset firstgid="1" source="nowhere.tsx"/>)"),
+         "nowhere.tsx: file not found"},
+        {"missing template",
+         inMap(R"(<objectgroup><object id="1" template="gone.tx"/></objectgroup>)"),
+         "gone.tx: file not found"},
         {"nested too deeply", inMap(nested), "nested too deeply"},
     };
     for (const auto& c : cases) {
@@ -335,14 +410,17 @@ TEST_F(TmxFiles, UnreadableInputIsOneLocatedLineAndAnEmptyMap) {
         EXPECT_FALSE(map.initWithXml(c.xml, "maps/broken.tmx", 2.0f)) << c.label;
         ASSERT_EQ(log.lines.size(), 1u) << c.label << "\n" << log.joined();
         EXPECT_NE(log.lines[0].find("broken.tmx"), std::string::npos) << log.lines[0];
-        EXPECT_NE(log.lines[0].find(c.expected), std::string::npos) << c.label << ": " << log.lines[0];
+        EXPECT_NE(log.lines[0].find(c.expected), std::string::npos)
+            << c.label << ": " << log.lines[0];
         EXPECT_FALSE(map.isLoaded()) << c.label;
-        EXPECT_TRUE(map.getObjectGroups().empty() && map.getLayers().empty() && map.getProperties().empty());
+        EXPECT_TRUE(map.getObjectGroups().empty() && map.getLayers().empty() &&
+                    map.getProperties().empty());
     }
 
     TmxMap map;
     LogCapture log;
-    EXPECT_FALSE(map.initWithXml(inMap(""), "maps/ok.tmx", 0.0f)) << "a scale of 0 would divide by zero";
+    EXPECT_FALSE(map.initWithXml(inMap(""), "maps/ok.tmx", 0.0f))
+        << "a scale of 0 would divide by zero";
     EXPECT_TRUE(map.initWithXml(inMap(""), "maps/ok.tmx", 1.0f));
     EXPECT_FALSE(map.initWithFile("maps/no_such_map.tmx", 2.0f));
     EXPECT_FALSE(map.isLoaded());
@@ -368,7 +446,8 @@ TEST_F(TmxFiles, ReadsTheDeprecatedPerCellFormAndLenientDetails) {
     EXPECT_EQ(map.getLayers().at(0).gids, (std::vector<std::uint32_t>{2, 0, 1}));
     EXPECT_EQ(map.getLayers().at(0).width, 3) << "a layer without a size takes the map's";
     EXPECT_EQ(map.getTile(1)->type, "spike");
-    EXPECT_EQ(at(map.getPropertiesForGID(1), "future"), Value("1,2")) << "unknown kinds keep their text";
+    EXPECT_EQ(at(map.getPropertiesForGID(1), "future"), Value("1,2"))
+        << "unknown kinds keep their text";
     const ValueMap& object = map.getObjectGroup("empty points")->objects.at(0).asValueMap();
     EXPECT_TRUE(at(object, "polylinePoints").asValueVector().empty());
 }

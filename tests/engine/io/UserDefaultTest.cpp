@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <random>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "IoTestSupport.h"
 #include "engine/io/FileUtils.h"
@@ -58,9 +58,12 @@ TEST(UserDefault, RoundTripsEveryKindExactly) {
         UserDefault store(path);
         store.setBoolForKey("yes", true);
         store.setBoolForKey("no", false);
-        for (size_t i = 0; i < std::size(ints); ++i) store.setIntegerForKey("int" + std::to_string(i), ints[i]);
-        for (size_t i = 0; i < std::size(floats); ++i) store.setFloatForKey("float" + std::to_string(i), floats[i]);
-        for (size_t i = 0; i < std::size(doubles); ++i) store.setDoubleForKey("double" + std::to_string(i), doubles[i]);
+        for (size_t i = 0; i < std::size(ints); ++i)
+            store.setIntegerForKey("int" + std::to_string(i), ints[i]);
+        for (size_t i = 0; i < std::size(floats); ++i)
+            store.setFloatForKey("float" + std::to_string(i), floats[i]);
+        for (size_t i = 0; i < std::size(doubles); ++i)
+            store.setDoubleForKey("double" + std::to_string(i), doubles[i]);
         for (const auto& [key, value] : awkwardStrings()) store.setStringForKey(key, value);
         LogCapture log;
         ASSERT_TRUE(store.flush());
@@ -70,7 +73,8 @@ TEST(UserDefault, RoundTripsEveryKindExactly) {
     UserDefault store(path);
     EXPECT_TRUE(store.getBoolForKey("yes", false));
     EXPECT_FALSE(store.getBoolForKey("no", true));
-    for (size_t i = 0; i < std::size(ints); ++i) EXPECT_EQ(store.getIntegerForKey("int" + std::to_string(i), 7), ints[i]);
+    for (size_t i = 0; i < std::size(ints); ++i)
+        EXPECT_EQ(store.getIntegerForKey("int" + std::to_string(i), 7), ints[i]);
     for (size_t i = 0; i < std::size(floats); ++i) {
         const float read = store.getFloatForKey("float" + std::to_string(i), 7.0f);
         EXPECT_EQ(read, floats[i]) << i;
@@ -81,7 +85,8 @@ TEST(UserDefault, RoundTripsEveryKindExactly) {
         EXPECT_EQ(read, doubles[i]) << i;
         EXPECT_EQ(std::signbit(read), std::signbit(doubles[i])) << i;
     }
-    for (const auto& [key, value] : awkwardStrings()) EXPECT_EQ(store.getStringForKey(key, "default"), value) << key;
+    for (const auto& [key, value] : awkwardStrings())
+        EXPECT_EQ(store.getStringForKey(key, "default"), value) << key;
     EXPECT_TRUE(log.lines.empty()) << log.joined();
 }
 
@@ -149,7 +154,10 @@ TEST(UserDefault, CorruptFileIsMovedAsideReportedOnceAndStoreStillSaves) {
         entries["name"] = std::string("ball");
         valid = writeSettings(entries);
     }
-    struct Case { const char* label; std::string content; };
+    struct Case {
+        const char* label;
+        std::string content;
+    };
     const Case cases[] = {
         {"garbage", "\x89PNG not settings at all"},
         {"empty", ""},
@@ -203,11 +211,13 @@ TEST(UserDefault, LivesUnderTheWritablePathAndReportsFailedWrites) {
         UserDefault store;
         EXPECT_EQ(store.getFilePath(), dir / "data/UserDefault.xml");
         EXPECT_TRUE(store.flush()) << "nothing to write";
-        EXPECT_FALSE(std::filesystem::exists(dir / "data/UserDefault.xml")) << "a clean store writes nothing";
+        EXPECT_FALSE(std::filesystem::exists(dir / "data/UserDefault.xml"))
+            << "a clean store writes nothing";
         store.setIntegerForKey("countTitle", 2);
         EXPECT_TRUE(store.flush());
         EXPECT_TRUE(std::filesystem::exists(dir / "data/UserDefault.xml"));
-        EXPECT_TRUE(filesStartingWith(dir / "data", "UserDefault.xml.tmp").empty()) << "no temporary left";
+        EXPECT_TRUE(filesStartingWith(dir / "data", "UserDefault.xml.tmp").empty())
+            << "no temporary left";
 
         // Pointing the shared store elsewhere forgets what it held.
         UserDefault* shared = UserDefault::getInstance();
@@ -265,7 +275,10 @@ TEST(UserDefault, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
                 store.flush();
             }
         }
-        ::usleep(static_cast<useconds_t>(random() % 15000));
+        // Mostly short random delays, and now and then a long one so that writes surely
+        // complete even on a busy machine.
+        const auto delay = round % 10 == 9 ? 100000u : static_cast<unsigned>(random() % 15000);
+        ::usleep(static_cast<useconds_t>(delay));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -61,7 +61,8 @@ using Names = std::vector<std::string>;
 
 TEST_F(AnimateTest, PlaysFramesInTheGivenOrderOnceAndKeepsTheLast) {
     // Counting down, as an animation from frame 3 to frame 1 does.
-    Animation* animation = Animation::createWithSpriteFrames(framesNamed({"walk_3.png", "walk_2.png", "walk_1.png"}), 0.1f);
+    Animation* animation = Animation::createWithSpriteFrames(
+        framesNamed({"walk_3.png", "walk_2.png", "walk_1.png"}), 0.1f);
     ASSERT_NE(animation, nullptr);
     Animate* animate = Animate::create(animation);
     ASSERT_NE(animate, nullptr);
@@ -69,7 +70,8 @@ TEST_F(AnimateTest, PlaysFramesInTheGivenOrderOnceAndKeepsTheLast) {
     sprite->runAction(animate);
 
     // 0.3 s at 60 frames per second is 18 frames; sample each frame's middle.
-    EXPECT_EQ(shownAt({3, 9, 15, 18}), (Names{"walk_3.png", "walk_2.png", "walk_1.png", "walk_1.png"}));
+    EXPECT_EQ(shownAt({3, 9, 15, 18}),
+              (Names{"walk_3.png", "walk_2.png", "walk_1.png", "walk_1.png"}));
     EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);
     harness.advanceFrames(30);
     EXPECT_EQ(shown(), "walk_1.png");
@@ -91,7 +93,8 @@ TEST_F(AnimateTest, LoopsStartAgainAtTheFirstFrameAndUnequalUnitsLastLonger) {
 }
 
 TEST_F(AnimateTest, RestoringAnimationGivesTheOriginalFrameBack) {
-    Animation* animation = Animation::createWithSpriteFrames(framesNamed({"walk_1.png", "walk_2.png"}), 0.1f);
+    Animation* animation =
+        Animation::createWithSpriteFrames(framesNamed({"walk_1.png", "walk_2.png"}), 0.1f);
     animation->setRestoreOriginalFrame(true);
     sprite->runAction(Animate::create(animation));
     EXPECT_EQ(shownAt({3, 9, 12}), (Names{"walk_1.png", "walk_2.png", "plain.png"}));
@@ -109,7 +112,8 @@ TEST_F(AnimateTest, FramesTheCacheLacksAddNothingAndNothingBreaks) {
     EXPECT_EQ(shownAt({3, 12}), (Names{"walk_1.png", "walk_2.png"}));
 
     // No frame at all: a plain wait that leaves the picture alone.
-    Animation* empty = Animation::createWithSpriteFrames(framesNamed({"gone_1.png", "gone_2.png"}), 0.1f);
+    Animation* empty =
+        Animation::createWithSpriteFrames(framesNamed({"gone_1.png", "gone_2.png"}), 0.1f);
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->getFrames().empty());
     sprite->runAction(Animate::create(empty));
@@ -119,7 +123,8 @@ TEST_F(AnimateTest, FramesTheCacheLacksAddNothingAndNothingBreaks) {
     // A target that is not a sprite runs the action without effect.
     engine::Node* plainNode = engine::Node::create();
     scene->addChild(plainNode);
-    plainNode->runAction(Animate::create(Animation::createWithSpriteFrames(framesNamed({"walk_3.png"}), 0.1f)));
+    plainNode->runAction(
+        Animate::create(Animation::createWithSpriteFrames(framesNamed({"walk_3.png"}), 0.1f)));
     harness.advanceFrames(10);
     EXPECT_EQ(plainNode->getNumberOfRunningActions(), 0u);
 

@@ -26,7 +26,8 @@ struct FrameCase {
 };
 
 bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 class SpriteFrameCacheTest : public spritetest::SpriteFixture {};
@@ -55,11 +56,13 @@ TEST_F(SpriteFrameCacheTest, ReadsTrimmedAndRotatedFramesOfBothFormats) {
         EXPECT_EQ(frame->getRect(), c.rect);
         ASSERT_NE(frame->getTexture(), nullptr);
         // The metadata's "sheet.png" is found beside the plist, though no search path names it.
-        EXPECT_TRUE(endsWith(frame->getTexture()->getPath(), "sprite/sheet.png")) << frame->getTexture()->getPath();
+        EXPECT_TRUE(endsWith(frame->getTexture()->getPath(), "sprite/sheet.png"))
+            << frame->getTexture()->getPath();
     }
     EXPECT_EQ(frames().findSpriteFrame("hero.png"), frames().findSpriteFrame("hero_alias.png"));
     // Both sheets name the same texture file: one texture.
-    EXPECT_EQ(frames().findSpriteFrame("hero.png")->getTexture(), frames().findSpriteFrame("walk_1.png")->getTexture());
+    EXPECT_EQ(frames().findSpriteFrame("hero.png")->getTexture(),
+              frames().findSpriteFrame("walk_1.png")->getTexture());
 }
 
 TEST_F(SpriteFrameCacheTest, PointsDivideByTheContentScaleFactor) {

@@ -1,5 +1,6 @@
 // Sprite geometry, texture coordinates, colour and drawing.
 
+#include <new>
 #include <string>
 
 #include "engine/core/Director.h"
@@ -20,8 +21,8 @@ constexpr float kTexel = 1.0f / 32.0f;  // the fixture texture is 32 x 32
 struct QuadCase {
     const char* frame;
     Size contentSize;
-    Vec2 bottomLeft, topRight;           // quad corners in the node's space
-    Vec2 texBL, texBR, texTL, texTR;     // in texels of the fixture texture
+    Vec2 bottomLeft, topRight;        // quad corners in the node's space
+    Vec2 texBL, texBR, texTL, texTR;  // in texels of the fixture texture
 };
 
 void expectQuad(const QuadVertices& quad, const QuadCase& c) {
@@ -29,10 +30,14 @@ void expectQuad(const QuadVertices& quad, const QuadCase& c) {
     EXPECT_EQ(quad.tr.position, c.topRight);
     EXPECT_EQ(quad.br.position, Vec2(c.topRight.x, c.bottomLeft.y));
     EXPECT_EQ(quad.tl.position, Vec2(c.bottomLeft.x, c.topRight.y));
-    EXPECT_TRUE(quad.bl.texCoord.fuzzyEquals(c.texBL * kTexel, 1e-6f)) << quad.bl.texCoord.x << "," << quad.bl.texCoord.y;
-    EXPECT_TRUE(quad.br.texCoord.fuzzyEquals(c.texBR * kTexel, 1e-6f)) << quad.br.texCoord.x << "," << quad.br.texCoord.y;
-    EXPECT_TRUE(quad.tl.texCoord.fuzzyEquals(c.texTL * kTexel, 1e-6f)) << quad.tl.texCoord.x << "," << quad.tl.texCoord.y;
-    EXPECT_TRUE(quad.tr.texCoord.fuzzyEquals(c.texTR * kTexel, 1e-6f)) << quad.tr.texCoord.x << "," << quad.tr.texCoord.y;
+    EXPECT_TRUE(quad.bl.texCoord.fuzzyEquals(c.texBL * kTexel, 1e-6f))
+        << quad.bl.texCoord.x << "," << quad.bl.texCoord.y;
+    EXPECT_TRUE(quad.br.texCoord.fuzzyEquals(c.texBR * kTexel, 1e-6f))
+        << quad.br.texCoord.x << "," << quad.br.texCoord.y;
+    EXPECT_TRUE(quad.tl.texCoord.fuzzyEquals(c.texTL * kTexel, 1e-6f))
+        << quad.tl.texCoord.x << "," << quad.tl.texCoord.y;
+    EXPECT_TRUE(quad.tr.texCoord.fuzzyEquals(c.texTR * kTexel, 1e-6f))
+        << quad.tr.texCoord.x << "," << quad.tr.texCoord.y;
 }
 
 class SpriteTest : public spritetest::SpriteFixture {};
@@ -66,12 +71,15 @@ TEST_F(SpriteTest, FlippingMirrorsPictureAndTrimInsideTheBox) {
     Sprite* sprite = Sprite::createWithSpriteFrameName("trimmed.png");
     ASSERT_NE(sprite, nullptr);
     sprite->setFlippedX(true);
-    expectQuad(sprite->getQuad(), {"trimmed.png", {10, 8}, {1, 1}, {7, 5}, {14, 4}, {8, 4}, {14, 0}, {8, 0}});
+    expectQuad(sprite->getQuad(),
+               {"trimmed.png", {10, 8}, {1, 1}, {7, 5}, {14, 4}, {8, 4}, {14, 0}, {8, 0}});
     sprite->setFlippedY(true);
-    expectQuad(sprite->getQuad(), {"trimmed.png", {10, 8}, {1, 3}, {7, 7}, {14, 0}, {8, 0}, {14, 4}, {8, 4}});
+    expectQuad(sprite->getQuad(),
+               {"trimmed.png", {10, 8}, {1, 3}, {7, 7}, {14, 0}, {8, 0}, {14, 4}, {8, 4}});
     sprite->setFlippedX(false);
     sprite->setFlippedY(false);
-    expectQuad(sprite->getQuad(), {"trimmed.png", {10, 8}, {3, 1}, {9, 5}, {8, 4}, {14, 4}, {8, 0}, {14, 0}});
+    expectQuad(sprite->getQuad(),
+               {"trimmed.png", {10, 8}, {3, 1}, {9, 5}, {8, 4}, {14, 4}, {8, 0}, {14, 0}});
     EXPECT_EQ(sprite->getContentSize(), Size(10, 8));
 }
 
@@ -87,7 +95,7 @@ TEST_F(SpriteTest, DrawsItsQuadInWorldSpaceThroughTheRenderer) {
     sprite->visit(recorder, engine::AffineTransform::identity(), true);
     ASSERT_EQ(recorder.vertices().size(), 4u);
     // Anchor in the middle of the 10 x 8 box, doubled: the box spans (90, 42)-(110, 58).
-    EXPECT_EQ(recorder.vertices()[0].position, Vec2(96, 44));  // bottom-left of the trimmed rect
+    EXPECT_EQ(recorder.vertices()[0].position, Vec2(96, 44));   // bottom-left of the trimmed rect
     EXPECT_EQ(recorder.vertices()[3].position, Vec2(108, 52));  // top-right
     recorder.endFrame();
     EXPECT_EQ(recorder.getLastFrameStats().quads, 1u);
@@ -137,7 +145,8 @@ TEST_F(SpriteTest, ImagesTexturesAndFramesMakeTheSameKindOfSprite) {
     Sprite* fromFile = Sprite::create("sprite/sheet.png");
     ASSERT_NE(fromFile, nullptr);
     EXPECT_EQ(fromFile->getContentSize(), Size(16, 16));  // 32 pixels at 2 pixels per point
-    expectQuad(fromFile->getQuad(), {"sheet.png", {16, 16}, {0, 0}, {16, 16}, {0, 32}, {32, 32}, {0, 0}, {32, 0}});
+    expectQuad(fromFile->getQuad(),
+               {"sheet.png", {16, 16}, {0, 0}, {16, 16}, {0, 32}, {32, 32}, {0, 0}, {32, 0}});
 
     Sprite* part = Sprite::createWithTexture(fromFile->getTexture(), {4, 0, 3, 2});
     ASSERT_NE(part, nullptr);
@@ -152,7 +161,9 @@ TEST_F(SpriteTest, ImagesTexturesAndFramesMakeTheSameKindOfSprite) {
     EXPECT_EQ(framed->getContentSize(), Size(5, 4));
     EXPECT_TRUE(framed->isFrameDisplayed(frames().findSpriteFrame("trimmed.png")));
     EXPECT_FALSE(framed->isFrameDisplayed(frames().findSpriteFrame("plain.png")));
-    expectQuad(framed->getQuad(), {"trimmed@2x", {5, 4}, {1.5f, 0.5f}, {4.5f, 2.5f}, {8, 4}, {14, 4}, {8, 0}, {14, 0}});
+    expectQuad(
+        framed->getQuad(),
+        {"trimmed@2x", {5, 4}, {1.5f, 0.5f}, {4.5f, 2.5f}, {8, 4}, {14, 4}, {8, 0}, {14, 0}});
 }
 
 TEST_F(SpriteTest, SettingAFrameChangesPictureAndSizeButAMissingOneChangesNothing) {
@@ -178,7 +189,8 @@ TEST_F(SpriteTest, MissingImageOrFrameLogsOneLineAndYieldsNull) {
     };
     const Case cases[] = {
         {"missing_image.png", [] { return Sprite::create("sprite/missing_image.png"); }},
-        {"missing_frame.png", [] { return Sprite::createWithSpriteFrameName("missing_frame.png"); }},
+        {"missing_frame.png",
+         [] { return Sprite::createWithSpriteFrameName("missing_frame.png"); }},
         {"null frame", [] { return Sprite::createWithSpriteFrame(nullptr); }},
         {"null texture", [] { return Sprite::createWithTexture(nullptr); }},
     };
@@ -191,6 +203,29 @@ TEST_F(SpriteTest, MissingImageOrFrameLogsOneLineAndYieldsNull) {
             EXPECT_TRUE(log.contains(c.what));
         }
     }
+}
+
+// A game object that is a sprite and picks its frame in its own init (as the ball does).
+class FramedBall : public Sprite {
+public:
+    static FramedBall* create() {
+        auto* ball = new (std::nothrow) FramedBall();
+        return engine::createdOrNull(ball, ball && ball->init());
+    }
+    bool init() override {
+        ++initCalls;
+        return Sprite::initWithSpriteFrameName("walk_3.png");
+    }
+    int initCalls = 0;
+};
+
+TEST_F(SpriteTest, SubclassesMayInitialiseFromTheirOwnInit) {
+    loadFormat2();
+    FramedBall* ball = FramedBall::create();
+    ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(ball->initCalls, 1);
+    EXPECT_TRUE(ball->isFrameDisplayed(frames().findSpriteFrame("walk_3.png")));
+    EXPECT_EQ(ball->getContentSize(), Size(4, 4));
 }
 
 TEST_F(SpriteTest, EmptySpriteDrawsNothingUntilGivenATexture) {

@@ -41,8 +41,12 @@ protected:
     }
 
     engine::SpriteFrameCache& frames() { return *engine::SpriteFrameCache::getInstance(); }
-    void loadFormat2() { ASSERT_TRUE(frames().addSpriteFramesWithFile("sprite/sheet_format2.plist")); }
-    void loadFormat3() { ASSERT_TRUE(frames().addSpriteFramesWithFile("sprite/sheet_format3.plist")); }
+    void loadFormat2() {
+        ASSERT_TRUE(frames().addSpriteFramesWithFile("sprite/sheet_format2.plist"));
+    }
+    void loadFormat3() {
+        ASSERT_TRUE(frames().addSpriteFramesWithFile("sprite/sheet_format3.plist"));
+    }
 
     qvtest::ScenarioHarness harness;
 };

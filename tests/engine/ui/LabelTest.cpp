@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/core/Director.h"
@@ -15,6 +16,7 @@
 #include "engine/render/NullRenderer.h"
 #include "engine/ui/FontFace.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/TextLayout.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
 
@@ -26,9 +28,10 @@ using engine::TextVAlignment;
 namespace {
 
 constexpr const char* kFont = "fonts/DozerTwo.ttf";
-// DozerTwo at 16 px: every digit advances 10 px, a line is 23 px (ascender 19, descender 5).
-constexpr float kDigit16 = 10.0f;
-constexpr float kLine16 = 23.0f;
+// DozerTwo has 1000 units per em; every digit advances 653 units and a line is 1448. At
+// 16 px in FreeType's 1/64 pixel that is 668/64 and 1483/64.
+constexpr float kDigit16 = 668.0f / 64.0f;
+constexpr float kLine16 = 1483.0f / 64.0f;
 // U+05D0 (Hebrew alef) and U+2603 (snowman) are not in the font.
 constexpr const char* kAlef = "\xD7\x90";
 constexpr const char* kSnowman = "\xE2\x98\x83";
@@ -56,8 +59,10 @@ protected:
         const auto& pixels = texture->getPixels();
         for (int y = 0; y < texture->getPixelsHigh(); ++y) {
             for (int x = 0; x < texture->getPixelsWide(); ++x) {
-                if (pixels[(static_cast<size_t>(y) * texture->getPixelsWide() + x) * 4 + 3] == 0) continue;
-                bounds = {std::min(bounds[0], x), std::max(bounds[1], x), std::min(bounds[2], y), std::max(bounds[3], y)};
+                if (pixels[(static_cast<size_t>(y) * texture->getPixelsWide() + x) * 4 + 3] == 0)
+                    continue;
+                bounds = {std::min(bounds[0], x), std::max(bounds[1], x), std::min(bounds[2], y),
+                          std::max(bounds[3], y)};
             }
         }
         return bounds;
@@ -77,8 +82,7 @@ TEST_F(LabelTest, BoxSizeComesFromTheFontMetrics) {
         {"9999", 16, {4 * kDigit16, kLine16}},
         {"0123456789", 16, {10 * kDigit16, kLine16}},
         {"12\n3", 16, {2 * kDigit16, 2 * kLine16}},
-        {"3\n12\n", 16, {2 * kDigit16, 2 * kLine16}},  // a trailing break ends a line, adds none
-        {"9999", 32, {8 * kDigit16, 2 * kLine16}},
+        {"3\n12\n", 16, {2 * kDigit16, 3 * kLine16}},  // a trailing break starts an empty line
         {"", 16, {0, 0}},
     };
     for (const Case& c : cases) {
@@ -89,6 +93,10 @@ TEST_F(LabelTest, BoxSizeComesFromTheFontMetrics) {
     }
     // Letters differ from digits: the box follows the real advances, not a fixed width.
     EXPECT_NE(make("mmmm")->getContentSize().width, make("iiii")->getContentSize().width);
+    // Twice the size is twice the box, to FreeType's 1/64 pixel rounding of each advance.
+    const Size big = make("9999", 32)->getContentSize();
+    EXPECT_NEAR(big.width, 8 * kDigit16, 4.0f / 64.0f);
+    EXPECT_EQ(big.height, 2 * kLine16);
 }
 
 TEST_F(LabelTest, MeasuringIsRepeatableAndSurvivesSizeChanges) {
@@ -107,12 +115,14 @@ TEST_F(LabelTest, ContentScaleRendersMorePixelsForTheSameBox) {
     const Size atOne = make("9999")->getContentSize();
     harness.director().setContentScaleFactor(2.0f);
     Label* sharp = make("9999");
-    // Hinting at 32 px may round differently than at 16 px, but stays within a pixel.
-    EXPECT_NEAR(sharp->getContentSize().width, atOne.width, 0.5f);
-    EXPECT_NEAR(sharp->getContentSize().height, atOne.height, 0.5f);
+    // Unhinted metrics scale with the pixel size, so the box in points stays put.
+    EXPECT_NEAR(sharp->getContentSize().width, atOne.width, 0.05f);
+    EXPECT_EQ(sharp->getContentSize().height, atOne.height);
     ASSERT_NE(sharp->getTexture(), nullptr);
-    EXPECT_EQ(sharp->getTexture()->getPixelsWide(), static_cast<int>(std::ceil(sharp->getContentSize().width * 2)));
-    EXPECT_EQ(sharp->getTexture()->getPixelsHigh(), static_cast<int>(std::ceil(sharp->getContentSize().height * 2)));
+    EXPECT_EQ(sharp->getTexture()->getPixelsWide(),
+              static_cast<int>(std::ceil(sharp->getContentSize().width * 2)));
+    EXPECT_EQ(sharp->getTexture()->getPixelsHigh(),
+              static_cast<int>(std::ceil(sharp->getContentSize().height * 2)));
 }
 
 TEST_F(LabelTest, TextIsAlignedInsideItsDimensions) {
@@ -128,7 +138,8 @@ TEST_F(LabelTest, TextIsAlignedInsideItsDimensions) {
         {TextHAlignment::Center, TextVAlignment::Center, 43, 57, 17, 42},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "h " << static_cast<int>(c.h) << " v " << static_cast<int>(c.v));
+        SCOPED_TRACE(testing::Message()
+                     << "h " << static_cast<int>(c.h) << " v " << static_cast<int>(c.v));
         Label* label = Label::createWithTTF("9", kFont, 16, {100, 60}, c.h, c.v);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->getContentSize(), Size(100, 60));
@@ -142,14 +153,48 @@ TEST_F(LabelTest, TextIsAlignedInsideItsDimensions) {
 }
 
 TEST_F(LabelTest, AWidthWrapsAtSpaces) {
-    Label* label = Label::createWithTTF("99 99 99", kFont, 16, {45, 0});
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->getLineCount(), 3u);  // "99 99" is 20 + space + 20 > 45
-    EXPECT_EQ(label->getContentSize(), Size(45, 3 * kLine16));
-    // A word wider than the box keeps its line instead of being split.
-    label->setString("999999");
-    EXPECT_EQ(label->getLineCount(), 1u);
-    EXPECT_EQ(label->getTextSize().width, 6 * kDigit16);
+    struct Case {
+        const char* text;
+        float width;  // points; 0 = no wrapping
+        std::vector<std::string> lines;
+    };
+    // At 16 px "99" is about 21 wide, a space about 4, so "99 99" is about 46.
+    const Case cases[] = {
+        {"99 99 99", 40, {"99", "99", "99"}},
+        {"99 99 99", 50, {"99 99", "99"}},
+        {"99 99 99", 0, {"99 99 99"}},
+        {"99   99", 30, {"99", "99"}},      // the spaces at a break vanish
+        {"999999 9", 30, {"999999", "9"}},  // a word wider than the box stays whole
+        {"9 99\n99 9", 30, {"9", "99", "99", "9"}},
+    };
+    engine::FontFace* face = engine::FontFace::get(kFont);
+    ASSERT_NE(face, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" in " << c.width);
+        face->setPixelSize(16);
+        const engine::TextLayoutResult layout =
+            engine::layoutText(*face, c.text, static_cast<engine::Fixed26>(c.width * 64));
+        std::vector<std::string> lines;
+        for (const engine::TextLine& line : layout.lines) {
+            std::string text;
+            engine::Fixed26 previousEnd = 0;
+            for (const engine::PlacedGlyph& glyph : line.glyphs) {
+                text += static_cast<char>(glyph.codepoint);
+                EXPECT_GE(glyph.penX, previousEnd);  // glyphs never overlap their predecessor
+                previousEnd = glyph.penX;
+            }
+            lines.push_back(text);
+        }
+        EXPECT_EQ(lines, c.lines);
+
+        Label* label = Label::createWithTTF(c.text, kFont, 16, {c.width, 0});
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getLineCount(), c.lines.size());
+        EXPECT_EQ(label->getContentSize().height, static_cast<float>(c.lines.size()) * kLine16);
+        if (c.width > 0) {
+            EXPECT_EQ(label->getContentSize().width, c.width);
+        }
+    }
 }
 
 TEST_F(LabelTest, GlyphsTheFontLacksAreReportedOnceAndTakeNoRoom) {
@@ -182,7 +227,8 @@ TEST_F(LabelTest, DrawsOneQuadHeadlessInTheTextColour) {
     harness.advanceFrames(1);
     EXPECT_EQ(harness.renderer().getLastFrameStats().quads, 1u);
     EXPECT_EQ(label->getQuad().bl.color, engine::Color4B(26, 24, 23, 255));
-    EXPECT_EQ(label->getQuad().tr.position, engine::Vec2(label->getContentSize().width, label->getContentSize().height));
+    EXPECT_EQ(label->getQuad().tr.position,
+              engine::Vec2(label->getContentSize().width, label->getContentSize().height));
 
     // Fading the node fades the text (premultiplied like the texture).
     label->setOpacity(0);
@@ -190,6 +236,19 @@ TEST_F(LabelTest, DrawsOneQuadHeadlessInTheTextColour) {
     label->setOpacity(255);
     label->setTextColor({200, 100, 0, 128});
     EXPECT_EQ(label->getQuad().bl.color, engine::Color4B(100, 50, 0, 128));
+}
+
+TEST_F(LabelTest, TextBeyondTheTextureLimitIsClippedWithOneLine) {
+    qvtest::LogCapture log;
+    Label* label = make(std::string(20, '9'), Label::kMaxFontSize);
+    ASSERT_NE(label, nullptr);
+    EXPECT_GT(label->getContentSize().width, static_cast<float>(Label::kMaxTextureSide));
+    ASSERT_NE(label->getTexture(), nullptr);
+    EXPECT_EQ(label->getTexture()->getPixelsWide(), Label::kMaxTextureSide);
+    EXPECT_EQ(label->getQuad().br.position.x, static_cast<float>(Label::kMaxTextureSide));
+    label->setString(std::string(21, '9'));
+    label->getTexture();
+    EXPECT_EQ(log.problemCount(), 1u);
 }
 
 TEST_F(LabelTest, MissingFontOrBadSizeYieldsNullWithOneLine) {

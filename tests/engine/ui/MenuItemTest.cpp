@@ -40,8 +40,9 @@ protected:
 };
 
 TEST_F(MenuItemTest, SpriteItemShowsTheImageOfItsState) {
-    MenuItemSprite* full = MenuItemSprite::create(menutest::solidSprite(60, 30), menutest::solidSprite(60, 30),
-                                                  menutest::solidSprite(60, 30));
+    MenuItemSprite* full =
+        MenuItemSprite::create(menutest::solidSprite(60, 30), menutest::solidSprite(60, 30),
+                               menutest::solidSprite(60, 30));
     MenuItemSprite* bare = MenuItemSprite::create(menutest::solidSprite(60, 30), nullptr, nullptr);
     ASSERT_NE(full, nullptr);
     ASSERT_NE(bare, nullptr);
@@ -74,7 +75,8 @@ TEST_F(MenuItemTest, SpriteItemShowsTheImageOfItsState) {
 }
 
 TEST_F(MenuItemTest, SpriteItemPassesItsColourAndOpacityToTheImages) {
-    MenuItemSprite* item = MenuItemSprite::create(menutest::solidSprite(20, 20), menutest::solidSprite(20, 20));
+    MenuItemSprite* item =
+        MenuItemSprite::create(menutest::solidSprite(20, 20), menutest::solidSprite(20, 20));
     item->setColor(engine::Color3B::gray());
     item->setOpacity(100);
     EXPECT_EQ(item->getNormalImage()->getDisplayedColor(), engine::Color3B::gray());
@@ -83,8 +85,9 @@ TEST_F(MenuItemTest, SpriteItemPassesItsColourAndOpacityToTheImages) {
 
 TEST_F(MenuItemTest, SpriteItemThroughAMenuShowsThePressedImageWhileTheFingerIsOnIt) {
     int taps = 0;
-    MenuItemSprite* item = MenuItemSprite::create(menutest::solidSprite(60, 30), menutest::solidSprite(60, 30),
-                                                  [&taps](engine::Ref*) { ++taps; });
+    MenuItemSprite* item =
+        MenuItemSprite::create(menutest::solidSprite(60, 30), menutest::solidSprite(60, 30),
+                               [&taps](engine::Ref*) { ++taps; });
     scene->addChild(engine::Menu::create(item));
     harness.touchDown({480, 320});
     harness.advanceFrames(1);
@@ -128,7 +131,8 @@ TEST_F(MenuItemTest, ToggleSwitchesBeforeItsCallbackAndWrapsRound) {
     EXPECT_EQ(toggle->getChildren()[0], off);
     EXPECT_EQ(toggle->getContentSize(), engine::Size(50, 50));
     // Sub-items are pressed with the toggle but never activated themselves.
-    for (const std::string& event : subItemEvents) EXPECT_EQ(event.find("activated"), std::string::npos) << event;
+    for (const std::string& event : subItemEvents)
+        EXPECT_EQ(event.find("activated"), std::string::npos) << event;
     EXPECT_FALSE(subItemEvents.empty());
 }
 

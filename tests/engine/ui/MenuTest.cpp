@@ -78,7 +78,8 @@ TEST_F(MenuTest, SelectionFollowsTheFingerAndOnlyAReleaseOverTheSelectedItemActi
     step(&qvtest::ScenarioHarness::touchMove, kGap);
     step(&qvtest::ScenarioHarness::touchMove, kOnB);
     step(&qvtest::ScenarioHarness::touchUp, kOnB);
-    EXPECT_EQ(events, (Events{"A selected", "A unselected", "B selected", "B unselected", "B activated"}));
+    EXPECT_EQ(events,
+              (Events{"A selected", "A unselected", "B selected", "B unselected", "B activated"}));
 
     // Sliding off and letting go over the gap activates nothing.
     events.clear();
@@ -103,14 +104,20 @@ TEST_F(MenuTest, ClaimsOnlyOnEnabledVisibleItemsOfAnEnabledMenuWithVisibleAncest
     };
     const Case cases[] = {
         {"as built", [](engine::Node*, Menu*, RecordingItem*) {}, true},
-        {"item disabled", [](engine::Node*, Menu*, RecordingItem* item) { item->setEnabled(false); }, false},
-        {"item hidden", [](engine::Node*, Menu*, RecordingItem* item) { item->setVisible(false); }, false},
-        {"menu disabled", [](engine::Node*, Menu* menu, RecordingItem*) { menu->setEnabled(false); }, false},
-        {"menu hidden", [](engine::Node*, Menu* menu, RecordingItem*) { menu->setVisible(false); }, false},
-        {"ancestor hidden", [](engine::Node* container, Menu*, RecordingItem*) { container->setVisible(false); }, false},
+        {"item disabled",
+         [](engine::Node*, Menu*, RecordingItem* item) { item->setEnabled(false); }, false},
+        {"item hidden", [](engine::Node*, Menu*, RecordingItem* item) { item->setVisible(false); },
+         false},
+        {"menu disabled",
+         [](engine::Node*, Menu* menu, RecordingItem*) { menu->setEnabled(false); }, false},
+        {"menu hidden", [](engine::Node*, Menu* menu, RecordingItem*) { menu->setVisible(false); },
+         false},
+        {"ancestor hidden",
+         [](engine::Node* container, Menu*, RecordingItem*) { container->setVisible(false); },
+         false},
         // A fully transparent item still catches taps (an invisible touch blocker).
-        {"menu transparent",
-         [](engine::Node*, Menu* menu, RecordingItem*) { menu->setOpacity(0); }, true},
+        {"menu transparent", [](engine::Node*, Menu* menu, RecordingItem*) { menu->setOpacity(0); },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,16 +164,39 @@ TEST_F(MenuTest, DisablingWhileTheFingerIsDownActivatesNothing) {
 TEST_F(MenuTest, AHandlerMayRemoveItsOwnMenuOrReplaceTheScene) {
     Menu* menu = makeMenu();
     a->setCallback([menu](engine::Ref*) { menu->removeFromParent(); });
-    b->setCallback([](engine::Ref*) { engine::Director::getInstance()->replaceScene(engine::Scene::create()); });
+    b->setCallback([](engine::Ref*) {
+        engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    });
     harness.tap(kOnA);
     harness.advanceFrames(2);
     EXPECT_EQ(scene->getChildrenCount(), 1u);  // the backdrop
 
+    // The title's house-ad close button empties its own menu from inside its handler.
+    Menu* emptied = makeMenu();
+    a->setCallback([emptied](engine::Ref*) { emptied->removeAllChildrenWithCleanup(true); });
+    harness.tap(kOnA);
+    EXPECT_EQ(emptied->getChildrenCount(), 0u);
+    backdropTouches = 0;
+    harness.tap(kOnA);  // an empty menu claims nothing
+    EXPECT_EQ(backdropTouches, 1);
+
     makeMenu();
-    b->setCallback([](engine::Ref*) { engine::Director::getInstance()->replaceScene(engine::Scene::create()); });
+    b->setCallback([](engine::Ref*) {
+        engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    });
     harness.tap(kOnB);
     harness.advanceFrames(2);
     EXPECT_NE(harness.scene(), scene);
+}
+
+TEST_F(MenuTest, AMenuRemovedWithCleanupWorksWhenAddedBack) {
+    Menu* menu = makeMenu();
+    menu->retain();
+    menu->removeFromParentAndCleanup(true);
+    scene->addChild(menu);
+    menu->release();
+    harness.tap(kOnB);
+    EXPECT_EQ(events, (Events{"B selected", "B unselected", "B activated"}));
 }
 
 TEST_F(MenuTest, MenuLeavingTheSceneMidTouchUnselects) {
@@ -196,16 +226,20 @@ TEST_F(MenuTest, AlignmentCentresTheItemsOnTheMenuOrigin) {
         {false, 10.0f, {{-35, 0}, {-10, 0}, {25, 0}}},
     };
     for (const AlignCase& c : cases) {
-        SCOPED_TRACE(std::string(c.vertical ? "vertical" : "horizontal") + " padding " + std::to_string(c.padding));
+        SCOPED_TRACE(std::string(c.vertical ? "vertical" : "horizontal") + " padding " +
+                     std::to_string(c.padding));
         Events ignored;
         RecordingItem* items[3] = {RecordingItem::create("1", ignored, {10, 10}),
                                    RecordingItem::create("2", ignored, {20, 20}),
                                    RecordingItem::create("3", ignored, {15, 15})};
         items[2]->setScale(2.0f);
         Menu* menu = Menu::create(items[0], items[1], items[2]);
-        if (c.vertical) menu->alignItemsVerticallyWithPadding(c.padding);
-        else menu->alignItemsHorizontallyWithPadding(c.padding);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(items[i]->getPosition(), c.expected[i]) << "item " << i;
+        if (c.vertical)
+            menu->alignItemsVerticallyWithPadding(c.padding);
+        else
+            menu->alignItemsHorizontallyWithPadding(c.padding);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(items[i]->getPosition(), c.expected[i]) << "item " << i;
     }
 }
 

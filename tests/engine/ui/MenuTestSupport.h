@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
-#include "engine/core/Director.h"
 #include "engine/render/Texture2D.h"
-#include "engine/sprite/FinishCreate.h"
 #include "engine/sprite/Sprite.h"
 #include "engine/ui/MenuItem.h"
 
@@ -26,9 +25,11 @@ class RecordingItem : public engine::MenuItem {
 public:
     static RecordingItem* create(std::string name, Events& events, engine::Size size = {80, 40}) {
         auto* item = new (std::nothrow) RecordingItem(std::move(name), events);
-        const bool ok = item && item->initWithCallback([item](engine::Ref*) { item->_events.push_back(item->_name + " activated"); });
+        const bool ok = item && item->initWithCallback([item](engine::Ref*) {
+            item->_events.push_back(item->_name + " activated");
+        });
         if (ok) item->setContentSize(size);
-        return engine::finishCreate(item, ok);
+        return engine::createdOrNull(item, ok);
     }
     void selected() override {
         MenuItem::selected();
@@ -53,7 +54,8 @@ inline void countTouchesReaching(engine::Node* node, int& count) {
         ++count;
         return true;
     };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        listener, node);
 }
 
 /// A sprite of `width` x `height` points in one colour.

@@ -18,11 +18,17 @@ std::string floatText(float value) {
 
 }  // namespace
 
-RecordingHost::Installed::Installed(RecordingHost& host) { NativeInterface::setNativeHost(&host); }
+RecordingHost::Installed::Installed(RecordingHost& host) {
+    NativeInterface::setNativeHost(&host);
+}
 
-RecordingHost::Installed::~Installed() { NativeInterface::setNativeHost(nullptr); }
+RecordingHost::Installed::~Installed() {
+    NativeInterface::setNativeHost(nullptr);
+}
 
-std::vector<std::string> RecordingHost::takeCalls() { return std::exchange(_calls, {}); }
+std::vector<std::string> RecordingHost::takeCalls() {
+    return std::exchange(_calls, {});
+}
 
 int RecordingHost::countCalls(const std::string& name) const {
     int count = 0;
@@ -38,7 +44,9 @@ void RecordingHost::onSceneEnter(int screenCode) {
     record("onSceneEnter(" + std::to_string(screenCode) + ")");
 }
 
-void RecordingHost::checkShowPopUp() { record("checkShowPopUp()"); }
+void RecordingHost::checkShowPopUp() {
+    record("checkShowPopUp()");
+}
 
 void RecordingHost::rankingShowLeaderBoard(int board) {
     record("rankingShowLeaderBoard(" + std::to_string(board) + ")");
@@ -48,7 +56,9 @@ void RecordingHost::rankingReportScore(int64_t score, int board) {
     record("rankingReportScore(" + std::to_string(score) + "," + std::to_string(board) + ")");
 }
 
-void RecordingHost::launchWebView(const std::string& key) { record("launchWebView(" + key + ")"); }
+void RecordingHost::launchWebView(const std::string& key) {
+    record("launchWebView(" + key + ")");
+}
 
 void RecordingHost::launchTwitterWithMessage(const std::string& message) {
     record("launchTwitterWithMessage(" + message + ")");
@@ -71,11 +81,17 @@ void RecordingHost::showInterstitialAdWithCount(int gameCount) {
     record("showInterstitialAdWithCount(" + std::to_string(gameCount) + ")");
 }
 
-void RecordingHost::showInterstitialAdEveryTime() { record("showInterstitialAdEveryTime()"); }
+void RecordingHost::showInterstitialAdEveryTime() {
+    record("showInterstitialAdEveryTime()");
+}
 
-void RecordingHost::showIndicator() { record("showIndicator()"); }
+void RecordingHost::showIndicator() {
+    record("showIndicator()");
+}
 
-void RecordingHost::hideIndicator() { record("hideIndicator()"); }
+void RecordingHost::hideIndicator() {
+    record("hideIndicator()");
+}
 
 bool RecordingHost::getIsConnected() {
     record("getIsConnected()");

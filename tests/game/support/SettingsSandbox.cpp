@@ -13,8 +13,8 @@ namespace qvtest {
 
 SettingsSandbox::SettingsSandbox() {
     static std::atomic<int> counter{0};
-    const std::string name = "qv-settings-" + std::to_string(getpid()) + "-" +
-                             std::to_string(counter++) + ".xml";
+    const std::string name =
+        "qv-settings-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".xml";
     _path = (std::filesystem::temp_directory_path() / name).string();
     std::filesystem::remove(_path);
     engine::UserDefault::getInstance()->setFilePath(_path);

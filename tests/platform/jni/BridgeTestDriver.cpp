@@ -60,7 +60,9 @@ T parseNumber(const std::string& text) {
     return value;
 }
 
-const char* boolText(bool value) { return value ? "true" : "false"; }
+const char* boolText(bool value) {
+    return value ? "true" : "false";
+}
 
 /// Calls the bridge function `name`; its answer as text ("" for functions without one).
 std::string callBridge(const std::string& name, const std::string& a, const std::string& b) {
@@ -124,9 +126,9 @@ JNIEXPORT void JNICALL Java_jp_korbastelin_bridgetest_NativeDriver_startEngine(J
     director->setFrameSize(1136, 640);
     director->setDesignResolutionSize(568, 320, engine::ResolutionPolicy::FixedHeight);
     for (const char* name :
-         {NativeInterface::kEventVideoCompleted, NativeInterface::kEventPermissionsResultExternalStorage,
-          NativeInterface::kEventHouseAd, NativeInterface::kEventShareDeHint,
-          NativeInterface::kEventTweetCompleted}) {
+         {NativeInterface::kEventVideoCompleted,
+          NativeInterface::kEventPermissionsResultExternalStorage, NativeInterface::kEventHouseAd,
+          NativeInterface::kEventShareDeHint, NativeInterface::kEventTweetCompleted}) {
         listenTo(director->getEventDispatcher(), name);
     }
     if (withScene == JNI_TRUE) director->runWithScene(engine::Scene::create());
@@ -162,6 +164,19 @@ JNIEXPORT jstring JNICALL Java_jp_korbastelin_bridgetest_NativeDriver_call(JNIEn
     ensureLogCapture();
     const std::string answer =
         callBridge(jni::toUtf8(env, name), jni::toUtf8(env, a), jni::toUtf8(env, b));
+    return jni::newJavaString(env, answer).release();
+}
+
+/// Calls the bridge function `name` `times` times inside this one native call, so local
+/// references it failed to delete would pile up where -Xcheck:jni reports them.
+JNIEXPORT jstring JNICALL Java_jp_korbastelin_bridgetest_NativeDriver_callRepeatedly(
+    JNIEnv* env, jclass, jstring name, jstring a, jstring b, jint times) {
+    ensureLogCapture();
+    const std::string function = jni::toUtf8(env, name);
+    const std::string first = jni::toUtf8(env, a);
+    const std::string second = jni::toUtf8(env, b);
+    std::string answer;
+    for (jint i = 0; i < times; ++i) answer = callBridge(function, first, second);
     return jni::newJavaString(env, answer).release();
 }
 

@@ -35,7 +35,10 @@ TEST(Utf16, MalformedInputBecomesReplacementCharacters) {
         {"stray continuation", "a\x80z", u"a\uFFFDz"},
         {"overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
         {"truncated at end", "ok\xE3\x83", u"ok\uFFFD"},
-        {"truncated before ascii", "\xF0\x9F" "x", u"\uFFFDx"},
+        {"truncated before ascii",
+         "\xF0\x9F"
+         "x",
+         u"\uFFFDx"},
         {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD"},
     };
@@ -43,7 +46,11 @@ TEST(Utf16, MalformedInputBecomesReplacementCharacters) {
 
     EXPECT_EQ(jni::utf16ToUtf8(u"\xD83C"), "\xEF\xBF\xBD") << "lone high surrogate at end";
     EXPECT_EQ(jni::utf16ToUtf8(u"\xDF89x"), "\xEF\xBF\xBDx") << "lone low surrogate";
-    EXPECT_EQ(jni::utf16ToUtf8(u"\xD83C" u"a"), "\xEF\xBF\xBD" "a") << "high surrogate before text";
+    EXPECT_EQ(jni::utf16ToUtf8(u"\xD83C"
+                               u"a"),
+              "\xEF\xBF\xBD"
+              "a")
+        << "high surrogate before text";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ public final class BridgeTest {
         BridgeTest test = new BridgeTest();
         test.callsReachTheirMethods();
         test.answersComeBack();
+        test.noLocalReferenceIsLeft();
         test.throwingHostGivesFallbacks();
         test.callbacksWithoutScenePostNothing();
         test.callbacksPostAfterTheirDelay();
@@ -86,6 +87,29 @@ public final class BridgeTest {
         checks.equal("getIncentiveVideoAdType returns the host's text", HostCalls.videoAdType,
                      NativeDriver.call("getIncentiveVideoAdType", "", ""));
         HostCalls.reset();
+    }
+
+    /**
+     * Many calls inside one native frame: a local reference left behind by each would exceed
+     * the frame's capacity, which -Xcheck:jni reports (and the test's output check fails on).
+     */
+    private void noLocalReferenceIsLeft() {
+        String[][] cases = {
+            {"launchTwitterWithImage", SHARE_TEXT, "result.png"},
+            {"getIncentiveVideoAdType", "", ""},
+            {"getIsConnected", "", ""},
+            {"onSceneEnter", "1", ""},
+        };
+        HostCalls.videoAdType = "adstir";
+        for (String[] c : cases) {
+            NativeDriver.callRepeatedly(c[0], c[1], c[2], 200);
+            checks.equal(c[0] + " 200 times in one native call", 200, HostCalls.take().size());
+        }
+        HostCalls.throwing = true;
+        NativeDriver.callRepeatedly("showVideoAdStir", "", "", 200);
+        checks.equal("a throwing method 200 times in one native call", 200, HostCalls.take().size());
+        HostCalls.reset();
+        NativeDriver.takeLog();
     }
 
     private void throwingHostGivesFallbacks() {

@@ -19,4 +19,6 @@ final class NativeDriver {
     static native String takeLog();
     /** Calls the bridge function `name` with text arguments; its answer as text. */
     static native String call(String name, String a, String b);
+    /** Calls `name` `times` times within one native call; the last answer. */
+    static native String callRepeatedly(String name, String a, String b, int times);
 }
