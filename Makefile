@@ -7,7 +7,7 @@ SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
            LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp
 
-.PHONY: play test setup build build-asan test-normal test-asan clean
+.PHONY: play test setup build build-asan test-normal test-asan fuzz clean
 
 setup:
 	bash tools/setup.sh
@@ -32,6 +32,11 @@ test-asan: build-asan
 
 # Every suite, twice: a normal build and an address+undefined sanitizer build.
 test: test-normal test-asan
+
+# Each fuzz target for a bounded time (clang-14 with libFuzzer).
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	bash fuzz/run.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR)

@@ -36,8 +36,8 @@ Sprite* Sprite::create(const std::string& fileName) {
 Sprite* Sprite::create(const std::string& fileName, const Rect& rectInPoints) {
     auto* sprite = new (std::nothrow) Sprite();
     return createdOrNull(sprite,
-                        sprite && sprite->initWithFile(fileName) &&
-                            sprite->initWithTexture(sprite->getTexture(), rectInPoints, false));
+                         sprite && sprite->initWithFile(fileName) &&
+                             sprite->initWithTexture(sprite->getTexture(), rectInPoints, false));
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {

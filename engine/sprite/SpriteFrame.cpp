@@ -21,7 +21,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
                                             const Size& originalSizeInPixels) {
     auto* frame = new (std::nothrow) SpriteFrame();
     return createdOrNull(frame, frame && frame->init(texture, rectInPixels, rotated, offsetInPixels,
-                                                    originalSizeInPixels));
+                                                     originalSizeInPixels));
 }
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rectInPixels) {

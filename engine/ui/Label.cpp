@@ -34,7 +34,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
                             TextVAlignment vAlignment) {
     auto* label = new (std::nothrow) Label();
     return createdOrNull(label, label && label->initWithTTF(text, fontFile, fontSize, dimensions,
-                                                           hAlignment, vAlignment));
+                                                            hAlignment, vAlignment));
 }
 
 Label::~Label() = default;

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Native/NativeHost.h"
 #include "platform/desktop/demo/DemoScene.h"
+#include "engine/io/UserDefault.h"
+#include "platform/desktop/host/DesktopHost.h"
 #include "platform/desktop/shell/CommandLine.h"
 #include "platform/desktop/shell/DesktopShell.h"
 #ifdef QV_HAVE_GAME_APP
@@ -39,5 +42,14 @@ int main(int argc, char** argv) {
     if (!options.demo) application = std::make_unique<AppDelegate>();
 #endif
     if (!application) application = std::make_unique<demo::DemoApplication>();
-    return desktop::runDesktopShell(options, *application, argc > 0 ? argv[0] : "");
+    // The bridge's calls (screens, ads, links, rewarded videos) go to the desktop host.
+    desktop::DesktopHost host;
+    NativeInterface::setNativeHost(&host);
+    desktop::ShellHooks hooks;
+    // Nothing the player changed may be lost when the window closes.
+    hooks.beforeQuit = [] { engine::UserDefault::getInstance()->flush(); };
+    const int status =
+        desktop::runDesktopShell(options, *application, argc > 0 ? argv[0] : "", hooks);
+    NativeInterface::setNativeHost(nullptr);
+    return status;
 }
