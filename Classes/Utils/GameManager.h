@@ -42,7 +42,8 @@ public:
 
 protected:
     GameManager();
-    virtual ~GameManager() = default;
+    // The instance is never destroyed, so the destructor need not take a virtual slot.
+    ~GameManager() = default;
 
 private:
     int SampleType = 1;

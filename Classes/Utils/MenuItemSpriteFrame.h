@@ -19,7 +19,7 @@ public:
     static constexpr int kPressActionTag = static_cast<int>(0xC0C05002u);
     static constexpr float kPressSeconds = 0.1f;
     /// The engine's grey, given to the selected image.
-    static constexpr engine::Color3B kSelectedImageColor{166, 166, 166};
+    static constexpr engine::Color3B kSelectedImageColor = engine::Color3B::gray();
 
     /// Each name is a sprite-frame name; "" means no image for that state. Null (logged)
     /// when the normal frame is missing. Autoreleased.
@@ -51,6 +51,6 @@ private:
 
     float selectedScaleRatio = 1.0f;
     engine::Vec2 restScale{1.0f, 1.0f};
-    engine::Color3B restColor{255, 255, 255};
-    engine::Color3B selectedColor{255, 255, 255};
+    engine::Color3B restColor = engine::Color3B::white();
+    engine::Color3B selectedColor = engine::Color3B::white();
 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "Utils/GameManager.h"
 #include "Utils/IntFormat.h"
@@ -37,6 +39,15 @@ TEST(Settings, FreshInstallationReadsEveryDefault) {
     }
     EXPECT_TRUE(SoundManager::getInstance()->isSoundEnable());
     EXPECT_TRUE(SoundManager::getInstance()->isBackgroundMusicEnable());
+}
+
+// Whatever runs first, the shared store never resolves to the user's real data folder.
+TEST(Settings, TestsKeepToAScratchDataFolder) {
+    std::error_code error;
+    const std::string temp = std::filesystem::temp_directory_path(error).string();
+    ASSERT_FALSE(error);
+    engine::UserDefault atDefaultPlace;
+    EXPECT_EQ(atDefaultPlace.getFilePath().rfind(temp, 0), 0u) << atDefaultPlace.getFilePath();
 }
 
 TEST(Settings, KeyNamesCarryTheProductPrefix) {

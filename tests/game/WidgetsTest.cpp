@@ -125,6 +125,33 @@ TEST_F(WidgetsTest, PressColourAppliesWhilePressedAndGoesOnReleaseOrActivation) 
     EXPECT_EQ(taps, 1);
 }
 
+// Through a real menu: the item's colour reaches the image on show, and a completed tap
+// (released, then activated) leaves it exactly at rest.
+TEST_F(WidgetsTest, TappedInAMenuTheWholeButtonGreysThenRestsAtOnce) {
+    int taps = 0;
+    auto* item =
+        MenuItemSpriteFrame::create("button.png", "button.png", [&](engine::Ref*) { ++taps; });
+    item->setSelectedColor(kGrey);
+    item->setSelectedScaleRatio(1.5f);
+    auto* menu = engine::Menu::create(item);
+    menu->setPosition({480, 320});
+    harness.scene()->addChild(menu);
+
+    harness.touchDown({480, 320});
+    harness.advanceFrames(1);
+    EXPECT_EQ(item->getNormalImage()->getDisplayedColor(), kGrey);
+    const engine::Color3B darker{108, 108, 108};  // the grey image under the grey item
+    EXPECT_EQ(item->getSelectedImage()->getDisplayedColor(), darker);
+
+    harness.touchUp({480, 320});
+    harness.advanceFrames(1);
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(item->getNormalImage()->getDisplayedColor(), kWhite);
+    EXPECT_FLOAT_EQ(item->getScaleX(), 1.0f);
+    harness.advanceSeconds(0.3f);
+    EXPECT_FLOAT_EQ(item->getScaleX(), 1.0f) << "no release animation left running";
+}
+
 TEST_F(WidgetsTest, QuickSecondPressKeepsTheRememberedScale) {
     auto* item = MenuItemSpriteFrame::create("button.png", "button.png", engine::MenuCallback{});
     item->setSelectedScaleRatio(1.2f);

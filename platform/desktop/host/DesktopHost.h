@@ -22,6 +22,9 @@ public:
     static constexpr float kVideoSeconds = 3.0f;
     /// The overlay's z-order in the running scene: in front of everything the game adds.
     static constexpr int kVideoOverlayZOrder = 100000;
+    // Every web link the desktop opens. A computer has no store app, so "review" and
+    // "housead" open the store's web pages: the game's own page (where reviews are
+    // written) and the developer's page with the house's other games.
     static constexpr const char* kReviewUrl =
         "https://play.google.com/store/apps/details?id=jp.korbastelin.Quindlevarsol";
     static constexpr const char* kHouseAdUrl =
