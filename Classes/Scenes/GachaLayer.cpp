@@ -1,0 +1,474 @@
+#include "Scenes/GachaLayer.h"
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Native/NativeInterface.h"
+#include "Utils/AnimateCreator.h"
+#include "Utils/GameManager.h"
+#include "Utils/GameViewHelper.h"
+#include "Utils/IntFormat.h"
+#include "Utils/MenuItemSpriteFrame.h"
+#include "Utils/SoundManager.h"
+#include "engine/actions/Blink.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/Ease.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/actions/Move.h"
+#include "engine/actions/Repeat.h"
+#include "engine/actions/Rotate.h"
+#include "engine/actions/Scale.h"
+#include "engine/actions/Sequence.h"
+#include "engine/actions/Spawn.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerTouch.h"
+#include "engine/core/Layer.h"
+#include "engine/core/Touch.h"
+#include "engine/sprite/Animate.h"
+#include "engine/sprite/Sprite.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Menu.h"
+
+using engine::Vec2;
+
+namespace {
+
+constexpr const char* kLogTag = "GachaLayer";
+constexpr const char* kFont = "DozerTwo.ttf";
+constexpr engine::Color4B kDarkText{26, 24, 23, 255};
+constexpr const char* kCoinsChangedEvent = "event_custom_update_coins";
+constexpr int kSceneCodeGacha = 6;
+
+constexpr float kPriceFontSize = 13.0f;
+constexpr float kCoinFontSize = 15.0f;
+// The tap prompt blinks 4 times every 5 seconds.
+constexpr float kPromptBlinkSeconds = 5.0f;
+constexpr int kPromptBlinks = 4;
+// The capsule halves wait this small inside the body before they drop out of it.
+constexpr float kHalfRestScale = 0.25f;
+
+GachaLayer::RandomSource& randomSource() {
+    static GachaLayer::RandomSource source;
+    return source;
+}
+
+uint32_t drawRandom() {
+    const GachaLayer::RandomSource& source = randomSource();
+    return source ? source() : arc4random();
+}
+
+void playEffect(const char* file) {
+    SoundManager::getInstance()->playSound(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+/// A menu holding one button whose normal and pressed images are `frame`; the menu is
+/// placed later, the item sits at the menu's origin.
+engine::Menu* makeButtonMenu(const char* frame, engine::MenuCallback callback, float scale) {
+    MenuItemSpriteFrame* item = MenuItemSpriteFrame::create(frame, frame, std::move(callback));
+    if (!item) return nullptr;
+    item->setScale(scale);
+    item->setPosition(Vec2{});
+    engine::Menu* menu = engine::Menu::create(item);
+    return menu;
+}
+
+/// The box of a one-item menu's button, in the menu's space.
+engine::Size buttonBoxSize(const engine::Menu* menu) {
+    return menu->getChildren().empty() ? engine::Size{}
+                                       : menu->getChildren().front()->getBoundingBox().size;
+}
+
+}  // namespace
+
+void GachaLayer::setRandomSource(RandomSource source) {
+    randomSource() = std::move(source);
+}
+
+GachaLayer* GachaLayer::create() {
+    auto* layer = new (std::nothrow) GachaLayer();
+    GachaLayer* created = engine::createdOrNull(layer, layer && layer->init());
+    if (!created) QV_LOGE(kLogTag, "the gacha screen could not be built (see the line above)");
+    return created;
+}
+
+bool GachaLayer::init() {
+    if (!engine::Node::init()) return false;
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    setContentSize(visible);
+    setAnchorPoint({0.5f, 0.5f});
+
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    listener->onTouchEnded = [this](engine::Touch* touch, engine::Event*) {
+        checkTapOnBox(touch->getLocation());
+    };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        listener, this);
+
+    if (!buildHeader(visible) || !buildMachine(visible) || !buildReveal(visible)) return false;
+
+    for (int tag :
+         {kTagVeil, kTagGlow, kTagBall, kTagHalfA, kTagHalfB, kTagCloseMenu, kTagCaption}) {
+        getChildByTag(tag)->setVisible(false);
+    }
+    tapEnabled = true;
+    checkShowComponent();
+    return true;
+}
+
+// Background, back button, price plate and coin total.
+bool GachaLayer::buildHeader(const engine::Size& visible) {
+    const float deviceScale = GameManager::getInstance()->getLandscapeDeviceScale();
+
+    engine::Sprite* background = engine::Sprite::createWithSpriteFrameName("gacha_back.png");
+    if (!background) return false;
+    background->setPosition(Vec2{visible.width / 2, visible.height / 2});
+    addChild(background, kTagBackground, kTagBackground);
+
+    engine::Menu* back = makeButtonMenu(
+        "gacha_btn_back.png", [this](engine::Ref* sender) { close(sender); }, deviceScale);
+    if (!back) return false;
+    const engine::Size backBox = buttonBoxSize(back);
+    back->setPosition(Vec2{0.75f * backBox.width, visible.height - 0.75f * backBox.height});
+    addChild(back, kTagBackMenu, kTagBackMenu);
+
+    engine::Sprite* plate = engine::Sprite::createWithSpriteFrameName("gacha_text_2.png");
+    if (!plate) return false;
+    plate->setScale(deviceScale);
+    const engine::Size plateBox = plate->getBoundingBox().size;
+    plate->setPosition(Vec2{visible.width - 0.85f * plateBox.width,
+                            back->getPositionY() + backBox.height / 2 - plateBox.height / 2});
+    addChild(plate, kTagPricePlate, kTagPricePlate);
+
+    engine::Label* price =
+        engine::Label::createWithTTF(std::to_string(GachaPrice), kFont, kPriceFontSize,
+                                     engine::Size{}, engine::TextHAlignment::Left);
+    if (!price) return false;
+    price->setTextColor(kDarkText);
+    price->setAnchorPoint({0.0f, 0.5f});
+    const engine::Size plateContent = plate->getContentSize();
+    price->setPosition(Vec2{0.38f * plateContent.width, 0.25f * plateContent.height});
+    plate->addChild(price);
+
+    coinLabel = engine::Label::createWithTTF(
+        std::to_string(GameManager::getInstance()->getTotalCoin()), kFont,
+        kCoinFontSize * deviceScale, engine::Size{}, engine::TextHAlignment::Right);
+    if (!coinLabel) return false;
+    coinLabel->setTextColor(kDarkText);
+    coinLabel->setAnchorPoint({1.0f, 0.5f});
+    const engine::Rect plateRect = plate->getBoundingBox();
+    coinLabel->setPosition(Vec2{plateRect.getMaxX() - 10.0f,
+                                plateRect.getMidY() + coinLabel->getBoundingBox().size.height});
+    addChild(coinLabel, kTagCoinLabel, kTagCoinLabel);
+    return true;
+}
+
+// Body, handle and tap prompt.
+bool GachaLayer::buildMachine(const engine::Size& visible) {
+    engine::Sprite* body = engine::Sprite::createWithSpriteFrameName("gacha_body_1.png");
+    if (!body) return false;
+    body->setPosition(Vec2{visible.width / 2, 0.55f * visible.height});
+    addChild(body, kTagBody, kTagBody);
+    const engine::Rect bodyBox = body->getBoundingBox();
+
+    engine::Sprite* handle = engine::Sprite::createWithSpriteFrameName("gacha_handle.png");
+    if (!handle) return false;
+    handle->setPosition(
+        Vec2{bodyBox.getMidX(), bodyBox.getMidY() - 0.765f * handle->getBoundingBox().size.height});
+    addChild(handle, kTagHandle, kTagHandle);
+
+    engine::Sprite* prompt = engine::Sprite::createWithSpriteFrameName("gacha_text_1.png");
+    if (!prompt) return false;
+    prompt->setPosition(
+        Vec2{bodyBox.getMinX() - 3.0f * prompt->getBoundingBox().size.width, bodyBox.getMidY()});
+    addChild(prompt, kTagPrompt, kTagPrompt);
+    return true;
+}
+
+// Veil, glow, ball, capsule halves, caption and the reveal's close button.
+bool GachaLayer::buildReveal(const engine::Size& visible) {
+    const engine::Rect bodyBox = getChildByTag(kTagBody)->getBoundingBox();
+    const Vec2 bodyCentre{bodyBox.getMidX(), bodyBox.getMidY()};
+
+    engine::LayerColor* veil = engine::LayerColor::create(engine::Color4B{255, 255, 255, 127},
+                                                          visible.width, visible.height);
+    if (!veil) return false;
+    veil->setPosition(Vec2{});
+    addChild(veil, kTagVeil, kTagVeil);
+
+    engine::Sprite* glow = engine::Sprite::createWithSpriteFrameName("gacha_effect.png");
+    if (!glow) return false;
+    glow->setPosition(bodyCentre);
+    addChild(glow, kTagGlow, kTagGlow);
+
+    engine::Sprite* ball = engine::Sprite::createWithSpriteFrameName("gacha_ball_1.png");
+    if (!ball) return false;
+    ball->setPosition(bodyCentre);
+    addChild(ball, kTagBall, kTagBall);
+    const engine::Rect ballBox = ball->getBoundingBox();
+
+    const struct {
+        const char* frame;
+        Vec2 anchor;
+        int tag;
+    } halves[] = {{"gacha_hit_1.png", {1.0f, 0.0f}, kTagHalfA},
+                  {"gacha_hit_3.png", {0.0f, 0.0f}, kTagHalfB}};
+    for (const auto& entry : halves) {
+        engine::Sprite* half = engine::Sprite::createWithSpriteFrameName(entry.frame);
+        if (!half) return false;
+        half->setAnchorPoint(entry.anchor);
+        half->setPosition(
+            Vec2{ballBox.getMidX(), ballBox.getMinY() - half->getBoundingBox().size.height / 2});
+        addChild(half, entry.tag, entry.tag);
+    }
+
+    engine::Sprite* caption = engine::Sprite::createWithSpriteFrameName("gacha_text_3.png");
+    if (!caption) return false;
+    caption->setPosition(Vec2{visible.width / 2, getChildByTag(kTagBackMenu)->getPositionY()});
+    addChild(caption, kTagCaption, kTagCaption);
+
+    const float deviceScale = GameManager::getInstance()->getLandscapeDeviceScale();
+    engine::Menu* closeMenu = makeButtonMenu(
+        "gacha_btn_close.png", [this](engine::Ref*) { closeNewBallUiComponents(); }, deviceScale);
+    if (!closeMenu) return false;
+    const engine::Size closeBox = buttonBoxSize(closeMenu);
+    closeMenu->setPosition(Vec2{visible.width - 0.65f * closeBox.width,
+                                GameViewHelper::getAdHeight() + 0.65f * closeBox.height});
+    addChild(closeMenu, kTagCloseMenu, kTagCloseMenu);
+    return true;
+}
+
+void GachaLayer::onEnter() {
+    engine::Node::onEnter();
+    NativeInterface::onSceneEnter(kSceneCodeGacha);
+}
+
+engine::Sprite* GachaLayer::spriteByTag(int tag) const {
+    return dynamic_cast<engine::Sprite*>(getChildByTag(tag));
+}
+
+void GachaLayer::checkShowComponent() {
+    engine::Node* prompt = getChildByTag(kTagPrompt);
+    if (!prompt) return;
+    prompt->stopAllActions();
+    if (GameManager::getInstance()->getTotalCoin() < GachaPrice) {
+        prompt->setVisible(false);
+        return;
+    }
+    prompt->setVisible(true);
+    prompt->runAction(
+        engine::RepeatForever::create(engine::Blink::create(kPromptBlinkSeconds, kPromptBlinks)));
+}
+
+void GachaLayer::showTextBlink(bool visible) {
+    engine::Node* prompt = getChildByTag(kTagPrompt);
+    if (!prompt) return;
+    prompt->stopAllActions();
+    prompt->setVisible(visible);
+}
+
+int GachaLayer::chooseCharacter() {
+    constexpr uint32_t kDrawable = kLastRareBall - kFirstOrdinaryBall + 1;
+    int id = static_cast<int>(drawRandom() % kDrawable) + kFirstOrdinaryBall;
+
+    GameManager* manager = GameManager::getInstance();
+    std::vector<int> ordinary;
+    std::vector<int> rare;
+    for (int n = kFirstOrdinaryBall; n <= kLastOrdinaryBall; ++n) {
+        if (!manager->isUnlockedCharacter(n)) ordinary.push_back(n);
+    }
+    for (int n = kFirstRareBall; n <= kLastRareBall; ++n) {
+        if (!manager->isUnlockedCharacter(n)) rare.push_back(n);
+    }
+    // With nothing left to win, the uniform draw stands and the player wins a duplicate.
+    if (!ordinary.empty() || !rare.empty()) {
+        const uint32_t r = drawRandom();
+        const std::vector<int>& pool = ordinary.empty() ? rare : ordinary;
+        id = pool[r % pool.size()];
+    }
+    return id;
+}
+
+void GachaLayer::checkTapOnBox(const Vec2& worldPoint) {
+    if (!tapEnabled) return;
+    engine::Sprite* body = spriteByTag(kTagBody);
+    if (!body || !body->getBoundingBox().containsPoint(convertToNodeSpace(worldPoint))) return;
+    GameManager* manager = GameManager::getInstance();
+    const int total = manager->getTotalCoin();
+    if (total <= GachaPrice - 1) return;
+
+    manager->setTotalCoins(total - GachaPrice);
+    if (coinLabel) coinLabel->setString(std::to_string(total - GachaPrice));
+
+    const int id = chooseCharacter();
+    const bool rare = id > kLastOrdinaryBall;
+    // The prize is stored and selected before anything plays, so leaving mid-animation
+    // (or the application being killed) cannot lose it.
+    manager->setUnlockCharacter(id, true);
+    manager->setCurrentCharacter(id);
+
+    showTextBlink(false);
+    if (engine::Sprite* ball = spriteByTag(kTagBall))
+        ball->setSpriteFrame(formatWithInt("gacha_ball_%d.png", id));
+    if (engine::Sprite* halfA = spriteByTag(kTagHalfA))
+        halfA->setSpriteFrame(rare ? "gacha_hit_2.png" : "gacha_hit_1.png");
+    resetStage();
+    tapEnabled = false;
+
+    playEffect("SE_GachaTurn.mp3");
+    if (engine::Node* handle = getChildByTag(kTagHandle))
+        handle->runAction(engine::RotateBy::create(0.25f, 90.0f));
+    runDrawSequence();
+}
+
+void GachaLayer::resetStage() {
+    engine::Node* body = getChildByTag(kTagBody);
+    if (!body) return;
+    const engine::Rect bodyBox = body->getBoundingBox();
+    for (int tag : {kTagHalfA, kTagHalfB}) {
+        engine::Node* half = getChildByTag(tag);
+        if (!half) continue;
+        // A half still moving would drift away from the place set here.
+        half->stopAllActions();
+        half->setScale(kHalfRestScale);
+        half->setRotation(0.0f);
+        half->setPosition(Vec2{bodyBox.getMidX(), bodyBox.getMidY()});
+        half->setVisible(false);
+    }
+    if (engine::Node* glow = getChildByTag(kTagGlow)) glow->stopAllActions();
+    for (int tag : {kTagBall, kTagGlow, kTagVeil, kTagCaption, kTagCloseMenu}) {
+        if (engine::Node* node = getChildByTag(tag)) node->setVisible(false);
+    }
+}
+
+// The scripted draw, as one sequence on the body; times in seconds from the tap:
+// 0.5 roll (1.35), 1.85 drop (0.75), 2.75 rise and grow (0.75), 3.65 shake (1.05),
+// 4.9 open (0.15), 5.05 reveal.
+void GachaLayer::runDrawSequence() {
+    engine::Node* body = getChildByTag(kTagBody);
+    engine::Node* ball = getChildByTag(kTagBall);
+    if (!body || !ball) return;
+    const engine::Rect bodyBox = body->getBoundingBox();
+    const float ballHeight = ball->getBoundingBox().size.height;
+
+    // Where each half drops to and rises to, from the stage as prepared at the tap.
+    struct HalfPath {
+        int tag;
+        Vec2 dropTo;
+        Vec2 riseTo;
+        float turnDegrees;
+        float openDx;
+    };
+    // Half A opens to the left, half B to the right.
+    const struct {
+        int tag;
+        float turnDegrees;
+        float openDx;
+    } opening[] = {{kTagHalfA, -45.0f, -15.0f}, {kTagHalfB, 45.0f, 15.0f}};
+    std::vector<HalfPath> paths;
+    for (const auto& open : opening) {
+        engine::Node* half = getChildByTag(open.tag);
+        if (!half) continue;
+        const Vec2 at = half->getPosition();
+        paths.push_back(
+            {open.tag, Vec2{at.x, at.y - 2.69f * half->getBoundingBox().size.height},
+             Vec2{bodyBox.getMidX(), bodyBox.getMidY() - half->getContentSize().height / 2},
+             open.turnDegrees, open.openDx});
+    }
+    // Each step below looks its node up again: a child removed meanwhile is skipped.
+    auto forEachHalf = [this, paths](const std::function<void(engine::Node*, const HalfPath&)>& f) {
+        for (const HalfPath& path : paths) {
+            if (engine::Node* half = getChildByTag(path.tag)) f(half, path);
+        }
+    };
+
+    auto roll = engine::CallFunc::create([] { playEffect("SE_GachaRoll.mp3"); });
+    auto shakeBody =
+        engine::Repeat::create(AnimateCreator::createAnimate("gacha_body_%d.png", 1, 3, 0.15f), 3);
+    auto drop = engine::CallFunc::create([forEachHalf] {
+        forEachHalf([](engine::Node* half, const HalfPath& path) {
+            half->setScale(0.2f);
+            half->runAction(engine::Spawn::create(
+                engine::EaseBounceOut::create(engine::MoveTo::create(0.75f, path.dropTo)),
+                engine::Sequence::create(engine::DelayTime::create(0.75f * 0.75f),
+                                         engine::Show::create())));
+        });
+    });
+    auto rise = engine::CallFunc::create([forEachHalf] {
+        forEachHalf([](engine::Node* half, const HalfPath& path) {
+            half->runAction(engine::Spawn::create(engine::ScaleTo::create(0.75f, 1.0f),
+                                                  engine::MoveTo::create(0.75f, path.riseTo)));
+        });
+    });
+    auto shake = engine::CallFunc::create([forEachHalf] {
+        forEachHalf([](engine::Node* half, const HalfPath&) {
+            half->runAction(engine::Spawn::create(
+                engine::Repeat::create(
+                    engine::Sequence::create(engine::MoveBy::create(0.075f, Vec2{7, 0}),
+                                             engine::MoveBy::create(0.075f, Vec2{-7, 0})),
+                    7),
+                engine::Repeat::create(
+                    engine::Sequence::create(engine::MoveBy::create(0.075f, Vec2{0, 5}),
+                                             engine::MoveBy::create(0.075f, Vec2{0, -5})),
+                    7)));
+        });
+    });
+    auto open = engine::CallFunc::create([this, forEachHalf, ballHeight] {
+        if (engine::Node* shownBall = getChildByTag(kTagBall)) shownBall->setVisible(true);
+        forEachHalf([ballHeight](engine::Node* half, const HalfPath& path) {
+            engine::ActionInterval* turn = engine::RotateBy::create(0.15f, path.turnDegrees);
+            // Half A eases its turn; half B turns evenly.
+            if (path.tag == kTagHalfA) turn = engine::EaseSineIn::create(turn);
+            half->runAction(engine::Spawn::create(
+                turn, engine::MoveBy::create(0.15f, Vec2{path.openDx, -0.35f * ballHeight})));
+        });
+    });
+    auto reveal = engine::CallFunc::create([this] {
+        playEffect("SE_Item.mp3");
+        if (engine::Node* veil = getChildByTag(kTagVeil)) veil->setVisible(true);
+        if (engine::Node* glow = getChildByTag(kTagGlow)) {
+            glow->setVisible(true);
+            glow->runAction(engine::RepeatForever::create(engine::RotateBy::create(6.0f, 360.0f)));
+        }
+        for (int tag : {kTagCaption, kTagCloseMenu}) {
+            if (engine::Node* node = getChildByTag(tag)) node->setVisible(true);
+        }
+    });
+
+    body->runAction(engine::Sequence::create(
+        engine::DelayTime::create(0.5f), roll, shakeBody, drop, engine::DelayTime::create(0.9f),
+        rise, engine::DelayTime::create(0.9f), shake, engine::DelayTime::create(1.25f), open,
+        engine::DelayTime::create(0.15f), reveal, engine::CallFunc::create({})));
+}
+
+void GachaLayer::closeNewBallUiComponents() {
+    playEffect("SE_Button.mp3");
+    // A close before the reveal (not offered on screen) must not let the draw go on.
+    if (engine::Node* body = getChildByTag(kTagBody)) body->stopAllActions();
+    if (engine::Node* handle = getChildByTag(kTagHandle)) {
+        handle->stopAllActions();
+        handle->setRotation(0.0f);
+    }
+    resetStage();
+    tapEnabled = true;
+    checkShowComponent();
+}
+
+void GachaLayer::close(engine::Ref* pressedButton) {
+    if (!tapEnabled) return;
+    // No draw may start between here and the removal: its coins would miss the event.
+    tapEnabled = false;
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kCoinsChangedEvent);
+    if (auto* item = dynamic_cast<engine::MenuItem*>(pressedButton)) item->setEnabled(false);
+    playEffect("SE_Button.mp3");
+    runAction(engine::RemoveSelf::create(true));
+}

@@ -1,0 +1,545 @@
+#include "Scenes/GachaLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <initializer_list>
+#include <memory>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Utils/GameManager.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerCustom.h"
+#include "engine/core/Layer.h"
+#include "engine/core/Scene.h"
+#include "engine/io/FileUtils.h"
+#include "engine/sprite/Sprite.h"
+#include "engine/sprite/SpriteFrameCache.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Menu.h"
+#include "tests/game/support/RecordingHost.h"
+#include "tests/game/support/SettingsSandbox.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScenarioHarness.h"
+
+namespace {
+
+using engine::Vec2;
+using G = GachaLayer;
+
+constexpr int kOverlayZ = 28;
+constexpr engine::Color4B kDarkText{26, 24, 23, 255};
+
+/// Claims every touch that reaches it, to see whether a touch got past the gacha.
+class TouchProbe : public engine::Layer {
+public:
+    static TouchProbe* create() {
+        auto* probe = new (std::nothrow) TouchProbe();
+        const bool ok = probe && probe->init();
+        if (ok) probe->setTouchEnabled(true);
+        return engine::createdOrNull(probe, ok);
+    }
+    bool onTouchBegan(engine::Touch*, engine::Event*) override {
+        ++touches;
+        return true;
+    }
+    int touches = 0;
+};
+
+void expectAt(const engine::Node* node, Vec2 expected, const char* what) {
+    ASSERT_NE(node, nullptr) << what;
+    EXPECT_NEAR(node->getPositionX(), expected.x, 0.05f) << what;
+    EXPECT_NEAR(node->getPositionY(), expected.y, 0.05f) << what;
+}
+
+/// A fresh installation on a 1136 x 640 landscape frame (design 568 x 320 at content scale
+/// 2, as the game sets it up), the game's sheets, a recording host and a silent recording
+/// audio backend; draws come from a queue the test fills.
+class GachaLayerTest : public ::testing::Test {
+protected:
+    GachaLayerTest() : installed(host) {
+        useFrame(1136, 640);
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        files->setResourceRoot("Resources");
+        files->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("select_gacha.plist");
+
+        auto backend = std::make_unique<engine::NullAudioBackend>(true);
+        audioBackend = backend.get();
+        audio().setBackend(std::move(backend));
+        audio().setFileResolver([](const std::string& name) { return name; });
+
+        GachaLayer::setRandomSource([this] {
+            ++drawsUsed;
+            if (draws.empty()) return 0u;
+            const uint32_t value = draws.front();
+            draws.pop_front();
+            return value;
+        });
+        harness.runScene(engine::Scene::create());
+        probe = TouchProbe::create();
+        harness.scene()->addChild(probe, 0);
+        engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+            "event_custom_update_coins", [this](engine::EventCustom*) {
+                // What the screen below would show after refreshing.
+                coinsSeenBelow.push_back(GameManager::getInstance()->getTotalCoin());
+            });
+    }
+    ~GachaLayerTest() override {
+        GachaLayer::setRandomSource({});
+        audio().setBackend(nullptr);
+        audio().setFileResolver({});
+        engine::SpriteFrameCache::destroyInstance();
+    }
+
+    void useFrame(float width, float height) {
+        harness.director().setFrameSize(width, height);
+        harness.director().setContentScaleFactor(2.0f);
+        harness.setDesignResolution(568, 320);
+    }
+
+    static engine::AudioPlayer& audio() { return *engine::AudioPlayer::getInstance(); }
+
+    /// Opens the gacha as the title does: centred on the visible size, over the screen.
+    GachaLayer* open() {
+        GachaLayer* gacha = GachaLayer::create();
+        if (!gacha) return nullptr;
+        const engine::Size visible = harness.director().getVisibleSize();
+        gacha->setPosition(Vec2{visible.width / 2, visible.height / 2});
+        harness.scene()->addChild(gacha, kOverlayZ, kOverlayZ);
+        harness.advanceFrames(1);
+        return gacha;
+    }
+
+    static void own(std::initializer_list<int> balls) {
+        for (int ball : balls) GameManager::getInstance()->setUnlockCharacter(ball, true);
+    }
+    static void ownRange(int first, int last) {
+        for (int ball = first; ball <= last; ++ball)
+            GameManager::getInstance()->setUnlockCharacter(ball, true);
+    }
+
+    engine::Node* child(int tag) const { return gacha->getChildByTag(tag); }
+    engine::Sprite* sprite(int tag) const { return dynamic_cast<engine::Sprite*>(child(tag)); }
+    bool shows(int tag, const std::string& frame) const {
+        return sprite(tag)->isFrameDisplayed(
+            engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame));
+    }
+    Vec2 worldCentre(int tag) const {
+        const engine::Rect box = child(tag)->getBoundingBox();
+        return gacha->convertToWorldSpace(Vec2{box.getMidX(), box.getMidY()});
+    }
+    Vec2 buttonAt(int menuTag) const {
+        return gacha->convertToWorldSpace(child(menuTag)->getPosition());
+    }
+
+    /// A tap on the machine; afterwards one frame of the draw has passed.
+    void tapMachine() {
+        harness.tap(worldCentre(G::kTagBody));
+        framesSinceTap = 1;
+    }
+    void advanceToSecondsSinceTap(double seconds) {
+        const int target = static_cast<int>(std::lround(seconds * 60.0));
+        ASSERT_GE(target, framesSinceTap);
+        harness.advanceFrames(target - framesSinceTap);
+        framesSinceTap = target;
+    }
+    /// Whether `prompt` blinks: it shows and hides within one blink of 1.25 s.
+    bool blinks(engine::Node* prompt) {
+        bool seenShown = false;
+        bool seenHidden = false;
+        for (int frame = 0; frame < 76; ++frame) {
+            harness.advanceFrames(1);
+            (prompt->isVisible() ? seenShown : seenHidden) = true;
+        }
+        return seenShown && seenHidden && prompt->getNumberOfRunningActions() == 1;
+    }
+    /// Effect files played since the last call.
+    std::vector<std::string> takeEffects() {
+        std::vector<std::string> files;
+        for (const engine::AudioCall& call : audioBackend->calls()) {
+            if (call.name == "playEffect") {
+                EXPECT_FALSE(call.loop);
+                EXPECT_FLOAT_EQ(call.pitch, 1.0f);
+                EXPECT_FLOAT_EQ(call.gain, 1.0f);
+                files.push_back(call.file);
+            }
+        }
+        audioBackend->clearCalls();
+        return files;
+    }
+
+    qvtest::ScenarioHarness harness{{1136, 640}};
+    qvtest::SettingsSandbox settings;
+    qvtest::RecordingHost host;
+    qvtest::RecordingHost::Installed installed;
+    engine::NullAudioBackend* audioBackend = nullptr;
+    std::deque<uint32_t> draws;
+    int drawsUsed = 0;
+    TouchProbe* probe = nullptr;
+    GachaLayer* gacha = nullptr;
+    std::vector<int> coinsSeenBelow;
+    int framesSinceTap = 0;
+};
+
+using Effects = std::vector<std::string>;
+
+// The sheet's frames at content scale 2 in points: back button 84 x 40, plate 130 x 60,
+// body 160 x 200, handle 44 x 44, prompt 36 x 44, ball 72 x 72, halves 50 x 100, close
+// button 100 x 42.
+TEST_F(GachaLayerTest, BuildsTheMachineOnTheVisibleSizeAndTellsTheHost) {
+    GameManager::getInstance()->setTotalCoins(57);
+    gacha = open();
+    ASSERT_NE(gacha, nullptr);
+    EXPECT_EQ(host.calls(), std::vector<std::string>{"onSceneEnter(6)"});
+
+    EXPECT_EQ(gacha->getContentSize(), (engine::Size{568, 320}));
+    expectAt(child(G::kTagBackground), {284, 160}, "background");
+    expectAt(child(G::kTagBackMenu), {63, 290}, "back button");
+    expectAt(child(G::kTagPricePlate), {457.5f, 280}, "price plate");
+    expectAt(child(G::kTagBody), {284, 176}, "body");
+    expectAt(child(G::kTagHandle), {284, 176 - 0.765f * 44}, "handle");
+    expectAt(child(G::kTagPrompt), {204 - 3 * 36, 176}, "tap prompt");
+    expectAt(child(G::kTagGlow), {284, 176}, "glow");
+    expectAt(child(G::kTagBall), {284, 176}, "ball");
+    expectAt(child(G::kTagHalfA), {284, 140 - 50}, "half A");
+    expectAt(child(G::kTagHalfB), {284, 140 - 50}, "half B");
+    EXPECT_EQ(child(G::kTagHalfA)->getAnchorPoint(), (Vec2{1, 0}));
+    EXPECT_EQ(child(G::kTagHalfB)->getAnchorPoint(), (Vec2{0, 0}));
+    expectAt(child(G::kTagCaption), {284, 290}, "caption");
+    expectAt(child(G::kTagCloseMenu), {568 - 65, 50 + 0.65f * 42}, "close button");
+    for (int tag = 0; tag <= G::kTagCloseMenu; ++tag) {
+        if (tag == 1) continue;
+        ASSERT_NE(child(tag), nullptr) << "tag " << tag;
+        EXPECT_EQ(child(tag)->getLocalZOrder(), tag) << "tags equal z-orders";
+    }
+
+    const auto* price =
+        dynamic_cast<const engine::Label*>(child(G::kTagPricePlate)->getChildren().at(0));
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->getString(), "20");
+    EXPECT_FLOAT_EQ(price->getFontSize(), 13);
+    EXPECT_EQ(price->getTextColor(), kDarkText);
+    EXPECT_EQ(price->getAnchorPoint(), (Vec2{0, 0.5f}));
+    expectAt(price, {0.38f * 130, 0.25f * 60}, "price");
+
+    engine::Label* coins = gacha->getcoinLabel();
+    ASSERT_EQ(coins, child(G::kTagCoinLabel));
+    EXPECT_EQ(coins->getString(), "57");
+    EXPECT_EQ(coins->getTextColor(), kDarkText);
+    EXPECT_EQ(coins->getAnchorPoint(), (Vec2{1, 0.5f}));
+    expectAt(coins, {522.5f - 10, 280 + coins->getBoundingBox().size.height}, "coin total");
+
+    for (int tag : {G::kTagBackground, G::kTagBackMenu, G::kTagPricePlate, G::kTagCoinLabel,
+                    G::kTagBody, G::kTagHandle})
+        EXPECT_TRUE(child(tag)->isVisible()) << "tag " << tag;
+    EXPECT_TRUE(blinks(child(G::kTagPrompt))) << "57 coins pay for a draw";
+    for (int tag : {G::kTagVeil, G::kTagGlow, G::kTagBall, G::kTagHalfA, G::kTagHalfB,
+                    G::kTagCaption, G::kTagCloseMenu})
+        EXPECT_FALSE(child(tag)->isVisible()) << "tag " << tag;
+    EXPECT_TRUE(gacha->gettapEnabled());
+
+    // A tap anywhere, on the machine or beside it, stays with the gacha.
+    harness.tap({20, 20});
+    harness.tap(worldCentre(G::kTagBackground));
+    EXPECT_EQ(probe->touches, 0);
+}
+
+TEST_F(GachaLayerTest, ButtonsPlateAndCoinTextFollowTheDeviceShape) {
+    useFrame(1024, 768);  // visible 426.67 x 320, device scale 0.7512
+    const float scale = GameManager::getInstance()->getLandscapeDeviceScale();
+    ASSERT_NEAR(scale, 0.7512f, 0.0005f);
+    gacha = open();
+    ASSERT_NE(gacha, nullptr);
+    const float width = harness.director().getVisibleSize().width;
+
+    const engine::Node* backItem = child(G::kTagBackMenu)->getChildren().at(0);
+    EXPECT_FLOAT_EQ(backItem->getScale(), scale);
+    expectAt(child(G::kTagBackMenu), {0.75f * 84 * scale, 320 - 0.75f * 40 * scale}, "back");
+    EXPECT_FLOAT_EQ(child(G::kTagPricePlate)->getScale(), scale);
+    expectAt(child(G::kTagPricePlate),
+             {width - 0.85f * 130 * scale, 320 - 0.75f * 40 * scale + 20 * scale - 30 * scale},
+             "plate");
+    EXPECT_NEAR(gacha->getcoinLabel()->getFontSize(), 15 * scale, 1e-4f);
+    EXPECT_FLOAT_EQ(child(G::kTagCloseMenu)->getChildren().at(0)->getScale(), scale);
+    expectAt(child(G::kTagBody), {width / 2, 176}, "body");
+}
+
+TEST_F(GachaLayerTest, NineteenCoinsHideThePromptAndBuyNothing) {
+    GameManager::getInstance()->setTotalCoins(19);
+    gacha = open();
+    ASSERT_NE(gacha, nullptr);
+    EXPECT_FALSE(child(G::kTagPrompt)->isVisible());
+    EXPECT_EQ(child(G::kTagPrompt)->getNumberOfRunningActions(), 0u);
+    takeEffects();
+
+    tapMachine();
+    harness.advanceSeconds(1);
+    EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 19);
+    EXPECT_EQ(gacha->getcoinLabel()->getString(), "19");
+    EXPECT_EQ(settings.storedInt("total_quindlevarsol_coins", -1), 19);
+    EXPECT_EQ(GameManager::getInstance()->getCurrentCharacter(), 1);
+    EXPECT_TRUE(gacha->gettapEnabled());
+    EXPECT_EQ(takeEffects(), Effects{});
+    EXPECT_EQ(drawsUsed, 0);
+}
+
+TEST_F(GachaLayerTest, TapsBesideTheMachineBuyNothing) {
+    GameManager::getInstance()->setTotalCoins(100);
+    gacha = open();
+    ASSERT_NE(gacha, nullptr);
+    EXPECT_TRUE(blinks(child(G::kTagPrompt)));
+
+    const engine::Rect body = child(G::kTagBody)->getBoundingBox();  // 204..364 x 76..276
+    for (Vec2 p : {Vec2{body.getMinX() - 2, body.getMidY()}, Vec2{body.getMaxX() + 2, 150},
+                   Vec2{284, body.getMaxY() + 2}, Vec2{284, body.getMinY() - 2}}) {
+        gacha->checkTapOnBox(gacha->convertToWorldSpace(p));
+        EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 100) << p.x << "," << p.y;
+    }
+    EXPECT_TRUE(gacha->gettapEnabled());
+    EXPECT_EQ(drawsUsed, 0);
+}
+
+// The whole scripted draw, checked between its steps (seconds from the tap).
+TEST_F(GachaLayerTest, ADrawPaysStoresThePrizeAndPlaysTheRevealOnSchedule) {
+    GameManager::getInstance()->setTotalCoins(40);
+    own({2, 3});
+    draws = {7, 9};  // locked ordinary balls 4..9: index 9 mod 6 = 3, ball 7
+    qvtest::LogCapture log;
+    gacha = open();
+    ASSERT_NE(gacha, nullptr);
+    takeEffects();
+
+    tapMachine();
+    EXPECT_EQ(drawsUsed, 2);
+    EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 20);
+    EXPECT_EQ(gacha->getcoinLabel()->getString(), "20");
+    // Stored before any animation plays.
+    EXPECT_EQ(settings.storedInt("total_quindlevarsol_coins", -1), 20);
+    EXPECT_TRUE(settings.storedBool("is_unlock_character_7", false));
+    EXPECT_EQ(settings.storedInt("current_character", -1), 7);
+    EXPECT_FALSE(gacha->gettapEnabled());
+    EXPECT_FALSE(child(G::kTagPrompt)->isVisible());
+    EXPECT_TRUE(shows(G::kTagBall, "gacha_ball_7.png"));
+    EXPECT_TRUE(shows(G::kTagHalfA, "gacha_hit_1.png"));
+    for (int tag : {G::kTagHalfA, G::kTagHalfB}) {
+        expectAt(child(tag), {284, 176}, "half at the body's centre");
+        EXPECT_FLOAT_EQ(child(tag)->getScale(), 0.25f);
+        EXPECT_FALSE(child(tag)->isVisible());
+    }
+    EXPECT_EQ(takeEffects(), Effects{"SE_GachaTurn.mp3"});
+
+    advanceToSecondsSinceTap(0.4);
+    EXPECT_FLOAT_EQ(child(G::kTagHandle)->getRotation(), 90) << "turned in 0.25 s";
+    EXPECT_EQ(takeEffects(), Effects{});
+    advanceToSecondsSinceTap(0.6);
+    EXPECT_EQ(takeEffects(), Effects{"SE_GachaRoll.mp3"});
+    EXPECT_TRUE(shows(G::kTagBody, "gacha_body_1.png"));
+    advanceToSecondsSinceTap(0.72);
+    EXPECT_TRUE(shows(G::kTagBody, "gacha_body_2.png"));
+    advanceToSecondsSinceTap(1.8);
+    EXPECT_TRUE(shows(G::kTagBody, "gacha_body_3.png")) << "the body keeps the last frame";
+    EXPECT_FLOAT_EQ(child(G::kTagHalfA)->getScale(), 0.25f);
+
+    // Drop from 1.85: scale 0.2 at once, shown from 2.4125, landed by 2.6.
+    const float dropY = 176 - 2.69f * 25;
+    advanceToSecondsSinceTap(2.3);
+    for (int tag : {G::kTagHalfA, G::kTagHalfB}) {
+        EXPECT_FLOAT_EQ(child(tag)->getScale(), 0.2f);
+        EXPECT_FALSE(child(tag)->isVisible());
+        EXPECT_LT(child(tag)->getPositionY(), 176);
+    }
+    advanceToSecondsSinceTap(2.5);
+    EXPECT_TRUE(child(G::kTagHalfA)->isVisible());
+    EXPECT_TRUE(child(G::kTagHalfB)->isVisible());
+    advanceToSecondsSinceTap(2.7);
+    expectAt(child(G::kTagHalfA), {284, dropY}, "half A dropped");
+    expectAt(child(G::kTagHalfB), {284, dropY}, "half B dropped");
+
+    // Rise from 2.75 to 3.5: full size, up to half a height below the body's centre.
+    advanceToSecondsSinceTap(3.6);
+    for (int tag : {G::kTagHalfA, G::kTagHalfB}) {
+        EXPECT_FLOAT_EQ(child(tag)->getScale(), 1.0f);
+        expectAt(child(tag), {284, 126}, "risen");
+    }
+    // Shake from 3.65 to 4.7, ending where it began.
+    advanceToSecondsSinceTap(3.7);
+    EXPECT_NE(child(G::kTagHalfA)->getPosition(), (Vec2{284, 126})) << "shaking";
+    advanceToSecondsSinceTap(4.8);
+    expectAt(child(G::kTagHalfA), {284, 126}, "after the shake");
+    EXPECT_FALSE(child(G::kTagBall)->isVisible());
+
+    // Open at 4.9: the ball shows, the halves turn apart over 0.15 s.
+    advanceToSecondsSinceTap(5.0);
+    EXPECT_TRUE(child(G::kTagBall)->isVisible());
+    EXPECT_FALSE(child(G::kTagVeil)->isVisible());
+    EXPECT_EQ(takeEffects(), Effects{});
+
+    // Reveal at 5.05.
+    advanceToSecondsSinceTap(5.2);
+    EXPECT_EQ(takeEffects(), Effects{"SE_Item.mp3"});
+    EXPECT_FLOAT_EQ(child(G::kTagHalfA)->getRotation(), -45);
+    EXPECT_FLOAT_EQ(child(G::kTagHalfB)->getRotation(), 45);
+    expectAt(child(G::kTagHalfA), {284 - 15, 126 - 0.35f * 72}, "half A open");
+    expectAt(child(G::kTagHalfB), {284 + 15, 126 - 0.35f * 72}, "half B open");
+    for (int tag : {G::kTagVeil, G::kTagGlow, G::kTagCaption, G::kTagCloseMenu})
+        EXPECT_TRUE(child(tag)->isVisible()) << "tag " << tag;
+    const float glowAngle = child(G::kTagGlow)->getRotation();
+    advanceToSecondsSinceTap(6.7);
+    EXPECT_NEAR(child(G::kTagGlow)->getRotation() - glowAngle, 1.5f * 60, 0.05f)
+        << "the glow turns 360 degrees per 6 s";
+    EXPECT_FALSE(gacha->gettapEnabled());
+
+    // Closing the reveal: back to the ready machine, 20 coins left so the prompt blinks.
+    harness.tap(buttonAt(G::kTagCloseMenu));
+    EXPECT_EQ(takeEffects(), Effects{"SE_Button.mp3"});
+    EXPECT_TRUE(gacha->gettapEnabled());
+    EXPECT_FLOAT_EQ(child(G::kTagHandle)->getRotation(), 0);
+    for (int tag : {G::kTagHalfA, G::kTagHalfB}) {
+        expectAt(child(tag), {284, 176}, "half back at the centre");
+        EXPECT_FLOAT_EQ(child(tag)->getScale(), 0.25f);
+        EXPECT_FLOAT_EQ(child(tag)->getRotation(), 0);
+        EXPECT_EQ(child(tag)->getNumberOfRunningActions(), 0u);
+    }
+    for (int tag : {G::kTagVeil, G::kTagGlow, G::kTagBall, G::kTagHalfA, G::kTagHalfB,
+                    G::kTagCaption, G::kTagCloseMenu})
+        EXPECT_FALSE(child(tag)->isVisible()) << "tag " << tag;
+    EXPECT_EQ(child(G::kTagGlow)->getNumberOfRunningActions(), 0u);
+    EXPECT_TRUE(blinks(child(G::kTagPrompt)));
+    EXPECT_TRUE(coinsSeenBelow.empty()) << "the screen below hears of the coins on leaving";
+    EXPECT_EQ(probe->touches, 0);
+    EXPECT_EQ(log.problemCount(), 0u) << "every frame, font and step was found";
+}
+
+// Which ball a draw wins, given what is owned and the two draws. Checked both through the
+// choice alone and through a real tap (prize stored, half A's frame).
+TEST_F(GachaLayerTest, OrdinaryBallsComeFirstThenRareOnesThenDuplicates) {
+    struct Case {
+        const char* what;
+        std::set<int> owned;
+        std::deque<uint32_t> draws;
+        int expected;
+        int drawsUsed;
+    };
+    const std::set<int> ordinary{2, 3, 4, 5, 6, 7, 8, 9};
+    std::set<int> allButTen = ordinary;
+    allButTen.insert({11, 12});
+    std::set<int> everything = ordinary;
+    everything.insert({10, 11, 12});
+    const std::vector<Case> cases = {
+        {"fresh: first locked ordinary", {}, {10, 0}, 2, 2},
+        {"fresh: index wraps over the 8 ordinary", {}, {0, 8 * 5 + 7}, 9, 2},
+        {"one ordinary left", {2, 3, 4, 5, 6, 7, 8}, {3, 123456789}, 9, 2},
+        {"ordinary owned: rare by index", ordinary, {0, 4}, 11, 2},
+        {"only ten locked, whatever the draws", allButTen, {0xffffffffu, 0xfffffffeu}, 10, 2},
+        {"all owned: the uniform draw stands", everything, {0xffffffffu}, 0xffffffffu % 11 + 2, 1},
+        {"all owned: lowest draw", everything, {11}, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int ball = 2; ball <= 12; ++ball)
+            GameManager::getInstance()->setUnlockCharacter(ball, c.owned.count(ball) > 0);
+        draws = c.draws;
+        drawsUsed = 0;
+        EXPECT_EQ(GachaLayer::chooseCharacter(), c.expected);
+        EXPECT_EQ(drawsUsed, c.drawsUsed);
+    }
+
+    // The rare case through the screen: ten won, its capsule is the rare one.
+    for (int ball = 2; ball <= 12; ++ball)
+        GameManager::getInstance()->setUnlockCharacter(ball, allButTen.count(ball) > 0);
+    GameManager::getInstance()->setTotalCoins(20);
+    gacha = open();
+    ASSERT_NE(gacha, nullptr);
+    draws = {3, 99};
+    tapMachine();
+    EXPECT_TRUE(settings.storedBool("is_unlock_character_10", false));
+    EXPECT_EQ(settings.storedInt("current_character", -1), 10);
+    EXPECT_TRUE(shows(G::kTagHalfA, "gacha_hit_2.png"));
+    EXPECT_TRUE(shows(G::kTagHalfB, "gacha_hit_3.png"));
+    EXPECT_TRUE(shows(G::kTagBall, "gacha_ball_10.png"));
+    EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 0);
+    EXPECT_FALSE(child(G::kTagPrompt)->isVisible());
+
+    // Twenty coins were the last: after the reveal the prompt stays hidden, no second draw.
+    advanceToSecondsSinceTap(5.5);
+    harness.tap(buttonAt(G::kTagCloseMenu));
+    EXPECT_TRUE(gacha->gettapEnabled());
+    EXPECT_FALSE(child(G::kTagPrompt)->isVisible());
+    EXPECT_EQ(child(G::kTagPrompt)->getNumberOfRunningActions(), 0u);
+    tapMachine();
+    EXPECT_TRUE(gacha->gettapEnabled());
+    EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 0);
+}
+
+TEST_F(GachaLayerTest, WithEverythingOwnedADrawStillCostsAndSelectsTheDuplicate) {
+    ownRange(2, 12);
+    GameManager::getInstance()->setTotalCoins(25);
+    GameManager::getInstance()->setCurrentCharacter(3);
+    gacha = open();
+    ASSERT_NE(gacha, nullptr);
+    draws = {11 * 4 + 10};  // ball 12
+    tapMachine();
+    EXPECT_EQ(drawsUsed, 1);
+    EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 5);
+    EXPECT_EQ(settings.storedInt("current_character", -1), 12);
+    EXPECT_TRUE(shows(G::kTagHalfA, "gacha_hit_2.png"));
+    EXPECT_FALSE(gacha->gettapEnabled());
+}
+
+// Back and the machine are ignored from the draw until the reveal is closed; leaving sends
+// the coin event once, with the coins already paid, and removes the layer.
+TEST_F(GachaLayerTest, BackLeavesOnlyWhenReadyAndTellsTheScreenBelowThen) {
+    GameManager::getInstance()->setTotalCoins(60);
+    gacha = open();
+    ASSERT_NE(gacha, nullptr);
+    gacha->retain();  // kept past its removal to look at it
+    tapMachine();
+    takeEffects();
+
+    for (double at : {1.0, 3.0, 5.5}) {  // roll, shake, reveal
+        advanceToSecondsSinceTap(at);
+        harness.tap(buttonAt(G::kTagBackMenu));
+        gacha->checkTapOnBox(worldCentre(G::kTagBody));
+        EXPECT_EQ(gacha->getParent(), harness.scene()) << at << " s";
+        EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 40) << at << " s";
+    }
+    EXPECT_EQ(takeEffects(), (Effects{"SE_GachaRoll.mp3", "SE_Item.mp3"}))
+        << "ignored presses make no sound";
+    EXPECT_TRUE(coinsSeenBelow.empty());
+
+    harness.tap(buttonAt(G::kTagCloseMenu));
+    takeEffects();
+    auto* backItem = dynamic_cast<engine::MenuItem*>(child(G::kTagBackMenu)->getChildren().at(0));
+    ASSERT_NE(backItem, nullptr);
+    harness.touchDown(buttonAt(G::kTagBackMenu));
+    harness.advanceFrames(1);
+    harness.touchUp(buttonAt(G::kTagBackMenu));
+    harness.advanceFrames(1);
+    EXPECT_EQ(coinsSeenBelow, std::vector<int>{40});
+    EXPECT_EQ(takeEffects(), Effects{"SE_Button.mp3"});
+    EXPECT_FALSE(backItem->isEnabled()) << "the pressed button is disabled";
+    EXPECT_EQ(gacha->getParent(), nullptr);
+    EXPECT_EQ(harness.scene()->getChildByTag(kOverlayZ), nullptr);
+
+    harness.tap({100, 100});
+    EXPECT_EQ(probe->touches, 1) << "touches reach the screen below again";
+    gacha->release();
+}
+
+TEST_F(GachaLayerTest, AMissingFrameYieldsNoLayerAndSaysWhich) {
+    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    qvtest::LogCapture log;
+    EXPECT_EQ(GachaLayer::create(), nullptr);
+    EXPECT_TRUE(log.contains("gacha_back.png"));
+    EXPECT_TRUE(host.calls().empty());
+}
+
+}  // namespace
