@@ -1,0 +1,201 @@
+#include "Scenes/SelectCharacter.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "Native/NativeInterface.h"
+#include "Utils/GameManager.h"
+#include "Utils/MenuItemSpriteFrame.h"
+#include "Utils/SoundManager.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerTouch.h"
+#include "engine/sprite/Sprite.h"
+#include "engine/ui/Menu.h"
+
+namespace {
+
+constexpr const char* kLogTag = "SelectCharacter";
+
+constexpr const char* kBackgroundFrame = "gacha_back.png";
+constexpr const char* kBackButtonFrame = "gacha_btn_back.png";
+constexpr const char* kHeadingFrame = "select_text.png";
+constexpr const char* kMarkerFrame = "select_choice.png";
+constexpr const char* kCellFrame = "select_frame_1.png";
+constexpr const char* kLockedCellFrame = "select_frame_2.png";
+/// The button keeps its normal, pressed and disabled images at z 0 to 2.
+constexpr int kBallZOrder = 3;
+
+void playButtonSound() {
+    SoundManager::getInstance()->playSound(SelectCharacter::kButtonSound, false, 1.0f, 0.0f, 1.0f);
+}
+
+std::string ballFrameName(int id) {
+    char name[32];
+    std::snprintf(name, sizeof name, "main_ball_%d.png", id);
+    return name;
+}
+
+bool isCharacterId(int id) {
+    return id >= SelectCharacter::kFirstCharacter &&
+           id < SelectCharacter::kFirstCharacter + SelectCharacter::kCharacterCount;
+}
+
+}  // namespace
+
+SelectCharacter* SelectCharacter::create() {
+    auto* screen = new (std::nothrow) SelectCharacter();
+    return engine::createdOrNull(screen, screen && screen->init());
+}
+
+bool SelectCharacter::init() {
+    if (!engine::Node::init()) return false;
+    setContentSize(engine::Director::getInstance()->getVisibleSize());
+    setAnchorPoint({0.5f, 0.5f});
+
+    addTouchBlocker();
+    addBackground();
+    const float backMenuY = addBackButton();
+
+    const engine::Size visible = getContentSize();
+    if (engine::Sprite* heading = engine::Sprite::createWithSpriteFrameName(kHeadingFrame)) {
+        heading->setPosition(visible.width / 2.0f, backMenuY);
+        addChild(heading, kTagHeading, kTagHeading);
+    }
+
+    // Until a cell carries it (no current ball in range), the marker keeps this place.
+    choiceMarker = engine::Sprite::createWithSpriteFrameName(kMarkerFrame);
+    if (choiceMarker) {
+        choiceMarker->setRotation(kMarkerRotation);
+        choiceMarker->setAnchorPoint({0.65f, 0.05f});
+        addChild(choiceMarker, kTagChoiceMarker, kTagChoiceMarker);
+    }
+
+    addGrid();
+    return true;
+}
+
+void SelectCharacter::addTouchBlocker() {
+    // Claims every touch that reaches the screen, so nothing under the overlay reacts; the
+    // screen's own menus are in front of it and are asked first.
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        listener, this);
+}
+
+void SelectCharacter::addBackground() {
+    engine::Sprite* background = engine::Sprite::createWithSpriteFrameName(kBackgroundFrame);
+    if (!background) return;
+    const engine::Size visible = getContentSize();
+    background->setPosition(visible.width / 2.0f, visible.height / 2.0f);
+    addChild(background, kTagBackground, kTagBackground);
+}
+
+float SelectCharacter::addBackButton() {
+    const engine::Size visible = getContentSize();
+    auto* button = MenuItemSpriteFrame::create(kBackButtonFrame, kBackButtonFrame,
+                                               [this](engine::Ref* sender) { close(sender); });
+    if (!button) return visible.height;
+
+    button->setScale(GameManager::getInstance()->getLandscapeDeviceScale());
+    const engine::Size box = button->getBoundingBox().size;
+    engine::Menu* menu = engine::Menu::create(button);
+    menu->setPosition(0.75f * box.width, visible.height - 0.65f * box.height);
+    addChild(menu, kTagBackMenu, kTagBackMenu);
+    return menu->getPositionY();
+}
+
+void SelectCharacter::addGrid() {
+    engine::Menu* grid = engine::Menu::create();
+    grid->setPosition(0.0f, 0.0f);
+    addChild(grid, kTagGridMenu, kTagGridMenu);
+
+    // The cell size comes from the frame itself; without it there is no grid to lay out.
+    engine::Sprite* probe = engine::Sprite::createWithSpriteFrameName(kCellFrame);
+    if (!probe) {
+        QV_LOGE(kLogTag, "frame %s missing: the ball grid stays empty", kCellFrame);
+        return;
+    }
+
+    GameManager* game = GameManager::getInstance();
+    const float k = game->getLandscapeDeviceScale();
+    const float cellWidth = probe->getContentSize().width * k;
+    const float cellHeight = probe->getContentSize().height * k;
+    const float gap = kCellGap * k;
+    const engine::Size visible = getContentSize();
+    // Six cells and five gaps centred on the middle; the two rows straddle it.
+    const float x0 = visible.width / 2.0f - 2.5f * cellWidth - 2.5f * gap;
+    const float y0 = visible.height / 2.0f + gap + 0.5f * cellHeight;
+    const int current = game->getCurrentCharacter();
+
+    for (int i = 0; i < kCharacterCount; ++i) {
+        const int id = kFirstCharacter + i;
+        auto* cell =
+            MenuItemSpriteFrame::create(kCellFrame, kCellFrame, kLockedCellFrame,
+                                        [this](engine::Ref* sender) { itemTouched(sender); });
+        if (!cell) continue;
+        cell->setTag(id);
+        cell->setScale(k);
+        cell->setPosition(x0 + static_cast<float>(i % kGridColumns) * (cellWidth + gap),
+                          y0 - static_cast<float>(i / kGridColumns) * (cellHeight + gap));
+
+        if (game->isUnlockedCharacter(id)) {
+            if (engine::Sprite* ball =
+                    engine::Sprite::createWithSpriteFrameName(ballFrameName(id))) {
+                const engine::Size content = cell->getContentSize();
+                ball->setPosition(content.width / 2.0f, content.height / 2.0f);
+                // Above all three state images, so the ball stays in sight while pressed.
+                cell->addChild(ball, kBallZOrder);
+            }
+        } else {
+            // The locked frame shows untinted, whatever tint a button gives its disabled image.
+            if (engine::Node* locked = cell->getDisabledImage()) {
+                locked->setColor(engine::Color3B::white());
+            }
+            cell->setEnabled(false);
+        }
+
+        grid->addChild(cell);
+        if (id == current) pointMarkerAt(*cell);
+    }
+}
+
+void SelectCharacter::pointMarkerAt(const engine::Node& cell) {
+    if (!choiceMarker) return;
+    // The grid menu sits at this node's origin, so the cell's box is in this node's space.
+    const engine::Rect box = cell.getBoundingBox();
+    choiceMarker->setPosition(box.getMaxX(), box.getMinY());
+}
+
+void SelectCharacter::onEnterTransitionDidFinish() {
+    engine::Node::onEnterTransitionDidFinish();
+    NativeInterface::onSceneEnter(kScreenCode);
+}
+
+void SelectCharacter::itemTouched(engine::Ref* sender) {
+    auto* cell = dynamic_cast<engine::Node*>(sender);
+    // Only the grid's own unlocked cells call this; anything else must not pick a ball.
+    if (!cell || !isCharacterId(cell->getTag()) ||
+        !GameManager::getInstance()->isUnlockedCharacter(cell->getTag())) {
+        return;
+    }
+    playButtonSound();
+    const int id = cell->getTag();
+    pointMarkerAt(*cell);
+    GameManager::getInstance()->setCurrentCharacter(id);
+}
+
+void SelectCharacter::close(engine::Ref* sender) {
+    auto* button = dynamic_cast<engine::MenuItem*>(sender);
+    // A disabled button means the screen is already closing.
+    if (button && !button->isEnabled()) return;
+    if (button) button->setEnabled(false);
+    playButtonSound();
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kEventUpdateCoins);
+    runAction(engine::RemoveSelf::create(true));
+}
