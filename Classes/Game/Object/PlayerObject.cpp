@@ -1,0 +1,80 @@
+#include "Game/Object/PlayerObject.h"
+
+#include <cstdio>
+#include <new>
+
+#include "Game/GameLayer.h"
+#include "Utils/GameManager.h"
+
+namespace {
+
+template <class History>
+void trimOldest(History& history, size_t limit, size_t drop) {
+    if (history.size() > limit) history.erase(history.begin(), history.begin() + drop);
+}
+
+}  // namespace
+
+PlayerObject* PlayerObject::create() {
+    auto* ball = new (std::nothrow) PlayerObject();
+    return engine::createdOrNull(ball, ball && ball->init());
+}
+
+bool PlayerObject::init() {
+    const int character = GameManager::getInstance()->getCurrentCharacter();
+    char frameName[32];
+    std::snprintf(frameName, sizeof frameName, "main_ball_%d.png", character);
+    if (!initWithSpriteFrameName(frameName)) return false;
+    IsAlive = true;
+    speedP = engine::Vec2{};
+    JumpSpeed = 0.0f;
+    Gravity = kDefaultGravity;
+    isForceChange = false;
+    collisionForce = engine::Vec2{};
+    prevCollisionForce = engine::Vec2{};
+    CollisionRadius = 0.0f;
+    isForceFrame = false;
+    setScale(kPictureScale);
+    return true;
+}
+
+GameLayer* PlayerObject::getGameLayer() const {
+    return dynamic_cast<GameLayer*>(getParent());
+}
+
+void PlayerObject::update(float dt) {
+    if (!IsAlive) return;
+    // Read once: a force stored by a test inside this step waits for the next one.
+    bool applyForce = false;
+    if (isForceChange) {
+        applyForce = true;
+        isForceFrame = true;
+        isForceChange = false;
+    }
+    GameLayer* field = getGameLayer();
+    const float h = dt / kSubSteps;
+    for (int i = 0; i < kSubSteps; ++i) {
+        speedP.y += Gravity / kSubSteps;
+        if (applyForce) speedP += collisionForce / kSubSteps;
+        const engine::Vec2 d = speedP * h;
+        setPosition(getPosition() + d);
+        setRotation(getRotation() + d.x * kRollDegreesPerPoint);
+        if (!field) continue;
+        recordPosition(*field);
+        if (!isForceFrame) {
+            field->checkCollision();
+            field->checkCollisionForPlayerWithBuffer();
+        }
+    }
+    isForceFrame = false;
+}
+
+void PlayerObject::recordPosition(GameLayer& field) const {
+    const engine::Vec2 p = getPosition();
+    field.firstPositionHistory.push_back(p);
+    field.secondPositionHistory.push_back(p);
+    field.thirdPositionHistory.push_back(p);
+    trimOldest(field.secondPositionHistory, kSecondHistoryLimit, kSecondHistoryDrop);
+    trimOldest(field.firstPositionHistory, kFirstHistoryLimit, kFirstHistoryDrop);
+    trimOldest(field.thirdPositionHistory, kThirdHistoryLimit, kThirdHistoryDrop);
+}

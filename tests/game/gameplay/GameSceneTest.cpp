@@ -1,0 +1,486 @@
+#include "Game/GameScene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/GameLayer.h"
+#include "Game/InputLayer.h"
+#include "Game/Object/PlayerObject.h"
+#include "Scenes/PauseLayer.h"
+#include "Utils/GameManager.h"
+#include "Utils/PrivateUserDefault.h"
+#include "engine/base/RefPtr.h"
+#include "engine/core/Director.h"
+#include "engine/core/Layer.h"
+#include "engine/draw/DrawNode.h"
+#include "engine/draw/MotionStreak.h"
+#include "engine/sprite/Sprite.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Menu.h"
+#include "tests/game/gameplay/PlayFixture.h"
+
+namespace {
+
+using engine::Vec2;
+
+class GameSceneTest : public qvtest::PlayFixture {
+protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        GameScene::setExitScenes(
+            [this](GameMode mode, int64_t score) {
+                results.push_back({mode, score});
+                return resultScene.get();
+            },
+            [this] { return titleScene.get(); });
+    }
+    void TearDown() override { GameScene::setExitScenes({}, {}); }
+
+    /// A play scene on screen with its start card up.
+    GameScene* show(GameMode mode = GameMode::Normal) {
+        GameScene* scene = GameScene::createWithGameMode(mode);
+        EXPECT_NE(scene, nullptr);
+        if (!scene) return nullptr;
+        harness.runScene(scene);
+        harness.advanceFrames(1);
+        return scene;
+    }
+    /// Shown and started by a first release.
+    GameScene* started() {
+        GameScene* scene = show();
+        if (scene) harness.tap({300, 300});
+        return scene;
+    }
+
+    struct Result {
+        GameMode mode;
+        int64_t score;
+    };
+    std::vector<Result> results;
+    engine::RefPtr<engine::Scene> resultScene = engine::Scene::create();
+    engine::RefPtr<engine::Scene> titleScene = engine::Scene::create();
+};
+
+TEST_F(GameSceneTest, BuildsTheHeadsUpDisplayAndTheStartCard) {
+    GameManager::getInstance()->setTotalCoins(57);
+    GameScene* scene = show(GameMode::Premium);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->getGameMode(), GameMode::Premium);
+    EXPECT_EQ(scene->getScore(), 0);
+    EXPECT_FALSE(scene->getIsGameStart());
+    EXPECT_FALSE(scene->getIsGameOver());
+    EXPECT_EQ(scene->getHeartsLeft(), 3);
+
+    struct Child {
+        int tag;
+        int z;
+    };
+    for (const Child c :
+         {Child{1, 1}, Child{6, 6}, Child{7, 7}, Child{8, 8}, Child{10, 10}, Child{11, 11},
+          Child{12, 12}, Child{13, 13}, Child{302, 302}, Child{303, 303}}) {
+        SCOPED_TRACE(c.tag);
+        engine::Node* node = scene->getChildByTag(c.tag);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->getLocalZOrder(), c.z);
+    }
+    EXPECT_NE(scene->getGameLayer(), nullptr);
+    EXPECT_EQ(scene->getInputLayer(), scene->getGameLayer()->getInputLayer());
+    ASSERT_NE(scene->getScoreLabel(), nullptr);
+    EXPECT_EQ(scene->getScoreLabel()->getString(), "0");
+    ASSERT_NE(scene->getScorePointerLabel(), nullptr);
+    EXPECT_EQ(scene->getScorePointerLabel()->getString(), "m");
+    auto* coins = dynamic_cast<engine::Label*>(scene->getChildByTag(10));
+    ASSERT_NE(coins, nullptr);
+    EXPECT_EQ(coins->getString(), "57");
+
+    // Everything hangs off the score frame in the top-left corner.
+    const engine::Size visible = harness.director().getVisibleSize();
+    const engine::Rect f = scene->getChildByTag(6)->getBoundingBox();
+    EXPECT_FLOAT_EQ(f.getMinX(), -1);
+    EXPECT_FLOAT_EQ(f.getMaxY(), visible.height + 1);
+    const engine::Rect score = scene->getScoreLabel()->getBoundingBox();
+    EXPECT_NEAR(score.getMaxX(), f.getMinX() + 0.635f * f.size.width, 1e-3f);
+    EXPECT_NEAR(score.getMidY(), f.getMidY(), 1e-3f);
+    const engine::Rect unit = scene->getScorePointerLabel()->getBoundingBox();
+    EXPECT_NEAR(unit.getMinX(), f.getMinX() + 0.64f * f.size.width, 1e-3f);
+    EXPECT_NEAR(unit.getMinY(), score.getMinY() + 1.25f, 1e-3f);
+    ASSERT_EQ(scene->getHeartSprites().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        engine::Sprite* heart = scene->getHeartSprites()[i];
+        const engine::Size s = heart->getContentSize();
+        EXPECT_NEAR(heart->getPositionX(),
+                    f.getMinX() + 0.73f * f.size.width + 1.2f * i * s.height + s.width / 2, 1e-3f);
+        EXPECT_NEAR(heart->getPositionY(), f.getMidY() + 2, 1e-3f);
+    }
+    engine::Menu* pause = scene->getPauseMenu();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_FALSE(pause->isEnabled()) << "no pausing before the run has started";
+    EXPECT_GT(scene->getScoreWidth().width, 0.0f);
+
+    // The card sits above the advertisement banner.
+    const engine::Rect card = scene->getChildByTag(302)->getBoundingBox();
+    EXPECT_GE(card.getMinY(), 50.0f - 1e-3f);
+    EXPECT_EQ(host.countCalls("onSceneEnter"), 1);
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying());
+}
+
+TEST_F(GameSceneTest, TheFirstReleaseStartsTheRunAndTheNextStrokeDropsTheBall) {
+    GameScene* scene = started();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->getIsGameStart());
+    for (int tag : {13, 302, 303}) EXPECT_EQ(scene->getChildByTag(tag), nullptr) << tag;
+    EXPECT_TRUE(scene->getPauseMenu()->isEnabled());
+    GameLayer* field = scene->getGameLayer();
+    engine::Node* hand = field->getChildByTag(GameLayer::kTutorialTag);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_TRUE(hand->isVisible());
+
+    // The ball waits at its start while no stroke has been finished.
+    PlayerObject* ball = field->getPlayer();
+    const Vec2 start = ball->getPosition();
+    EXPECT_FLOAT_EQ(start.x, 0.35f * 1136);
+    harness.advanceFrames(10);
+    EXPECT_EQ(ball->getPosition(), start);
+    EXPECT_FALSE(field->playing);
+
+    // A stroke in world points, stored in the field's own space (shifted by the camera).
+    const Vec2 from{300, 200}, to{400, 150};
+    harness.drag(from, to, 4);
+    EXPECT_TRUE(field->playing);
+    EXPECT_EQ(field->getChildByTag(GameLayer::kTutorialTag), nullptr) << "the hand goes";
+    EXPECT_TRUE(field->strokeActive);
+    EXPECT_LT((field->strokeStart - field->convertToNodeSpace(from)).length(), 0.5f);
+    const Vec2 d = field->strokeEnd - field->strokeStart;
+    EXPECT_NEAR(d.x, 100, 0.5f);
+    EXPECT_NEAR(d.y, -50, 0.5f);
+    EXPECT_FALSE(field->strokeNode->isEmpty());
+    // Samples every 2 % up to the end point, none beyond it.
+    ASSERT_GE(field->strokeSamples.size(), 50u);
+    ASSERT_LE(field->strokeSamples.size(), 51u);
+    EXPECT_EQ(field->strokeSamples.front(), field->strokeStart);
+    for (const Vec2& s : field->strokeSamples) {
+        EXPECT_GE(s.x, field->strokeStart.x);
+        EXPECT_LE(s.x, field->strokeEnd.x);
+    }
+
+    // Falling: gravity adds -3.5 per frame to the vertical speed; nothing collides yet.
+    const float vy = ball->getspeedP().y;
+    const float y = ball->getPositionY();
+    harness.advanceFrames(30);
+    EXPECT_NEAR(ball->getspeedP().y, vy - 30 * 3.5f, 1e-2f);
+    EXPECT_LT(ball->getPositionY(), y);
+    EXPECT_EQ(field->fallbackRevivePoint, field->secondPositionHistory.front());
+}
+
+TEST_F(GameSceneTest, StrokesStayWithinReachAndAZeroLengthStrokeKeepsEverySample) {
+    GameScene* scene = started();
+    ASSERT_NE(scene, nullptr);
+    GameLayer* field = scene->getGameLayer();
+
+    // Dragged out to 300 points: the end stays at the last point within 220.
+    harness.touchDown({200, 300});
+    harness.advanceFrames(1);
+    for (float x : {300.0f, 410.0f, 450.0f, 500.0f}) {
+        harness.touchMove({x, 300});
+        harness.advanceFrames(1);
+    }
+    harness.touchUp({500, 300});
+    harness.advanceFrames(1);
+    EXPECT_NEAR((field->strokeEnd - field->strokeStart).x, 210, 0.5f);
+
+    // A tap: start and end coincide, no sample is dropped, all at the start point. (The
+    // ball is held so that the camera cannot move the field between press and release.)
+    field->getPlayer()->setIsAlive(false);
+    harness.tap({700, 400});
+    EXPECT_EQ(field->strokeEnd, field->strokeStart);
+    ASSERT_EQ(field->strokeSamples.size(), 100u);
+    for (const Vec2& s : field->strokeSamples) EXPECT_EQ(s, field->strokeStart);
+
+    // A new press replaces the stroke start at once and clears the drawing.
+    harness.touchDown({100, 100});
+    harness.advanceFrames(1);
+    EXPECT_TRUE(field->strokeNode->isEmpty());
+    EXPECT_LT((field->strokeStart - field->convertToNodeSpace({100, 100})).length(), 0.5f);
+    harness.touchUp({100, 100});
+    harness.advanceFrames(1);
+}
+
+TEST_F(GameSceneTest, TheCameraSnapsOntoTheBallAndThenEasesTowardIt) {
+    GameScene* scene = show();
+    ASSERT_NE(scene, nullptr);
+    GameLayer* field = scene->getGameLayer();
+    PlayerObject* ball = field->getPlayer();
+    const engine::Size v = harness.director().getVisibleSize();
+    // Set up on the ball: drawn at 35 % of the width, half the height.
+    const Vec2 onScreen = field->convertToWorldSpace(ball->getPosition());
+    EXPECT_NEAR(onScreen.x, 0.35f * v.width, 1e-3f);
+    EXPECT_NEAR(onScreen.y, 0.5f * v.height, 1e-3f);
+
+    // Each call covers 2.75 / 60 of the remaining distance, whatever dt is.
+    ball->setPosition(ball->getPosition() + Vec2{120, -60});
+    for (float dt : {1.0f / 60, 1.0f / 20}) {
+        const engine::Vec3 before = field->getCamera()->getCenter();
+        const Vec2 target{ball->getPositionX() - 0.35f * v.width,
+                          ball->getPositionY() - 0.5f * v.height};
+        field->moveCamera({}, dt);
+        const engine::Vec3 after = field->getCamera()->getCenter();
+        EXPECT_NEAR(after.x, before.x + (target.x - before.x) * 2.75f / 60, 1e-3f);
+        EXPECT_NEAR(after.y, before.y + (target.y - before.y) * 2.75f / 60, 1e-3f);
+        EXPECT_FLOAT_EQ(field->getCamera()->getEye().z, 1.0f);
+    }
+    field->moveCamera({}, 0.0f);
+    const Vec2 snapped = field->convertToWorldSpace(ball->getPosition());
+    EXPECT_NEAR(snapped.x, 0.35f * v.width, 1e-3f);
+    EXPECT_NEAR(snapped.y, 0.5f * v.height, 1e-3f);
+
+    // During play the view follows a falling ball: it ends closer to the middle than a
+    // camera that stood still would leave it.
+    harness.tap({300, 300});
+    harness.tap({300, 300});
+    harness.advanceFrames(60);
+    const Vec2 followed = field->convertToWorldSpace(ball->getPosition());
+    const float fallen = snapped.y - ball->getPositionY();
+    EXPECT_GT(followed.y, 0.5f * v.height - fallen);
+    EXPECT_LT(followed.y, 0.5f * v.height);
+}
+
+TEST_F(GameSceneTest, TheScoreCountsOneStepPerFrameOfFortyPointsAndCuesANewBestOnce) {
+    PrivateUserDefault::setNormalBestScore(1, 3);
+    GameScene* scene = started();
+    ASSERT_NE(scene, nullptr);
+    GameLayer* field = scene->getGameLayer();
+    PlayerObject* ball = field->getPlayer();
+    harness.tap({300, 300});  // the first stroke: the ball moves
+    ASSERT_TRUE(field->playing);
+    const int64_t before = scene->getScore();
+
+    struct Step {
+        float pointsPerFrame;
+        int64_t gained;
+    };
+    // Speeds in points per frame at 1/60 s frames.
+    for (const Step s : {Step{39.0f, 0}, Step{45.0f, 1}, Step{400.0f, 1}, Step{-80.0f, 0}}) {
+        SCOPED_TRACE(s.pointsPerFrame);
+        ball->setspeedP({s.pointsPerFrame * 60, 0});
+        field->lastScoredX = ball->getPositionX();
+        const int64_t at = scene->getScore();
+        harness.advanceFrames(1);
+        EXPECT_EQ(scene->getScore() - at, s.gained);
+    }
+    // Moving left did not lower the mark: the ball must first make up the way back.
+    ball->setspeedP({60 * 50, 0});
+    harness.advanceFrames(3);
+    EXPECT_EQ(scene->getScore(), before + 2 + 1);
+    field->lastScoredX = ball->getPositionX();
+    harness.advanceFrames(4);
+    EXPECT_EQ(scene->getScore(), before + 2 + 1 + 4);
+    EXPECT_EQ(scene->getScoreLabel()->getString(), std::to_string(scene->getScore()));
+    EXPECT_EQ(effectsPlayed("SE_Hiscore.mp3"), 1) << "played once, when passing 3";
+}
+
+TEST_F(GameSceneTest, NoNewBestCueWithoutABestScoreAndNoScoreBeforeTheStart) {
+    GameScene* scene = show();
+    ASSERT_NE(scene, nullptr);
+    scene->addScore(5);
+    EXPECT_EQ(scene->getScore(), 0) << "nothing counts before the run has started";
+    harness.tap({300, 300});
+    harness.tap({300, 300});
+    scene->getGameLayer()->getPlayer()->setspeedP({60 * 50, 0});
+    harness.advanceFrames(10);
+    EXPECT_EQ(scene->getScore(), 10);
+    EXPECT_EQ(effectsPlayed("SE_Hiscore.mp3"), 0);
+}
+
+TEST_F(GameSceneTest, LongScoresShrinkToTheWidthOfFourDigits) {
+    GameScene* scene = started();
+    ASSERT_NE(scene, nullptr);
+    engine::Label* score = scene->getScoreLabel();
+    engine::Label* unit = scene->getScorePointerLabel();
+    scene->addScore(9999);
+    EXPECT_FLOAT_EQ(score->getScale(), 1.0f);
+    scene->addScore(1234567);
+    EXPECT_EQ(score->getString(), "1244566");
+    EXPECT_LT(score->getScale(), 1.0f);
+    EXPECT_NEAR(score->getContentSize().width * score->getScale(), scene->getScoreWidth().width,
+                1e-2f);
+    EXPECT_FLOAT_EQ(unit->getScale(), score->getScale());
+    EXPECT_NEAR(unit->getPositionY(), score->getBoundingBox().getMinY() + 1.25f * score->getScale(),
+                1e-3f);
+}
+
+TEST_F(GameSceneTest, CoinsGoToTheBankAtOnce) {
+    GameManager::getInstance()->setTotalCoins(10);
+    GameScene* scene = started();
+    ASSERT_NE(scene, nullptr);
+    scene->addCoin(1);
+    scene->addCoin(2);
+    EXPECT_EQ(dynamic_cast<engine::Label*>(scene->getChildByTag(10))->getString(), "13");
+    EXPECT_EQ(settings.storedInt(GameManager::kTotalCoinsKey, 0), 13);
+}
+
+TEST_F(GameSceneTest, BestScoresRankThreeDeepPerModeAndTiesStayBelow) {
+    struct Case {
+        std::vector<int64_t> ranking;
+        int64_t score;
+        int rank;
+        std::vector<int64_t> after;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, 7, 1, {7, 0, 0}},         // the first best of a mode
+        {{50, 30, 10}, 40, 2, {50, 40, 30}},  // rank 3's old entry drops out
+        {{50, 30, 10}, 50, 2, {50, 50, 30}},  // equal to rank 1: becomes rank 2
+        {{50, 30, 10}, 10, 0, {50, 30, 10}},  // equal to rank 3: not ranked
+        {{50, 30, 10}, 99, 1, {99, 50, 30}}, {{0, 0, 0}, 0, 0, {0, 0, 0}},
+    };
+    for (GameMode mode : {GameMode::Normal, GameMode::Premium}) {
+        const GameMode other = mode == GameMode::Normal ? GameMode::Premium : GameMode::Normal;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(mode) << " score " << c.score);
+            for (int r = 1; r <= 3; ++r) {
+                GameScene::setBestPoint(mode, r, c.ranking[r - 1]);
+                GameScene::setBestPoint(other, r, 5);
+            }
+            EXPECT_EQ(GameScene::insertIntoRanking(mode, c.score), c.rank);
+            for (int r = 1; r <= 3; ++r) {
+                EXPECT_EQ(GameScene::getBestPoint(mode, r), c.after[r - 1]) << "rank " << r;
+                EXPECT_EQ(GameScene::getBestPoint(other, r), 5) << "other table untouched";
+            }
+        }
+    }
+    // An unknown mode reads 0 and writes nothing.
+    const auto unknown = static_cast<GameMode>(7);
+    GameScene::setBestPoint(unknown, 1, 100);
+    EXPECT_EQ(GameScene::getBestPoint(unknown, 1), 0);
+    EXPECT_EQ(GameScene::insertIntoRanking(unknown, 100), 1) << "reads 0, so it ranks...";
+    EXPECT_EQ(GameScene::getBestPoint(unknown, 1), 0) << "...but nothing is stored";
+}
+
+TEST_F(GameSceneTest, LosingHeartsRevivesUntilTheLastThenOffersOrEnds) {
+    struct Case {
+        int64_t best;
+        int64_t score;
+        int continuesUsed;
+        bool ends;
+    };
+    const Case cases[] = {
+        {0, 50, 0, true},      // no best score: never a continue
+        {100, 80, 0, false},   // exactly best - 20: offered
+        {100, 79, 0, true},    // best - 21: not offered
+        {100, 150, 0, false},  // beaten: offered
+        {100, 95, 1, true},    // continue already used
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "best " << c.best << " score " << c.score);
+        PrivateUserDefault::setNormalBestScore(1, c.best);
+        results.clear();
+        GameScene* scene = started();
+        ASSERT_NE(scene, nullptr);
+        scene->setScore(c.score);
+        for (int i = 0; i < c.continuesUsed; ++i) {
+            scene->decreaseOnceHeart();
+            harness.advanceSeconds(2.5f);
+            scene->reviveOnceHeart();
+        }
+        EXPECT_EQ(scene->getContinuesUsed(), c.continuesUsed);
+
+        scene->decreaseOnceHeart();
+        EXPECT_EQ(scene->getHeartsLeft(), 2) << "taken at once, before the animation";
+        harness.advanceSeconds(1.3f);
+        EXPECT_FALSE(scene->getHeartSprites()[2]->isVisible());
+        EXPECT_EQ(scene->getHeartSprites()[2]->getOpacity(), 255);
+        auto* fade = scene->getChildByTag(GameScene::kReviveFadeTag);
+        ASSERT_NE(fade, nullptr) << "hearts left: the screen fades for the revival";
+        EXPECT_EQ(fade->getLocalZOrder(), 305);
+        harness.advanceSeconds(1.5f);
+        EXPECT_EQ(fade->getOpacity(), 0);
+
+        scene->decreaseOnceHeart();
+        harness.advanceSeconds(2.5f);
+        scene->decreaseOnceHeart();
+        EXPECT_EQ(scene->getHeartsLeft(), 0);
+        harness.advanceSeconds(1.3f);
+        EXPECT_EQ(scene->getIsGameOver(), c.ends);
+        harness.advanceSeconds(1.0f);
+        EXPECT_EQ(results.size(), c.ends ? 1u : 0u);
+        if (c.ends) {
+            EXPECT_EQ(results[0].score, c.score);
+            EXPECT_GE(host.countCalls("rankingReportScore"), 1);
+            harness.advanceSeconds(0.5f);
+            EXPECT_EQ(harness.director().getRunningScene(), resultScene.get());
+        }
+        engine::Director::getInstance()->replaceScene(engine::Scene::create());
+        harness.advanceFrames(2);
+    }
+}
+
+TEST_F(GameSceneTest, AWatchedVideoGivesOneHeartBack) {
+    PrivateUserDefault::setNormalBestScore(1, 100);
+    GameScene* scene = started();
+    ASSERT_NE(scene, nullptr);
+    scene->setScore(90);  // within reach of the best: the continue is offered, the run stays
+    for (int i = 0; i < 3; ++i) {
+        scene->decreaseOnceHeart();
+        harness.advanceSeconds(2.5f);
+    }
+    ASSERT_EQ(scene->getHeartsLeft(), 0);
+    ASSERT_FALSE(scene->getIsGameOver());
+    scene->reviveOnceHeart();
+    EXPECT_EQ(scene->getHeartsLeft(), 1);
+    EXPECT_TRUE(scene->getHeartSprites()[0]->isVisible());
+    EXPECT_FALSE(scene->getHeartSprites()[1]->isVisible());
+    EXPECT_EQ(scene->getContinuesUsed(), 1);
+}
+
+TEST_F(GameSceneTest, PausingTwiceOpensOneMenuAndBackResumesTheRun) {
+    GameScene* scene = started();
+    ASSERT_NE(scene, nullptr);
+    scene->pauseGame(false);
+    scene->pauseGame(false);
+    int menus = 0;
+    for (engine::Node* child : scene->getChildren())
+        if (dynamic_cast<PauseLayer*>(child)) ++menus;
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(scene->getChildByTag(304)->getLocalZOrder(), 304);
+    EXPECT_TRUE(harness.director().isPaused());
+    EXPECT_FALSE(scene->getPauseMenu()->isEnabled());
+    EXPECT_FALSE(scene->getInputLayer()->isTouchEnabled());
+    EXPECT_GE(host.countCalls("onSceneEnter"), 2);
+
+    scene->restartTouched();
+    EXPECT_FALSE(harness.director().isPaused());
+    EXPECT_TRUE(scene->getPauseMenu()->isEnabled());
+    EXPECT_TRUE(scene->getInputLayer()->isTouchEnabled());
+    EXPECT_FALSE(scene->getIsGameOver());
+}
+
+TEST_F(GameSceneTest, LeavingForTheTitleSavesNoScore) {
+    GameScene* scene = started();
+    ASSERT_NE(scene, nullptr);
+    scene->setScore(40);
+    scene->pauseGame(false);
+    scene->titleTouched();
+    EXPECT_TRUE(scene->getIsGameOver());
+    EXPECT_FALSE(harness.director().isPaused());
+    EXPECT_TRUE(settings.storedBool(PrivateUserDefault::kIsEnding, false));
+    harness.advanceSeconds(1.0f);
+    EXPECT_EQ(harness.director().getRunningScene(), titleScene.get());
+    EXPECT_EQ(GameScene::getBestPoint(GameMode::Normal, 1), 0);
+    EXPECT_TRUE(results.empty());
+}
+
+TEST_F(GameSceneTest, StreakColoursFollowTheChosenBall) {
+    EXPECT_EQ(GameLayer::motionStreakColorFor(1), (engine::Color3B{229, 255, 213}));
+    EXPECT_EQ(GameLayer::motionStreakColorFor(7), (engine::Color3B{255, 233, 187}));
+    EXPECT_EQ(GameLayer::motionStreakColorFor(12), (engine::Color3B{206, 206, 206}));
+    for (int unknown : {0, 13, -1})
+        EXPECT_EQ(GameLayer::motionStreakColorFor(unknown), engine::Color3B::white());
+    GameManager::getInstance()->setCurrentCharacter(3);
+    GameScene* scene = show();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->getGameLayer()->motionStreak, nullptr);
+    EXPECT_EQ(scene->getGameLayer()->motionStreak->getColor(), (engine::Color3B{213, 239, 255}));
+}
+
+}  // namespace

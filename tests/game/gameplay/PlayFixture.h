@@ -1,0 +1,59 @@
+#pragma once
+// A fresh installation for play tests on a headless 1136 x 640 director: a scratch settings
+// file, a recording host, a silent recording audio backend, the game's resource folders and
+// the sprite sheets of the play scene (dropped again at the end).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/io/FileUtils.h"
+#include "engine/sprite/SpriteFrameCache.h"
+#include "tests/game/support/RecordingHost.h"
+#include "tests/game/support/SettingsSandbox.h"
+#include "tests/support/ScenarioHarness.h"
+
+namespace qvtest {
+
+class PlayFixture : public ::testing::Test {
+protected:
+    PlayFixture() : installed(host) {
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        files->setResourceRoot("Resources");
+        files->setSearchPaths({"images", "data", "fonts", "sounds"});
+        auto backend = std::make_unique<engine::NullAudioBackend>(true);
+        audioBackend = backend.get();
+        audio().setBackend(std::move(backend));
+        audio().setFileResolver([](const std::string& name) { return name; });
+        engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+        sheetsLoaded = frames->addSpriteFramesWithFile("main_gameimage.plist") &&
+                       frames->addSpriteFramesWithFile("help_gameimage.plist");
+    }
+    ~PlayFixture() override {
+        audio().setBackend(nullptr);
+        audio().setFileResolver({});
+        engine::SpriteFrameCache::destroyInstance();
+    }
+    void SetUp() override { ASSERT_TRUE(sheetsLoaded); }
+
+    static engine::AudioPlayer& audio() { return *engine::AudioPlayer::getInstance(); }
+    /// How many effects named `file` were started.
+    int effectsPlayed(const std::string& file) const {
+        int count = 0;
+        for (const engine::AudioCall& call : audioBackend->calls())
+            if (call.name == "playEffect" && call.file == file) ++count;
+        return count;
+    }
+
+    ScenarioHarness harness{{1136, 640}};
+    SettingsSandbox settings;
+    RecordingHost host;
+    RecordingHost::Installed installed;
+    engine::NullAudioBackend* audioBackend = nullptr;
+    bool sheetsLoaded = false;
+};
+
+}  // namespace qvtest
