@@ -172,6 +172,10 @@ engine::MenuItem* backButton(const PauseLayer* layer) {
     return dynamic_cast<engine::MenuItem*>(layer->getMenu()->getChildren().at(1));
 }
 Vec2 centreOf(const engine::Node* node) {
+    if (!node) {
+        ADD_FAILURE() << "no such node";
+        return {};
+    }
     const engine::Size size = node->getContentSize();
     return node->convertToWorldSpace({size.width / 2, size.height / 2});
 }
@@ -378,7 +382,9 @@ TEST_F(PauseLayerTest, TitleLeavesTheRunOnceWithOneTransition) {
              engine::RefPtr<PauseLayer> keep(layer);
              layer->titleTouched(nullptr);
              layer->titleTouched(nullptr);
-             EXPECT_FALSE(titleButton(layer)->isEnabled());
+             const engine::MenuItem* title = titleButton(layer);
+             ASSERT_NE(title, nullptr);
+             EXPECT_FALSE(title->isEnabled());
          }},
     };
     for (const Case& c : cases) {
