@@ -250,14 +250,3 @@ engine::Color3B GameLayer::motionStreakColorFor(int character) {
         return engine::Color3B{255, 255, 255};
     return kColors[character - 1];
 }
-
-// ---- filled in by the level, collision, death and recycling code -----------------------
-// Until then a field has no course: the ball falls freely, nothing collides, nothing dies.
-
-void GameLayer::initLevels() {}
-void GameLayer::checkCollision() {}
-void GameLayer::checkCollisionForPlayerWithBuffer() {}
-void GameLayer::checkCollisionForPlayerWithObjects() {}
-void GameLayer::playerDie() {}
-void GameLayer::revivePlayer() {}
-void GameLayer::showPopupContinue() {}
