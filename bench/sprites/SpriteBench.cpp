@@ -3,6 +3,7 @@
 // renderer), in a 1136 x 640 window. Prints one result line and one checksum line per N.
 //
 // usage: bench_sprites [--variant draw|small|update] [--counts 1000,10000,50000] [--frames 600]
+//                     [--gl desktop|es]   (the context kind; the shell's default, es, if not given)
 
 #include <SDL2/SDL.h>
 
@@ -107,9 +108,12 @@ int main(int argc, char** argv) {
     std::string variant = "draw";
     std::vector<int> counts = {1000, 10000, 50000};
     int timedFrames = 600;
+    bool desktopGl = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--variant"))
             variant = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--gl"))
+            desktopGl = !std::strcmp(argv[i + 1], "desktop");
         else if (!std::strcmp(argv[i], "--frames"))
             timedFrames = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--counts")) {
@@ -136,7 +140,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto window =
-        desktop::Window::create("sprite benchmark", kWidth, kHeight, false, /*vsync=*/false);
+        desktop::Window::create("sprite benchmark", kWidth, kHeight, desktopGl, /*vsync=*/false);
     if (!window) return 1;
     auto renderer = engine::GLES2Renderer::create(
         window->getContextKind() == desktop::ContextKind::GLES2 ? engine::ShaderDialect::GLES2

@@ -2,12 +2,15 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/render/AttributeSlots.h"
 #include "engine/render/GLCheck.h"
 #include "engine/render/ProgramState.h"
 #include "engine/render/ShaderProgram.h"
@@ -88,6 +91,16 @@ bool GLES2Renderer::init() {
     }
     glGenBuffers(1, &_vertexBuffer);
     glGenBuffers(1, &_indexBuffer);
+    glGenBuffers(1, &_quadIndexBuffer);
+    {
+        std::vector<uint16_t> pattern(kMaxBatchVertices / 4 * 6);
+        for (uint32_t q = 0; q < kMaxBatchVertices / 4; ++q)
+            writeQuadIndices(q * 4, &pattern[static_cast<size_t>(q) * 6]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(pattern.size() * sizeof(uint16_t)), pattern.data(),
+                     GL_STATIC_DRAW);
+    }
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &_whiteTexture);
     glBindTexture(GL_TEXTURE_2D, _whiteTexture);
@@ -116,6 +129,7 @@ GLES2Renderer::~GLES2Renderer() {
     _programs.clear();
     if (_vertexBuffer) glDeleteBuffers(1, &_vertexBuffer);
     if (_indexBuffer) glDeleteBuffers(1, &_indexBuffer);
+    if (_quadIndexBuffer) glDeleteBuffers(1, &_quadIndexBuffer);
     if (_whiteTexture) glDeleteTextures(1, &_whiteTexture);
 }
 
@@ -145,8 +159,9 @@ void GLES2Renderer::forgetState() {
     _boundProgram = kUnknown;
     _boundTexture = kUnknown;
     _blend = {kUnknown, kUnknown};
-    _enabledSlots = kUnknown;
+    _enabledSlots = kUnknownSlots;
     _vertexBufferBound = false;
+    _boundIndexBuffer = kUnknown;
     for (auto& entry : _programs) entry.second->projectionFrame = 0;
 }
 
@@ -201,13 +216,11 @@ void GLES2Renderer::applyBlend(BlendFunc blend) {
 }
 
 void GLES2Renderer::enableSlots(unsigned mask) {
-    if (_enabledSlots == mask) return;
+    const SlotChanges changes = slotChanges(_enabledSlots, mask, kBatchSlots);
     for (GLuint slot = 0; slot < 3; ++slot) {
-        const bool wanted = (mask >> slot) & 1u;
-        const bool enabled = _enabledSlots != kUnknown && ((_enabledSlots >> slot) & 1u);
-        if (_enabledSlots == kUnknown || wanted != enabled) {
-            wanted ? glEnableVertexAttribArray(slot) : glDisableVertexAttribArray(slot);
-        }
+        const unsigned bit = 1u << slot;
+        if (changes.enable & bit) glEnableVertexAttribArray(slot);
+        if (changes.disable & bit) glDisableVertexAttribArray(slot);
     }
     _enabledSlots = mask;
 }
@@ -219,6 +232,20 @@ void GLES2Renderer::setProjection(GLProgram* program, const AffineTransform& mod
     glUniformMatrix4fv(program->getMvpLocation(), 1, GL_FALSE, mvp);
 }
 
+void GLES2Renderer::uploadVertices(const Vertex* vertices, size_t count) {
+    // The store is kept and only grows: a new one every frame costs the driver an
+    // allocation and fresh pages each time.
+    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    _vertexBufferBound = true;
+    const size_t bytes = count * sizeof(Vertex);
+    if (bytes > _vertexBufferBytes) {
+        _vertexBufferBytes = std::max(bytes, _vertexBufferBytes * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertexBufferBytes), nullptr,
+                     GL_DYNAMIC_DRAW);
+    }
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices);
+}
+
 void GLES2Renderer::executeQueue() {
     ++_frameSerial;
     const FrameInfo& frame = getFrameInfo();
@@ -227,16 +254,14 @@ void GLES2Renderer::executeQueue() {
     glClear(GL_COLOR_BUFFER_BIT);
     orthographic(frame.visibleRect, _projection);
 
-    // One upload of the whole frame's geometry; orphaning the old store avoids a stall on
-    // the previous frame's draws.
-    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)),
-                 _vertices.empty() ? nullptr : _vertices.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(_indices.size() * sizeof(uint16_t)),
-                 _indices.empty() ? nullptr : _indices.data(), GL_STREAM_DRAW);
-    _vertexBufferBound = true;
+    uploadVertices(_vertices.data(), _vertices.size());
+    if (!_indices.empty()) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(_indices.size() * sizeof(uint16_t)), _indices.data(),
+                     GL_STREAM_DRAW);
+        _boundIndexBuffer = _indexBuffer;
+    }
 
     for (const Command& command : _commands) {
         if (command.kind == Command::Kind::Batch) {
@@ -248,6 +273,7 @@ void GLES2Renderer::executeQueue() {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         _vertexBufferBound = false;
+        _boundIndexBuffer = 0;
         custom->func(*this, custom->getTransform());
         forgetState();
     }
@@ -270,8 +296,12 @@ void GLES2Renderer::drawBatch(const Batch& batch) {
     if (!program) return;
     if (!_vertexBufferBound) {
         glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
         _vertexBufferBound = true;
+    }
+    const GLuint indexBuffer = batch.quadsOnly ? _quadIndexBuffer : _indexBuffer;
+    if (_boundIndexBuffer != indexBuffer) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        _boundIndexBuffer = indexBuffer;
     }
     useProgram(program);
     if (program->projectionFrame != _frameSerial) {
@@ -280,7 +310,7 @@ void GLES2Renderer::drawBatch(const Batch& batch) {
     }
     bindTexture(batch.texture);
     applyBlend(batch.blend);
-    enableSlots(program->getSlotMask() & 7u);
+    enableSlots(program->getSlotMask() & kBatchSlots);
 
     // GL ES 2 has no base vertex: the attribute pointers move to the batch's first vertex.
     const size_t base = static_cast<size_t>(batch.firstVertex) * sizeof(Vertex);
@@ -299,9 +329,9 @@ void GLES2Renderer::drawBatch(const Batch& batch) {
         glVertexAttribPointer(GLProgram::kTexCoordSlot, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               offset(offsetof(Vertex, texCoord)));
     }
-    glDrawElements(
-        GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_SHORT,
-        reinterpret_cast<const void*>(static_cast<size_t>(batch.firstIndex) * sizeof(uint16_t)));
+    const size_t firstIndex = batch.quadsOnly ? 0 : batch.firstIndex;
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(firstIndex * sizeof(uint16_t)));
     QV_GL_CHECK("glDrawElements");
 }
 
@@ -334,7 +364,7 @@ void GLES2Renderer::drawArrays(const ArrayDraw& draw) {
         glVertexAttribPointer(location, data->components, GL_FLOAT, GL_FALSE, data->strideBytes,
                               data->data);
     }
-    _enabledSlots = kUnknown;
+    _enabledSlots = kUnknownSlots;
     for (const ProgramState::Uniform& uniform : draw.programState->getUniforms()) {
         const GLint location = program->uniformLocation(uniform.name);
         if (location < 0) continue;
@@ -375,35 +405,22 @@ void GLES2Renderer::drawStatsOverlay() {
     const std::vector<QuadVertices> quads =
         _overlay->buildQuads(StatsOverlay::linesFor(_current, _frameMilliseconds), scale);
     std::vector<Vertex> vertices;
-    std::vector<uint16_t> indices;
     vertices.reserve(quads.size() * 4);
-    indices.reserve(quads.size() * 6);
-    for (const QuadVertices& quad : quads) {
-        const auto base = static_cast<uint16_t>(vertices.size());
+    for (const QuadVertices& quad : quads)
         vertices.insert(vertices.end(), {quad.bl, quad.br, quad.tl, quad.tr});
-        indices.insert(indices.end(),
-                       {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
-                        static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 1),
-                        static_cast<uint16_t>(base + 3)});
-    }
+    if (vertices.size() > kMaxBatchVertices) vertices.resize(kMaxBatchVertices);
     // In framebuffer pixels, outside the frame's counts.
     orthographic(Rect(0, 0, static_cast<float>(frame.framebufferWidth),
                       static_cast<float>(frame.framebufferHeight)),
                  _projection);
     ++_frameSerial;
-    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
-                 vertices.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
-                 GL_STREAM_DRAW);
-    _vertexBufferBound = true;
+    uploadVertices(vertices.data(), vertices.size());
     Batch batch;
     batch.texture = _overlay->getTexture();
     batch.blend = BlendFunc::alphaPremultiplied();
     batch.vertexCount = static_cast<uint32_t>(vertices.size());
-    batch.indexCount = static_cast<uint32_t>(indices.size());
+    batch.indexCount = static_cast<uint32_t>(vertices.size() / 4 * 6);
+    batch.quadsOnly = true;
     drawBatch(batch);
 }
 

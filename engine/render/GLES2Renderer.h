@@ -3,10 +3,12 @@
 // one and keeps it current on the main thread). The same code runs on a desktop GL 2.1
 // context: only the shader header differs (see ShaderDialect).
 //
-// Each frame the queued vertices and indices go up in one buffer upload; each batch is then
-// one glDrawElements with its texture, blend function and program. Custom commands run in
-// queue order in between, drawing client-side arrays through `drawArrays`; the backend
-// forgets its cached GL state after each of them, so a callback may change any state.
+// Each frame the queued vertices go up in one buffer upload, and the indices of triangle
+// lists in another; batches of quads alone draw from a quad index buffer made once. Each
+// batch is one glDrawElements with its texture, blend function and program. Custom
+// commands run in queue order in between, drawing client-side arrays through `drawArrays`;
+// the backend forgets its cached GL state after each of them, so a callback may change any
+// state.
 
 #include <chrono>
 #include <memory>
@@ -48,6 +50,8 @@ private:
     void setProjection(GLProgram* program, const AffineTransform& modelToWorld);
     /// Forgets the cached GL state (after a custom command, which may change any of it).
     void forgetState();
+    /// Puts `count` vertices at the start of the vertex buffer (and binds it).
+    void uploadVertices(const Vertex* vertices, size_t count);
     void drawBatch(const Batch& batch);
     void drawStatsOverlay();
 
@@ -55,16 +59,21 @@ private:
     std::unordered_map<uint32_t, std::unique_ptr<GLProgram>> _programs;
     std::unordered_map<uint32_t, bool> _failedPrograms;
     GLuint _vertexBuffer = 0;
-    GLuint _indexBuffer = 0;
-    GLuint _whiteTexture = 0;  // bound for untextured draws of textured programs
+    size_t _vertexBufferBytes = 0;  // size of its store
+    GLuint _indexBuffer = 0;        // this frame's triangle-list indices
+    GLuint _quadIndexBuffer = 0;    // the quad pattern for a full batch, made once
+    GLuint _whiteTexture = 0;       // bound for untextured draws of textured programs
 
     // Cached state; `kUnknown` forces the next call to set it.
     static constexpr GLuint kUnknown = 0xffffffffu;
     GLuint _boundProgram = kUnknown;
     GLuint _boundTexture = kUnknown;
     BlendFunc _blend{kUnknown, kUnknown};
+    // Position, colour and texture coordinate: the slots batches use.
+    static constexpr unsigned kBatchSlots = 7u;
     unsigned _enabledSlots = kUnknown;
     bool _vertexBufferBound = false;
+    GLuint _boundIndexBuffer = kUnknown;
     // Orthographic projection of the frame's visible rectangle, column-major.
     float _projection[16] = {};
     uint64_t _frameSerial = 0;

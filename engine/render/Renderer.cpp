@@ -35,12 +35,22 @@ void Renderer::endFrame() {
 }
 
 Renderer::Batch& Renderer::batchFor(const Texture2D* texture, BlendFunc blend,
-                                    const ShaderProgram* program, size_t vertexCount) {
+                                    const ShaderProgram* program, size_t vertexCount, bool quads) {
     if (_batchOpen) {
         Batch& open = _batches.back();
         if (open.texture == texture && open.blend == blend && open.program == program &&
             _batchVertexCount + vertexCount <= kMaxBatchVertices) {
             _batchVertexCount += static_cast<uint32_t>(vertexCount);
+            if (open.quadsOnly && !quads && _keepsGeometry) {
+                // Triangles join: the quads' implicit indices become real ones. The open
+                // batch is the last, so its indices end the array.
+                const uint32_t quadCount = open.vertexCount / 4;
+                const size_t start = _indices.size();
+                _indices.resize(start + static_cast<size_t>(quadCount) * 6);
+                for (uint32_t q = 0; q < quadCount; ++q)
+                    writeQuadIndices(q * 4, &_indices[start + static_cast<size_t>(q) * 6]);
+                open.quadsOnly = false;
+            }
             return open;
         }
     }
@@ -50,6 +60,7 @@ Renderer::Batch& Renderer::batchFor(const Texture2D* texture, BlendFunc blend,
     batch.program = program;
     batch.firstVertex = static_cast<uint32_t>(_vertices.size());
     batch.firstIndex = static_cast<uint32_t>(_indices.size());
+    batch.quadsOnly = quads;
     _commands.push_back({Command::Kind::Batch, _batches.size()});
     _batches.push_back(batch);
     _batchOpen = true;
@@ -60,21 +71,21 @@ Renderer::Batch& Renderer::batchFor(const Texture2D* texture, BlendFunc blend,
 
 void Renderer::addQuad(const Texture2D* texture, BlendFunc blend, const QuadVertices& quad,
                        const ShaderProgram* program) {
-    Batch& batch = batchFor(texture, blend, program, 4);
+    Batch& batch = batchFor(texture, blend, program, 4, true);
     ++_current.quads;
     if (!_keepsGeometry) return;
-    const auto base = static_cast<uint16_t>(batch.vertexCount);
-    _vertices.push_back(quad.bl);
-    _vertices.push_back(quad.br);
-    _vertices.push_back(quad.tl);
-    _vertices.push_back(quad.tr);
-    const uint16_t quadIndices[6] = {base,
-                                     static_cast<uint16_t>(base + 1),
-                                     static_cast<uint16_t>(base + 2),
-                                     static_cast<uint16_t>(base + 2),
-                                     static_cast<uint16_t>(base + 1),
-                                     static_cast<uint16_t>(base + 3)};
-    _indices.insert(_indices.end(), quadIndices, quadIndices + 6);
+    const size_t at = _vertices.size();
+    _vertices.resize(at + 4);
+    Vertex* out = &_vertices[at];
+    out[0] = quad.bl;
+    out[1] = quad.br;
+    out[2] = quad.tl;
+    out[3] = quad.tr;
+    if (!batch.quadsOnly) {
+        const size_t start = _indices.size();
+        _indices.resize(start + 6);
+        writeQuadIndices(batch.vertexCount, &_indices[start]);
+    }
     batch.vertexCount += 4;
     batch.indexCount += 6;
 }
@@ -95,7 +106,7 @@ void Renderer::addTriangles(const Texture2D* texture, BlendFunc blend, const Ver
             return;
         }
     }
-    Batch& batch = batchFor(texture, blend, program, vertexCount);
+    Batch& batch = batchFor(texture, blend, program, vertexCount, false);
     _current.triangles += static_cast<uint32_t>(indexCount / 3);
     if (!_keepsGeometry) return;
     const uint32_t base = batch.vertexCount;

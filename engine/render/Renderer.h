@@ -11,6 +11,10 @@
 // its texture, blend function and program match and the batch still has room for its
 // vertices (16-bit indices: at most 65,536 vertices per batch); anything else, and every
 // custom command, closes the batch.
+//
+// A batch of quads alone keeps no indices: every quad uses the same six, so the GL backend
+// draws it from one index buffer made at start-up and uploads only the vertices. A triangle
+// list joining such a batch writes the quads' indices out first.
 
 #include <cstddef>
 #include <cstdint>
@@ -168,6 +172,17 @@ public:
 
     /// Largest vertex count of one batch (16-bit indices).
     static constexpr size_t kMaxBatchVertices = 65536;
+    /// The six indices of a quad whose first vertex is `firstVertex` of its batch (vertices
+    /// in QuadVertices order).
+    static void writeQuadIndices(uint32_t firstVertex, uint16_t* out) {
+        const auto base = static_cast<uint16_t>(firstVertex);
+        out[0] = base;
+        out[1] = static_cast<uint16_t>(base + 1);
+        out[2] = static_cast<uint16_t>(base + 2);
+        out[3] = static_cast<uint16_t>(base + 2);
+        out[4] = static_cast<uint16_t>(base + 1);
+        out[5] = static_cast<uint16_t>(base + 3);
+    }
 
 protected:
     /// Subclasses that draw set this so the base keeps vertex and index data.
@@ -181,6 +196,8 @@ protected:
         uint32_t vertexCount = 0;
         uint32_t firstIndex = 0;  ///< into `_indices`, relative to `firstVertex`
         uint32_t indexCount = 0;
+        /// Only quads so far: the indices are the fixed quad pattern and are not stored.
+        bool quadsOnly = false;
     };
     struct Command {
         enum class Kind { Batch, Custom } kind = Kind::Batch;
@@ -217,7 +234,7 @@ private:
 
     /// Returns the batch the next `vertexCount` vertices go into, opening one if needed.
     Batch& batchFor(const Texture2D* texture, BlendFunc blend, const ShaderProgram* program,
-                    size_t vertexCount);
+                    size_t vertexCount, bool quads);
     void finishCaptures();
     bool writeCapture(const std::string& path);
 

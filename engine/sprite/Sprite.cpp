@@ -204,9 +204,11 @@ void Sprite::updatePositions() {
     _quad.br.position = {right, bottom};
     _quad.tl.position = {left, top};
     _quad.tr.position = {right, top};
+    _worldQuadValid = false;
 }
 
 void Sprite::updateTexCoords() {
+    _worldQuadValid = false;
     if (!_texture || _texture->getPixelsWide() <= 0 || _texture->getPixelsHigh() <= 0) {
         _quad.bl.texCoord = _quad.br.texCoord = _quad.tl.texCoord = _quad.tr.texCoord = Vec2{};
         return;
@@ -279,16 +281,25 @@ void Sprite::updateColor() {
         color.b = static_cast<uint8_t>(rgb.b * alpha / 255);
     }
     _quad.bl.color = _quad.br.color = _quad.tl.color = _quad.tr.color = color;
+    _worldQuadValid = false;
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     if (_rect.size.width <= 0 || _rect.size.height <= 0) return;
-    QuadVertices world = _quad;
-    world.bl.position = nodeToWorld.apply(_quad.bl.position);
-    world.br.position = nodeToWorld.apply(_quad.br.position);
-    world.tl.position = nodeToWorld.apply(_quad.tl.position);
-    world.tr.position = nodeToWorld.apply(_quad.tr.position);
-    renderer.addQuad(_texture.get(), _blend, world);
+    if (!_worldQuadValid || !(nodeToWorld == _worldQuadTransform)) {
+        // The quad is a rectangle: one corner and the two edge vectors give all four.
+        const Vec2 bl = nodeToWorld.apply(_quad.bl.position);
+        const Vec2 across = nodeToWorld.applyToVector(_quad.br.position - _quad.bl.position);
+        const Vec2 up = nodeToWorld.applyToVector(_quad.tl.position - _quad.bl.position);
+        _worldQuad = _quad;
+        _worldQuad.bl.position = bl;
+        _worldQuad.br.position = bl + across;
+        _worldQuad.tl.position = bl + up;
+        _worldQuad.tr.position = bl + across + up;
+        _worldQuadTransform = nodeToWorld;
+        _worldQuadValid = true;
+    }
+    renderer.addQuad(_texture.get(), _blend, _worldQuad);
 }
 
 }  // namespace engine

@@ -7,6 +7,9 @@
 // trimmed frame lines up with its untrimmed picture. Flipping mirrors the picture (and the
 // trim offset) inside the content box; the node's transform is unchanged.
 //
+// Drawing. The quad in world points is kept from one frame to the next and made again only
+// when the node-to-world transform or the quad itself changed.
+//
 // Colour. The vertex colour is the displayed colour and opacity; with a premultiplied
 // texture (every loaded one) the colour is premultiplied by the opacity too.
 //
@@ -108,6 +111,11 @@ private:
     bool _flippedY = false;
     BlendFunc _blend = BlendFunc::alphaPremultiplied();
     QuadVertices _quad;
+    // The quad in world points as last drawn, reused while neither the quad nor the
+    // transform changes (most sprites of a screen stand still).
+    QuadVertices _worldQuad;
+    AffineTransform _worldQuadTransform;
+    bool _worldQuadValid = false;
 };
 
 }  // namespace engine

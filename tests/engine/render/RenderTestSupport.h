@@ -70,9 +70,11 @@ public:
         engine::BlendFunc blend;
         std::vector<engine::Vertex> vertices;
         std::vector<uint16_t> indices;  // relative to the batch's first vertex
+        bool quadsOnly;                 // drawn from the fixed quad pattern, none stored
     };
     std::vector<DrawnBatch> drawn;
     std::vector<std::string> order;  // "batch" / "custom" in execution order
+    size_t storedIndexCount = 0;     // indices the frame uploads (quad batches store none)
 
     std::vector<uint8_t> pixels;
     int pixelWidth = 0, pixelHeight = 0;
@@ -81,6 +83,7 @@ protected:
     void executeQueue() override {
         drawn.clear();
         order.clear();
+        storedIndexCount = _indices.size();
         for (const Command& command : _commands) {
             if (command.kind == Command::Kind::Custom) {
                 order.push_back("custom");
@@ -90,11 +93,18 @@ protected:
             }
             order.push_back("batch");
             const Batch& batch = _batches[command.index];
-            DrawnBatch copy{batch.texture, batch.program, batch.blend, {}, {}};
+            DrawnBatch copy{batch.texture, batch.program, batch.blend, {}, {}, batch.quadsOnly};
             copy.vertices.assign(_vertices.begin() + batch.firstVertex,
                                  _vertices.begin() + batch.firstVertex + batch.vertexCount);
-            copy.indices.assign(_indices.begin() + batch.firstIndex,
-                                _indices.begin() + batch.firstIndex + batch.indexCount);
+            if (batch.quadsOnly) {
+                // What the GL backend's shared quad index buffer holds.
+                copy.indices.resize(batch.indexCount);
+                for (uint32_t q = 0; q < batch.indexCount / 6; ++q)
+                    writeQuadIndices(q * 4, &copy.indices[q * 6]);
+            } else {
+                copy.indices.assign(_indices.begin() + batch.firstIndex,
+                                    _indices.begin() + batch.firstIndex + batch.indexCount);
+            }
             drawn.push_back(std::move(copy));
         }
     }

@@ -138,6 +138,46 @@ TEST(RendererBatching, KeptGeometryIndexesEachBatchFromItsFirstVertex) {
     EXPECT_EQ(renderer.getLastFrameStats().triangles, 1u);
 }
 
+// Quads alone upload no indices (the GL backend draws them from a shared pattern); a
+// triangle list that joins writes them out, and quads after an odd-sized list still index
+// their own four vertices.
+TEST(RendererBatching, QuadBatchesStoreNoIndicesUntilTrianglesJoin) {
+    RefPtr<Texture2D> texture = makeTexture();
+    rendertest::GeometryRenderer renderer;
+    renderer.beginFrame(frame());
+    for (int i = 0; i < 1000; ++i)
+        renderer.addQuad(texture.get(), BlendFunc::alphaPremultiplied(), unitQuad(float(i)));
+    renderer.endFrame();
+    ASSERT_EQ(renderer.drawn.size(), 1u);
+    EXPECT_TRUE(renderer.drawn[0].quadsOnly);
+    EXPECT_EQ(renderer.storedIndexCount, 0u);
+    EXPECT_EQ(renderer.drawn[0].indices.size(), 6000u);
+    EXPECT_EQ(
+        std::vector<uint16_t>(renderer.drawn[0].indices.end() - 6, renderer.drawn[0].indices.end()),
+        (std::vector<uint16_t>{3996, 3997, 3998, 3998, 3997, 3999}));
+
+    const Vertex triangle[3] = {{{0, 0}, {}, {}}, {{1, 0}, {}, {}}, {{0, 1}, {}, {}}};
+    const uint16_t triangleIndices[3] = {0, 2, 1};
+    renderer.beginFrame(frame());
+    renderer.addTriangles(texture.get(), BlendFunc::alphaPremultiplied(), triangle, 3,
+                          triangleIndices, 3);
+    renderer.addQuad(texture.get(), BlendFunc::alphaPremultiplied(), unitQuad(5));
+    renderer.addQuad(nullptr, BlendFunc::alphaPremultiplied(), unitQuad(6));  // new batch
+    renderer.addQuad(nullptr, BlendFunc::alphaPremultiplied(), unitQuad(7));
+    renderer.addTriangles(nullptr, BlendFunc::alphaPremultiplied(), triangle, 3, triangleIndices,
+                          3);
+    renderer.endFrame();
+    ASSERT_EQ(renderer.drawn.size(), 2u);
+    EXPECT_FALSE(renderer.drawn[0].quadsOnly);
+    EXPECT_EQ(renderer.drawn[0].indices, (std::vector<uint16_t>{0, 2, 1, 3, 4, 5, 5, 4, 6}));
+    EXPECT_EQ(renderer.drawn[0].vertices[3].position, Vec2(5, 0));
+    EXPECT_FALSE(renderer.drawn[1].quadsOnly);
+    EXPECT_EQ(renderer.drawn[1].indices,
+              (std::vector<uint16_t>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7, 8, 10, 9}));
+    EXPECT_EQ(renderer.storedIndexCount, 9u + 15u);
+    EXPECT_EQ(renderer.getLastFrameStats().drawCalls, 2u);
+}
+
 TEST(RendererBatching, BadTriangleListsAreDroppedWholeWithOneLine) {
     const Vertex vertices[3] = {};
     const uint16_t outOfRange[3] = {0, 1, 3};

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -100,6 +101,56 @@ TEST_F(SpriteTest, DrawsItsQuadInWorldSpaceThroughTheRenderer) {
     recorder.endFrame();
     EXPECT_EQ(recorder.getLastFrameStats().quads, 1u);
     EXPECT_EQ(recorder.getLastFrameStats().drawCalls, 1u);
+}
+
+// The world quad is kept between frames: whatever changes (the node, its parent, the
+// picture, the colour), the next frame's vertices must be those of a freshly made sprite.
+TEST_F(SpriteTest, KeptWorldQuadFollowsEveryChange) {
+    loadFormat2();
+    engine::Node* parent = engine::Node::create();
+    parent->setCascadeColorEnabled(true);
+    Sprite* sprite = Sprite::createWithSpriteFrameName("trimmed.png");
+    ASSERT_NE(sprite, nullptr);
+    parent->addChild(sprite);
+    sprite->setPosition(100, 50);
+
+    auto drawn = [&]() {
+        spritetest::QuadRecorder recorder;
+        recorder.beginFrame({});
+        parent->visit(recorder, engine::AffineTransform::identity(), false);
+        std::vector<engine::Vertex> vertices = recorder.vertices();
+        recorder.endFrame();
+        return vertices;
+    };
+    auto expectFresh = [&](const char* step) {
+        const std::vector<engine::Vertex> vertices = drawn();
+        ASSERT_EQ(vertices.size(), 4u) << step;
+        const engine::AffineTransform world = sprite->getNodeToWorldTransform();
+        const engine::Vertex* expected[4] = {&sprite->getQuad().bl, &sprite->getQuad().br,
+                                             &sprite->getQuad().tl, &sprite->getQuad().tr};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_TRUE(vertices[i].position.fuzzyEquals(world.apply(expected[i]->position), 1e-3f))
+                << step << ", corner " << i << ": " << vertices[i].position.x << ","
+                << vertices[i].position.y;
+            EXPECT_EQ(vertices[i].texCoord, expected[i]->texCoord) << step << ", corner " << i;
+            EXPECT_EQ(vertices[i].color, expected[i]->color) << step << ", corner " << i;
+        }
+    };
+    expectFresh("first frame");
+    expectFresh("unchanged");
+    sprite->setRotation(30);
+    expectFresh("turned");
+    parent->setPosition(7, -3);
+    parent->setScale(1.5f);
+    expectFresh("parent moved");
+    sprite->setFlippedX(true);
+    expectFresh("flipped");
+    sprite->setSpriteFrame("rotated.png");
+    expectFresh("new frame");
+    parent->setColor({0, 128, 255});
+    expectFresh("parent tinted");
+    sprite->setOpacity(40);
+    expectFresh("faded");
 }
 
 TEST_F(SpriteTest, SpritesOfOneSheetBatchIntoOneDrawCall) {

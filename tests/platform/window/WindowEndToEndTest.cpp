@@ -1,6 +1,7 @@
 // The real executable in a real window under Xvfb: a mouse drag made with xdotool must
 // arrive as a touch (the demo leaves magenta dots where it moved) and the screenshot the
-// executable writes on quitting must show the drawn scene.
+// executable writes on quitting must show the drawn scene: its colour layers, the sprites
+// of the ball row (batched textured quads) and the panel's label.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -113,6 +115,17 @@ bool near(Pixel p, int r, int g, int b, int tolerance = 12) {
            std::abs(p.b - b) <= tolerance;
 }
 
+/// Whether some pixel of the box (image pixels, top-left origin) is near the colour.
+bool anyNear(const engine::Image& image, int left, int top, int width, int height, int r, int g,
+             int b, int tolerance) {
+    for (int y = std::max(0, top); y < std::min(image.getHeight(), top + height); ++y) {
+        for (int x = std::max(0, left); x < std::min(image.getWidth(), left + width); ++x) {
+            if (near(pixelAt(image, x, y), r, g, b, tolerance)) return true;
+        }
+    }
+    return false;
+}
+
 std::string readAll(const std::string& path) {
     std::string text;
     if (FILE* file = std::fopen(path.c_str(), "rb")) {
@@ -163,7 +176,9 @@ TEST(WindowEndToEnd, DragArrivesAndTheSceneIsDrawn) {
 
     const std::string shot = (dir / "shot.png").string();
     Process game(
-        {QV_EXECUTABLE, "--size", "1136x640", "--data-dir", dir.string(), "--screenshot", shot},
+        // --demo: the scene whose layout this test knows, also once the game is built in.
+        {QV_EXECUTABLE, "--demo", "--size", "1136x640", "--data-dir", dir.string(), "--screenshot",
+         shot},
         // In a sanitizer build the GL driver's own allocations show up as leaks from
         // an unknown module (SDL unloads the driver on quit), which no suppression
         // can name; our code's leak checks run headless and in the unit tests.
@@ -203,6 +218,30 @@ TEST(WindowEndToEnd, DragArrivesAndTheSceneIsDrawn) {
                      demo::kBackgroundBlue));
     EXPECT_TRUE(near(pixelAt(image, 4, 300), 250, 200, 40));
     EXPECT_TRUE(near(pixelAt(image, 1131, 300), 250, 200, 40));
+    // The ball row: each ball's centre shows its picture, not the background behind it.
+    // (Sprites drawn through the batch path once came out fully transparent.)
+    const engine::Vec2 visibleOrigin{0, 0};
+    const engine::Size visibleSize{568, 320};  // 1136 x 640 pixels at 2 pixels per point
+    for (int ball = 1; ball <= 12; ++ball) {
+        const engine::Vec2 centre = demo::ballCentre(ball, visibleOrigin, visibleSize);
+        const int x = static_cast<int>(centre.x * 2), y = 640 - static_cast<int>(centre.y * 2);
+        const Pixel p = pixelAt(image, x, y);
+        EXPECT_FALSE(
+            near(p, demo::kBackgroundRed, demo::kBackgroundGreen, demo::kBackgroundBlue, 24))
+            << "ball " << ball << " at " << x << "," << y << ": " << p.r << "," << p.g << ","
+            << p.b;
+    }
+    // The label: dark glyphs on the light panel inside its box.
+    const engine::Rect text = demo::labelBox(visibleOrigin, visibleSize);
+    const int textLeft = static_cast<int>(text.getMinX() * 2);
+    const int textTop = 640 - static_cast<int>(text.getMaxY() * 2);
+    const int textWidth = static_cast<int>(text.size.width * 2);
+    const int textHeight = static_cast<int>(text.size.height * 2);
+    EXPECT_TRUE(anyNear(image, textLeft, textTop, textWidth, textHeight, demo::kTextRed,
+                        demo::kTextGreen, demo::kTextBlue, 16));
+    EXPECT_TRUE(anyNear(image, textLeft, textTop, textWidth, textHeight, demo::kPanelRed,
+                        demo::kPanelGreen, demo::kPanelBlue, 6));
+
     // The drag: magenta along the path, none beside it.
     for (int x : {165, 200, 250, 300, 335}) {
         const Pixel p = pixelAt(image, x, 250);
