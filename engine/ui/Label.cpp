@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/sprite/ContentScale.h"
 #include "engine/ui/FontFace.h"
 
@@ -108,8 +109,22 @@ Size Label::getTextSize() const {
 
 // ---- layout -------------------------------------------------------------------------------
 
+// Glyphs are drawn at the window's own pixels per point when that is finer than the
+// content scale, so text stays crisp on large screens (metrics are unhinted, so the box in
+// points does not depend on it).
+float Label::rasterScale() {
+    const float scale = currentContentScaleFactor();
+    const Director* director = Director::getInstance();
+    const float frameHeight = director->getFrameSize().height;
+    const float designHeight = director->getDesignResolutionSize().height;
+    if (!(frameHeight > 0.0f && designHeight > 0.0f)) return scale;
+    const float windowScale = frameHeight / designHeight;
+    return (std::isfinite(windowScale) && windowScale > scale) ? std::min(windowScale, 8.0f)
+                                                                : scale;
+}
+
 void Label::relayout() {
-    _scale = currentContentScaleFactor();
+    _scale = rasterScale();
     _face->setPixelSize(_fontSize * _scale);
     const Fixed26 wrap =
         _dimensions.width > 0.0f

@@ -90,6 +90,7 @@ protected:
 
 private:
     /// Lays the text out again and sets the content size.
+    static float rasterScale();
     void relayout();
     void rasterise();
     /// Left edge of `line` inside the box, pixels.
