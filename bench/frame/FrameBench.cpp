@@ -1,5 +1,6 @@
 // One frame of a 2,000-node scene graph with an action on every node: the director's whole
-// loop (action pass, updates, visit into the null renderer, pool drain).
+// loop (action pass, updates, visit into the null renderer, pool drain); and the life of
+// such a scene from building to teardown.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -76,6 +77,23 @@ void BM_FrameOfActionScene(benchmark::State& state) {
     engine::Director::destroyInstance();
 }
 BENCHMARK(BM_FrameOfActionScene)->Unit(benchmark::kMicrosecond);
+
+// Building, entering, one frame and tearing down the same scene with 100 x groups nodes:
+// entering and cleanup touch the scheduler and action manager once per node, so their cost
+// must grow linearly with the scene.
+void BM_BuildRunAndDropActionScene(benchmark::State& state) {
+    const int groups = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        engine::Director::destroyInstance();
+        engine::Director* director = engine::Director::getInstance();
+        director->setFrameSize(1136, 640);
+        director->runWithScene(buildScene(groups, 99));
+        director->mainLoop(1.0f / 60.0f);
+        engine::Director::destroyInstance();
+    }
+    state.SetItemsProcessed(state.iterations() * groups * 100);
+}
+BENCHMARK(BM_BuildRunAndDropActionScene)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

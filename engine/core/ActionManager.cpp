@@ -38,12 +38,13 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!entry) {
         entry = new TargetEntry();
         entry->target = target;
+        entry->index = _targets.size();
         target->retain();
         _targets.push_back(entry);
         _byTarget[target] = entry;
     }
     action->retain();
-    entry->slots.push_back(Slot{action, paused, _inPass});
+    entry->slots.push_back(Slot{action, paused, _inPass ? _passNumber : 0});
     ++entry->liveCount;
     action->startWithTarget(target);
 }
@@ -53,7 +54,10 @@ void ActionManager::clearSlot(TargetEntry& entry, Slot& slot) {
     Action* action = slot.action;
     slot.action = nullptr;
     --entry.liveCount;
-    _needsCompact = true;
+    if (!entry.hasHoles) {
+        entry.hasHoles = true;
+        _entriesWithHoles.push_back(&entry);
+    }
     action->stop();
     _releaseQueue.push_back(action);
 }
@@ -95,6 +99,7 @@ void ActionManager::removeAllActionsFromTarget(const Node* target) {
 void ActionManager::removeAllActions() {
     for (size_t t = 0; t < _targets.size(); ++t) {
         TargetEntry* entry = _targets[t];
+        if (!entry) continue;
         for (size_t i = 0; i < entry->slots.size(); ++i) clearSlot(*entry, entry->slots[i]);
     }
     if (!_inPass) compact();
@@ -130,57 +135,76 @@ void ActionManager::resumeTarget(const Node* target) {
 void ActionManager::update(float dt) {
     if (_inPass) return;
     _inPass = true;
-    // Targets and slots added during the pass sit past these counts or carry `addedInPass`;
-    // indices stay valid because nothing is erased until `compact`.
+    ++_passNumber;
+    // Targets and slots added during the pass sit past these counts or carry this pass's
+    // number; indices stay valid because nothing is erased until `compact`.
     const size_t targetCount = _targets.size();
     for (size_t t = 0; t < targetCount; ++t) {
         TargetEntry* entry = _targets[t];
+        if (!entry) continue;
         for (size_t i = 0; i < entry->slots.size(); ++i) {
-            if (!entry->slots[i].action || entry->slots[i].paused || entry->slots[i].addedInPass)
-                continue;
-            Action* action = entry->slots[i].action;
-            // Held for its own step: it may remove itself, or its target, from inside.
-            action->retain();
+            const Slot& current = entry->slots[i];
+            if (!current.action || current.paused || current.addedInPass == _passNumber) continue;
+            Action* action = current.action;
+            // No extra reference is needed for the step: an action removed during the pass
+            // (even by itself, or with its target) waits in the release queue until the
+            // pass is over, and the entry keeps the target.
             action->step(dt);
             // The slot vector may have grown (and moved) during the step.
             Slot& slot = entry->slots[i];
             if (slot.action == action && action->isDone()) clearSlot(*entry, slot);
-            action->release();
         }
     }
     _inPass = false;
-    for (TargetEntry* entry : _targets) {
-        for (Slot& slot : entry->slots) slot.addedInPass = false;
-    }
     compact();
+    if (_removedTargets != 0) squeezeTargets();
 }
 
 void ActionManager::compact() {
-    if (_needsCompact) {
-        _needsCompact = false;
-        for (TargetEntry* entry : _targets) {
+    // Re-entered from a release below: the loop there picks up whatever was queued.
+    if (_inCompact) return;
+    _inCompact = true;
+    while (!_entriesWithHoles.empty() || !_releaseQueue.empty() || !_emptied.empty()) {
+        _compacting.swap(_entriesWithHoles);
+        for (TargetEntry* entry : _compacting) {
+            entry->hasHoles = false;
             std::erase_if(entry->slots, [](const Slot& slot) { return slot.action == nullptr; });
+            if (entry->liveCount != 0) continue;
+            _byTarget.erase(entry->target);
+            _targets[entry->index] = nullptr;
+            ++_removedTargets;
+            _emptied.push_back(entry);
         }
+        _compacting.clear();
+        // Releasing may destroy targets, whose destructors call back into this manager; the
+        // containers are consistent by now, and each queue is taken over before it is walked.
+        _releasing.swap(_releaseQueue);
+        for (Action* action : _releasing) action->release();
+        _releasing.clear();
+        _compacting.swap(_emptied);
+        for (TargetEntry* entry : _compacting) {
+            Node* target = entry->target;
+            delete entry;
+            target->release();
+        }
+        _compacting.clear();
     }
-    std::vector<TargetEntry*> emptied;
-    std::erase_if(_targets, [&](TargetEntry* entry) {
-        if (entry->liveCount != 0) return false;
-        _byTarget.erase(entry->target);
-        emptied.push_back(entry);
-        return true;
-    });
-    // Releasing may destroy targets, whose destructors call back into this manager; the
-    // containers are consistent by now, and each queue is taken over before it is walked.
-    while (!_releaseQueue.empty()) {
-        std::vector<Action*> releasing;
-        releasing.swap(_releaseQueue);
-        for (Action* action : releasing) action->release();
+    _inCompact = false;
+    // Gaps are closed once they are half the list, so removing targets one by one stays
+    // linear overall.
+    if (!_inPass && _removedTargets * 2 > _targets.size()) squeezeTargets();
+}
+
+void ActionManager::squeezeTargets() {
+    if (_inPass) return;
+    size_t kept = 0;
+    for (TargetEntry* entry : _targets) {
+        if (!entry) continue;
+        entry->index = kept;
+        _targets[kept++] = entry;
     }
-    for (TargetEntry* entry : emptied) {
-        Node* target = entry->target;
-        delete entry;
-        target->release();
-    }
+    _targets.resize(kept);
+    _removedTargets = 0;
 }
 
 }  // namespace engine

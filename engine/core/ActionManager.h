@@ -15,6 +15,7 @@
 // `stopAllActions` (or cleanup) before dropping such a node.
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -44,7 +45,7 @@ public:
     Action* getActionByTag(int tag, const Node* target) const;
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
     /// Number of targets that have actions, for tests and statistics.
-    size_t getTargetCount() const { return _targets.size(); }
+    size_t getTargetCount() const { return _byTarget.size(); }
 
     void pauseTarget(const Node* target);
     void resumeTarget(const Node* target);
@@ -53,25 +54,38 @@ private:
     struct Slot {
         Action* action = nullptr;  // retained; null once removed
         bool paused = false;
-        bool addedInPass = false;
+        uint64_t addedInPass = 0;  // number of the pass it was added in; 0: outside a pass
     };
     struct TargetEntry {
         Node* target = nullptr;  // retained
         std::vector<Slot> slots;
         size_t liveCount = 0;
+        size_t index = 0;       // into _targets
+        bool hasHoles = false;  // queued in _entriesWithHoles
     };
 
     TargetEntry* find(const Node* target) const;
     /// Stops the action in `slot` and queues its release.
     void clearSlot(TargetEntry& entry, Slot& slot);
-    /// Drops empty slots and targets; releases what was queued, then the empty targets.
+    /// Drops the empty slots of the entries that lost actions and the targets left with
+    /// none; releases what was queued, then the empty targets. Costs what was removed, not
+    /// what is running.
     void compact();
+    /// Closes the gaps that removed targets left in _targets (never during a pass).
+    void squeezeTargets();
 
-    std::vector<TargetEntry*> _targets;  // in order of first action
+    std::vector<TargetEntry*> _targets;  // in order of first action; null where one left
+    size_t _removedTargets = 0;          // null entries in _targets
     std::unordered_map<const Node*, TargetEntry*> _byTarget;
+    std::vector<TargetEntry*> _entriesWithHoles;
     std::vector<Action*> _releaseQueue;
+    // Scratch lists kept across frames so that compaction does not allocate every frame.
+    std::vector<TargetEntry*> _compacting;
+    std::vector<TargetEntry*> _emptied;
+    std::vector<Action*> _releasing;
+    uint64_t _passNumber = 0;
     bool _inPass = false;
-    bool _needsCompact = false;
+    bool _inCompact = false;
 };
 
 }  // namespace engine

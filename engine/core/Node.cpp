@@ -239,6 +239,7 @@ void Node::setScale(float scaleX, float scaleY) {
 void Node::setRotation(float degrees) {
     if (degrees == _rotation) return;
     _rotation = degrees;
+    _trigDirty = true;
     markTransformDirty();
 }
 
@@ -263,18 +264,31 @@ void Node::clearAdditionalTransform() {
 
 const AffineTransform& Node::getNodeToParentTransform() const {
     if (!_nodeToParentDirty) return _nodeToParent;
+    if (_trigDirty) {
+        // Rotation is clockwise in degrees; the matrix turns counter-clockwise.
+        const float radians = -degreesToRadians(_rotation);
+#if defined(__GLIBC__) || defined(__ANDROID__)
+        // One call for both: the compiler calls sinf and cosf apart otherwise.
+        ::sincosf(radians, &_rotationSin, &_rotationCos);
+#else
+        _rotationCos = std::cos(radians);
+        _rotationSin = std::sin(radians);
+#endif
+        _trigDirty = false;
+    }
     const Vec2 pivot = _anchorPointInPoints;
     Vec2 origin = _position;
     if (_ignoreAnchorPointForPosition) origin += pivot;
 
-    // Rotation is clockwise in degrees; the math type's rotation is counter-clockwise.
-    AffineTransform t = AffineTransform::translation(-pivot.x, -pivot.y);
-    if (_scaleX != 1.0f || _scaleY != 1.0f) t = t.then(AffineTransform::scaling(_scaleX, _scaleY));
-    if (_rotation != 0.0f) t = t.then(AffineTransform::rotation(-degreesToRadians(_rotation)));
-    t = t.then(AffineTransform::translation(origin.x, origin.y));
-    if (_hasAdditionalTransform) t = _additionalTransform.then(t);
-
-    _nodeToParent = t;
+    // translate(-pivot), scale, rotate, translate(origin), multiplied out by hand.
+    AffineTransform t;
+    t.a = _rotationCos * _scaleX;
+    t.b = _rotationSin * _scaleX;
+    t.c = -_rotationSin * _scaleY;
+    t.d = _rotationCos * _scaleY;
+    t.tx = origin.x - (t.a * pivot.x + t.c * pivot.y);
+    t.ty = origin.y - (t.b * pivot.x + t.d * pivot.y);
+    _nodeToParent = _hasAdditionalTransform ? _additionalTransform.then(t) : t;
     _nodeToParentDirty = false;
     return _nodeToParent;
 }
@@ -512,6 +526,16 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, bool 
         _modelView = getNodeToParentTransform().then(parentToWorld);
         _worldDirty = false;
     }
+    // Most nodes are leaves (sprites); they skip the child walk and its bookkeeping.
+    if (_children.empty()) {
+        draw(renderer, _modelView);
+        return;
+    }
+    visitChildrenAroundDraw(renderer, dirty);
+}
+
+void Node::visitChildrenAroundDraw(Renderer& renderer, bool dirty) {
+    // Indices, not iterators: a draw may (unwisely) add children, and the loop must survive.
     size_t i = 0;
     for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) {
         _children[i]->visit(renderer, _modelView, dirty);

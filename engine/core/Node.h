@@ -8,8 +8,10 @@
 // rotate (degrees, clockwise positive), and translate to the position. For nodes that
 // ignore the anchor for position (scenes, layers) the position names the origin instead
 // of the anchor; the anchor stays the pivot of rotation and scale.
-// Node-to-parent and its inverse are cached and rebuilt only after a setter changed them;
-// node-to-world is the product along the parent chain (and `visit` caches the drawn one).
+// Node-to-parent and its inverse are cached and rebuilt only after a setter changed them
+// (the rotation's sine and cosine only after the rotation changed); node-to-world is the
+// product along the parent chain (and `visit` caches the drawn one, rebuilding it only
+// below a node whose transform changed).
 //
 // Children are kept sorted by (local z-order, order of arrival). Order of arrival is a
 // global counter stamped by `addChild`, `reorderChild` and `setLocalZOrder`, so a reordered
@@ -238,36 +240,44 @@ protected:
 
 private:
     void insertChild(Node* child, int localZOrder);
+    /// The visit of a node with children: negative z first, then the node, then the rest.
+    void visitChildrenAroundDraw(Renderer& renderer, bool dirty);
     void detachChild(Node* child, size_t index, bool cleanup);
     uint8_t parentDisplayedOpacity() const;
     Color3B parentDisplayedColor() const;
 
-    Node* _parent = nullptr;
+    // What every frame touches (setters, transform rebuild, visit) comes first, so that a
+    // large scene of moving sprites reads as few cache lines per node as possible.
+    bool _visible = true;
+    mutable bool _nodeToParentDirty = true;
+    mutable bool _parentToNodeDirty = true;
+    mutable bool _trigDirty = false;  // _rotationCos/_rotationSin are stale
+    bool _worldDirty = true;          // the transform drawn by the last visit is stale
+    bool _ignoreAnchorPointForPosition = false;
+    bool _hasAdditionalTransform = false;
+    Vec2 _position;
+    float _rotation = 0.0f;
+    float _scaleX = 1.0f;
+    float _scaleY = 1.0f;
+    // Cosine and sine of the (counter-clockwise) rotation angle.
+    mutable float _rotationCos = 1.0f;
+    mutable float _rotationSin = 0.0f;
+    Vec2 _anchorPointInPoints;
+    mutable AffineTransform _nodeToParent;
+    AffineTransform _modelView;
     std::vector<Node*> _children;  // retained
+
+    Node* _parent = nullptr;
     int _localZOrder = 0;
     float _globalZOrder = 0.0f;
     uint64_t _orderOfArrival = 0;
     int _tag = kInvalidTag;
 
-    Vec2 _position;
     Vec2 _anchorPoint;
-    Vec2 _anchorPointInPoints;
     Size _contentSize;
-    float _scaleX = 1.0f;
-    float _scaleY = 1.0f;
-    float _rotation = 0.0f;
-    bool _ignoreAnchorPointForPosition = false;
-    bool _hasAdditionalTransform = false;
     AffineTransform _additionalTransform;
-
-    mutable AffineTransform _nodeToParent;
     mutable AffineTransform _parentToNode;
-    mutable bool _nodeToParentDirty = true;
-    mutable bool _parentToNodeDirty = true;
-    bool _worldDirty = true;  // the transform drawn by the last visit is stale
-    AffineTransform _modelView;
 
-    bool _visible = true;
     Color3B _realColor = Color3B::white();
     Color3B _displayedColor = Color3B::white();
     uint8_t _realOpacity = 255;

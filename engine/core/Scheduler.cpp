@@ -60,7 +60,7 @@ void Scheduler::scheduleUpdate(Node* target, int priority, bool paused) {
     auto found = _updateByTarget.find(target);
     if (found != _updateByTarget.end()) {
         if (found->second->priority == priority) return;
-        found->second->removed = true;
+        markRemoved(*found->second);
         _updateByTarget.erase(found);
     }
     auto entry = std::make_unique<UpdateEntry>();
@@ -89,9 +89,9 @@ void Scheduler::insertUpdate(std::unique_ptr<UpdateEntry> entry) {
 void Scheduler::unscheduleUpdate(const Node* target) {
     auto found = _updateByTarget.find(target);
     if (found == _updateByTarget.end()) return;
-    found->second->removed = true;
+    markRemoved(*found->second);
     _updateByTarget.erase(found);
-    if (!_inPass) purgeAfterPass();
+    if (!_inPass) purge(/*passEnded=*/false);
 }
 
 bool Scheduler::isUpdateScheduled(const Node* target) const {
@@ -117,7 +117,7 @@ void Scheduler::schedule(std::function<void(float)> callback, Ref* target, float
                 key.c_str());
         return;
     }
-    if (TimerEntry* old = findTimer(key, target)) old->removed = true;
+    if (TimerEntry* old = findTimer(key, target)) markRemoved(*old);
     auto timer = std::make_unique<TimerEntry>();
     timer->callback = std::move(callback);
     timer->target = target;
@@ -126,19 +126,20 @@ void Scheduler::schedule(std::function<void(float)> callback, Ref* target, float
     timer->delay = sanitizedSeconds(delaySeconds);
     timer->repeat = repeat;
     timer->paused = paused;
+    ++_liveTimers;
     if (_inPass) {
         _pendingTimers.push_back(std::move(timer));
     } else {
         _timers.push_back(std::move(timer));
-        purgeAfterPass();
+        purge(/*passEnded=*/false);
     }
 }
 
 void Scheduler::unschedule(const std::string& key, const Ref* target) {
     TimerEntry* timer = findTimer(key, target);
     if (!timer) return;
-    timer->removed = true;
-    if (!_inPass) purgeAfterPass();
+    markRemoved(*timer);
+    if (!_inPass) purge(/*passEnded=*/false);
 }
 
 bool Scheduler::isScheduled(const std::string& key, const Ref* target) const {
@@ -149,58 +150,64 @@ bool Scheduler::isScheduled(const std::string& key, const Ref* target) const {
 
 void Scheduler::unscheduleAllForTarget(const Ref* target) {
     if (!target) return;
-    for (auto& entry : _updates) {
-        if (static_cast<const Ref*>(entry->target) == target) entry->removed = true;
+    // Every live update entry is in the map, so one lookup finds the target's.
+    auto found = _updateByTarget.find(target);
+    if (found != _updateByTarget.end()) {
+        markRemoved(*found->second);
+        _updateByTarget.erase(found);
     }
-    for (auto& entry : _pendingUpdates) {
-        if (static_cast<const Ref*>(entry->target) == target) entry->removed = true;
+    if (_liveTimers != 0) {
+        for (auto& timer : _timers) {
+            if (timer->target == target && !timer->removed) markRemoved(*timer);
+        }
+        for (auto& timer : _pendingTimers) {
+            if (timer->target == target && !timer->removed) markRemoved(*timer);
+        }
     }
-    for (auto it = _updateByTarget.begin(); it != _updateByTarget.end();) {
-        if (it->second->removed)
-            it = _updateByTarget.erase(it);
-        else
-            ++it;
-    }
-    for (auto& timer : _timers) {
-        if (timer->target == target) timer->removed = true;
-    }
-    for (auto& timer : _pendingTimers) {
-        if (timer->target == target) timer->removed = true;
-    }
-    if (!_inPass) purgeAfterPass();
+    if (!_inPass) purge(/*passEnded=*/false);
 }
 
 void Scheduler::unscheduleAll() {
-    for (auto& entry : _updates) entry->removed = true;
-    for (auto& entry : _pendingUpdates) entry->removed = true;
-    for (auto& timer : _timers) timer->removed = true;
-    for (auto& timer : _pendingTimers) timer->removed = true;
+    for (auto& entry : _updates) markRemoved(*entry);
+    for (auto& entry : _pendingUpdates) markRemoved(*entry);
+    for (auto& timer : _timers) markRemoved(*timer);
+    for (auto& timer : _pendingTimers) markRemoved(*timer);
     _updateByTarget.clear();
-    if (!_inPass) purgeAfterPass();
+    if (!_inPass) purge(/*passEnded=*/false);
 }
 
 void Scheduler::pauseTarget(const Ref* target) {
-    for (auto& [node, entry] : _updateByTarget) {
-        if (static_cast<const Ref*>(node) == target) entry->paused = true;
-    }
-    for (auto& timer : _timers) {
-        if (timer->target == target && !timer->removed) timer->paused = true;
-    }
-    for (auto& timer : _pendingTimers) {
-        if (timer->target == target && !timer->removed) timer->paused = true;
-    }
+    setTargetPaused(target, true);
 }
 
 void Scheduler::resumeTarget(const Ref* target) {
-    for (auto& [node, entry] : _updateByTarget) {
-        if (static_cast<const Ref*>(node) == target) entry->paused = false;
-    }
+    setTargetPaused(target, false);
+}
+
+void Scheduler::setTargetPaused(const Ref* target, bool paused) {
+    if (!target) return;
+    auto found = _updateByTarget.find(target);
+    if (found != _updateByTarget.end()) found->second->paused = paused;
+    if (_liveTimers == 0) return;
     for (auto& timer : _timers) {
-        if (timer->target == target) timer->paused = false;
+        if (timer->target == target && !timer->removed) timer->paused = paused;
     }
     for (auto& timer : _pendingTimers) {
-        if (timer->target == target) timer->paused = false;
+        if (timer->target == target && !timer->removed) timer->paused = paused;
     }
+}
+
+void Scheduler::markRemoved(UpdateEntry& entry) {
+    if (entry.removed) return;
+    entry.removed = true;
+    ++_removedUpdates;
+}
+
+void Scheduler::markRemoved(TimerEntry& timer) {
+    if (timer.removed) return;
+    timer.removed = true;
+    --_liveTimers;
+    ++_removedTimers;
 }
 
 size_t Scheduler::getUpdateCount() const {
@@ -208,10 +215,7 @@ size_t Scheduler::getUpdateCount() const {
 }
 
 size_t Scheduler::getTimerCount() const {
-    size_t count = 0;
-    for (const auto& timer : _timers) count += timer->removed ? 0 : 1;
-    for (const auto& timer : _pendingTimers) count += timer->removed ? 0 : 1;
-    return count;
+    return _liveTimers;
 }
 
 // ---- the pass -----------------------------------------------------------------------------
@@ -244,7 +248,7 @@ void Scheduler::update(float dt) {
         runTimer(timer, dt);
     }
     _inPass = false;
-    purgeAfterPass();
+    purge(/*passEnded=*/true);
 }
 
 void Scheduler::runTimer(TimerEntry& timer, float dt) {
@@ -265,20 +269,27 @@ void Scheduler::runTimer(TimerEntry& timer, float dt) {
         last = timer.callsAfterFirst >= timer.repeat;
     }
     // Marked before the call so that the callback may schedule the same key again.
-    if (last) timer.removed = true;
+    if (last) markRemoved(timer);
 
     Ref* target = timer.target;
     target->retain();
-    // A copy: the callback may replace or unschedule its own entry, which keeps the entry
-    // alive until the pass ends but would otherwise leave us calling a moved-from function.
-    std::function<void(float)> callback = timer.callback;
-    callback(elapsed);
+    // Called in place: entries (and their callbacks) are never changed or freed during a
+    // pass, only marked, so replacing or unscheduling itself leaves this function intact.
+    timer.callback(elapsed);
     target->release();
 }
 
-void Scheduler::purgeAfterPass() {
-    std::erase_if(_updates, [](const std::unique_ptr<UpdateEntry>& e) { return e->removed; });
-    std::erase_if(_timers, [](const std::unique_ptr<TimerEntry>& t) { return t->removed; });
+void Scheduler::purge(bool passEnded) {
+    // Between passes, removed entries are only skipped until they make up half the list, so
+    // that unscheduling many targets one by one (a scene torn down) stays linear overall.
+    if (_removedUpdates != 0 && (passEnded || _removedUpdates * 2 > _updates.size())) {
+        std::erase_if(_updates, [](const std::unique_ptr<UpdateEntry>& e) { return e->removed; });
+        _removedUpdates = 0;
+    }
+    if (_removedTimers != 0 && (passEnded || _removedTimers * 2 > _timers.size())) {
+        std::erase_if(_timers, [](const std::unique_ptr<TimerEntry>& t) { return t->removed; });
+        _removedTimers = 0;
+    }
     for (auto& entry : _pendingUpdates) {
         if (!entry->removed) insertUpdate(std::move(entry));
     }

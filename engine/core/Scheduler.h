@@ -80,7 +80,12 @@ private:
 
     void insertUpdate(std::unique_ptr<UpdateEntry> entry);
     void runTimer(TimerEntry& timer, float dt);
-    void purgeAfterPass();
+    /// Frees removed entries (all of them once a pass ended, otherwise only when they are
+    /// many) and moves the pending ones in.
+    void purge(bool passEnded);
+    void markRemoved(UpdateEntry& entry);
+    void markRemoved(TimerEntry& timer);
+    void setTargetPaused(const Ref* target, bool paused);
     TimerEntry* findTimer(const std::string& key, const Ref* target) const;
 
     std::function<void(float)> _systemUpdate;
@@ -89,6 +94,9 @@ private:
     std::unordered_map<const Ref*, UpdateEntry*> _updateByTarget;
     std::vector<std::unique_ptr<TimerEntry>> _timers;  // in order of scheduling
     std::vector<std::unique_ptr<TimerEntry>> _pendingTimers;
+    size_t _removedUpdates = 0;  // marked but not yet freed
+    size_t _removedTimers = 0;
+    size_t _liveTimers = 0;  // in both timer lists, not removed
     unsigned long long _nextOrder = 0;
     bool _inPass = false;
 };

@@ -79,6 +79,28 @@ public:
     }
 };
 
+// Appends its id to a shared log at every step.
+class Marker : public engine::ActionInterval {
+public:
+    static Marker* create(int id, std::vector<int>* log) {
+        auto* marker = new Marker(id, log);
+        marker->initWithDuration(1000.0f);
+        marker->autorelease();
+        return marker;
+    }
+    Marker* clone() const override { return create(_id, _log); }
+    void update(float) override {
+        _log->push_back(_id);
+        if (hook) std::exchange(hook, nullptr)();
+    }
+    std::function<void()> hook;
+
+private:
+    Marker(int id, std::vector<int>* log) : _id(id), _log(log) {}
+    int _id;
+    std::vector<int>* _log;
+};
+
 }  // namespace
 
 TEST_F(ActionFixture, ActionRunBetweenFramesFirstStepsInTheNextFrameAndEndsOnItsDuration) {
@@ -226,4 +248,60 @@ TEST_F(ActionFixture, TagsPauseAndRefusals) {
     harness.director().resume();
     runFrames(1);
     EXPECT_EQ(other->progress.size(), 1u);
+}
+
+TEST_F(ActionFixture, TargetsKeepTheirStepOrderWhileOthersLeaveAndComeBack) {
+    // Targets step in the order they got their first action. Removing targets' actions one
+    // by one between frames (as a scene torn down does), re-running on a target that left,
+    // and changes from inside a pass must all keep that order, the counts and the
+    // references right.
+    std::vector<int> log;
+    std::vector<Node*> nodes;
+    std::vector<Marker*> markers;  // alive while they run
+    for (int i = 0; i < 8; ++i) {
+        nodes.push_back(addNode());
+        markers.push_back(Marker::create(i, &log));
+        nodes.back()->runAction(markers.back());
+    }
+    engine::ActionManager& manager = *harness.director().getActionManager();
+    auto stepOrder = [&] {
+        log.clear();
+        runFrames(1);
+        return log;
+    };
+    EXPECT_EQ(stepOrder(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+
+    // Outside a pass the manager lets go of a target at once.
+    const unsigned held = nodes[1]->getReferenceCount();
+    for (int i : {1, 3, 5}) nodes[static_cast<size_t>(i)]->stopAllActions();
+    EXPECT_EQ(nodes[1]->getReferenceCount(), held - 1);
+    EXPECT_EQ(manager.getTargetCount(), 5u);
+    EXPECT_EQ(stepOrder(), (std::vector<int>{0, 2, 4, 6, 7}));
+
+    // A target that comes back goes last; removing most of the rest closes the gaps.
+    nodes[3]->runAction(Marker::create(3, &log));
+    EXPECT_EQ(stepOrder(), (std::vector<int>{0, 2, 4, 6, 7, 3}));
+    for (int i : {0, 2, 4, 6}) nodes[static_cast<size_t>(i)]->stopAllActions();
+    nodes[1]->runAction(Marker::create(1, &log));
+    EXPECT_EQ(manager.getTargetCount(), 3u);
+    EXPECT_EQ(stepOrder(), (std::vector<int>{7, 3, 1}));
+
+    // From inside the pass: 7 stops 3 before its turn and starts actions on 5 (a new
+    // target) and 1 (a second action); the new ones first step in the next pass.
+    markers[7]->hook = [&] {
+        nodes[3]->stopAllActions();
+        nodes[5]->runAction(Marker::create(5, &log));
+        nodes[1]->runAction(Marker::create(11, &log));
+    };
+    EXPECT_EQ(stepOrder(), (std::vector<int>{7, 1}));
+    EXPECT_EQ(stepOrder(), (std::vector<int>{7, 1, 11, 5}));
+    EXPECT_EQ(manager.getTargetCount(), 3u);
+    EXPECT_EQ(nodes[1]->getNumberOfRunningActions(), 2u);
+    EXPECT_EQ(nodes[3]->getNumberOfRunningActions(), 0u);
+
+    manager.removeAllActions();
+    EXPECT_EQ(manager.getTargetCount(), 0u);
+    EXPECT_TRUE(stepOrder().empty());
+    nodes[2]->runAction(Marker::create(2, &log));
+    EXPECT_EQ(stepOrder(), (std::vector<int>{2}));
 }

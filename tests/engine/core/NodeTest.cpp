@@ -1,6 +1,7 @@
 // Scene-graph behaviour: child order, geometry, colour cascading and lifecycle order.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,142 @@ TEST(NodeGeometry, SingularScaleNeverProducesNonFiniteConversions) {
     node->setScale(0);
     const Vec2 local = node->convertToNodeSpace({5, 5});
     EXPECT_TRUE(local.isFinite());
+}
+
+namespace {
+
+// Node-to-parent composed from the primitive transforms, step by step, from the getters:
+// what the cached, multiplied-out transform must always equal.
+AffineTransform composedNodeToParent(const Node& node, const AffineTransform* additional) {
+    const Vec2 pivot = node.getAnchorPointInPoints();
+    Vec2 origin = node.getPosition();
+    if (node.isIgnoreAnchorPointForPosition()) origin += pivot;
+    AffineTransform t =
+        AffineTransform::translation(-pivot.x, -pivot.y)
+            .then(AffineTransform::scaling(node.getScaleX(), node.getScaleY()))
+            .then(AffineTransform::rotation(-engine::degreesToRadians(node.getRotation())))
+            .then(AffineTransform::translation(origin.x, origin.y));
+    return additional ? additional->then(t) : t;
+}
+
+void expectSameTransform(const AffineTransform& actual, const AffineTransform& expected) {
+    const float linear = 1e-4f, translation = 2e-3f;
+    EXPECT_NEAR(actual.a, expected.a, linear);
+    EXPECT_NEAR(actual.b, expected.b, linear);
+    EXPECT_NEAR(actual.c, expected.c, linear);
+    EXPECT_NEAR(actual.d, expected.d, linear);
+    EXPECT_NEAR(actual.tx, expected.tx, translation);
+    EXPECT_NEAR(actual.ty, expected.ty, translation);
+}
+
+}  // namespace
+
+TEST(NodeGeometry, CachedTransformsFollowEveryChangeThroughTheTree) {
+    // A three-level tree takes a long, seeded sequence of changes (each setter, hiding,
+    // the additional transform, values set twice); after each frame every transform the
+    // node caches must equal the one composed afresh: node-to-parent, its inverse, and
+    // the world transform that the visit drew with (for nodes whose chain is visible).
+    qvtest::ScenarioHarness harness;
+    engine::Scene* scene = engine::Scene::create();
+    harness.runScene(scene);
+    std::vector<Node*> nodes;
+    std::vector<int> parentOf;
+    for (int i = 0; i < 13; ++i) {
+        Node* node = Node::create();
+        node->setContentSize({20.0f + static_cast<float>(i), 10.0f});
+        const int parent = i == 0 ? -1 : (i - 1) / 3;  // 1 root, 3 children, 9 grandchildren
+        (parent < 0 ? static_cast<Node*>(scene) : nodes[static_cast<size_t>(parent)])
+            ->addChild(node, i % 3 - 1);
+        nodes.push_back(node);
+        parentOf.push_back(parent);
+    }
+    std::vector<bool> hasAdditional(nodes.size(), false);
+    std::vector<AffineTransform> additional(nodes.size());
+
+    // First the case a cache gets wrong most easily: the world moves while a subtree is
+    // hidden, and the subtree is shown again in a frame where nothing else changes.
+    harness.advanceFrames(1);
+    nodes[1]->setVisible(false);
+    nodes[0]->setPosition(40, 30);
+    nodes[0]->setRotation(30);
+    harness.advanceFrames(1);
+    nodes[1]->setVisible(true);
+    harness.advanceFrames(1);
+    for (size_t i : {1u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(testing::Message() << "shown again: node " << i);
+        expectSameTransform(nodes[i]->getLastVisitTransform(), nodes[i]->getNodeToWorldTransform());
+    }
+
+    uint32_t seed = 12345u;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    auto value = [&next](float low, float high) {
+        return low + (high - low) * static_cast<float>(next(1000)) / 999.0f;
+    };
+    for (int frame = 0; frame < 120; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        for (int change = 0; change < 4; ++change) {
+            const size_t i = next(static_cast<uint32_t>(nodes.size()));
+            Node* node = nodes[i];
+            switch (next(9)) {
+                case 0:
+                    node->setPosition(value(-100, 100), value(-100, 100));
+                    break;
+                case 1:
+                    node->setRotation(next(4) == 0 ? 0.0f : value(-720, 720));
+                    break;
+                case 2:
+                    node->setScale(value(0.25f, 3), value(0.25f, 3));
+                    break;
+                case 3:
+                    node->setAnchorPoint({value(0, 1), value(0, 1)});
+                    break;
+                case 4:
+                    node->setContentSize({value(1, 50), value(1, 50)});
+                    break;
+                case 5:
+                    node->setIgnoreAnchorPointForPosition(!node->isIgnoreAnchorPointForPosition());
+                    break;
+                case 6:
+                    node->setVisible(!node->isVisible());
+                    break;
+                case 7:
+                    if (next(2)) {
+                        additional[i] = AffineTransform::translation(value(-9, 9), value(-9, 9))
+                                            .then(AffineTransform::scaling(value(0.5f, 2), 1));
+                        node->setAdditionalTransform(additional[i]);
+                        hasAdditional[i] = true;
+                    } else {
+                        node->clearAdditionalTransform();
+                        hasAdditional[i] = false;
+                    }
+                    break;
+                default:
+                    // The same values again must not disturb anything.
+                    node->setRotation(node->getRotation());
+                    node->setPosition(node->getPosition());
+                    break;
+            }
+        }
+        harness.advanceFrames(1);
+
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "node " << i);
+            const Node& node = *nodes[i];
+            const AffineTransform expected =
+                composedNodeToParent(node, hasAdditional[i] ? &additional[i] : nullptr);
+            expectSameTransform(node.getNodeToParentTransform(), expected);
+            expectSameTransform(node.getParentToNodeTransform(), expected.inverted());
+            bool drawn = true;
+            for (int p = static_cast<int>(i); p >= 0; p = parentOf[static_cast<size_t>(p)])
+                drawn = drawn && nodes[static_cast<size_t>(p)]->isVisible();
+            if (drawn)
+                expectSameTransform(node.getLastVisitTransform(), node.getNodeToWorldTransform());
+        }
+        if (testing::Test::HasFailure()) break;
+    }
 }
 
 TEST(NodeAppearance, OpacityAndColourCascadeOnlyWhenEnabled) {

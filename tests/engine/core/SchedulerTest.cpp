@@ -234,3 +234,53 @@ TEST_F(SchedulerFixture, BadDtCountsAsZero) {
     harness.director().mainLoop(-1.0f);
     EXPECT_EQ(a->lastDt, 0.0f);
 }
+
+TEST_F(SchedulerFixture, ManyTargetsLeavingBetweenPassesKeepOrderCountsAndPause) {
+    // Unscheduling targets one by one between passes (as a scene torn down does, or nodes
+    // dying) may leave the freeing for later; what runs, in what order, and every count and
+    // pause must be as if each entry went at once.
+    engine::Scheduler& scheduler = *harness.director().getScheduler();
+    std::vector<Updater*> nodes;
+    std::vector<int> timerCalls(10, 0);
+    for (int i = 0; i < 10; ++i) {
+        nodes.push_back(addUpdater(std::to_string(i)));
+        nodes.back()->scheduleUpdateWithPriority(i % 2 ? -1 : 1);  // odd ones first
+        nodes.back()->schedule([&timerCalls, i](float) { ++timerCalls[static_cast<size_t>(i)]; },
+                               "tick");
+    }
+    harness.advanceFrames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"1", "3", "5", "7", "9", "0", "2", "4", "6", "8"}));
+
+    for (int i : {1, 2, 5, 6, 8}) scheduler.unscheduleAllForTarget(nodes[static_cast<size_t>(i)]);
+    nodes[3]->unscheduleUpdate();
+    nodes[9]->removeFromParent();  // cleaned up and destroyed: never called again
+    nodes[4]->pause();
+    EXPECT_EQ(scheduler.getUpdateCount(), 3u);  // 0, 4 (paused), 7
+    EXPECT_EQ(scheduler.getTimerCount(), 4u);   // 0, 3, 4 (paused), 7
+    EXPECT_FALSE(nodes[5]->isScheduled("tick"));
+    EXPECT_TRUE(nodes[3]->isScheduled("tick"));
+
+    // Coming back with a new priority goes after those already there.
+    nodes[6]->scheduleUpdateWithPriority(-1);
+    nodes[2]->scheduleUpdateWithPriority(1);
+    log.clear();
+    timerCalls.assign(10, 0);
+    harness.advanceFrames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"7", "6", "0", "2", "7", "6", "0", "2"}));
+    EXPECT_EQ(timerCalls, (std::vector<int>{2, 0, 0, 2, 0, 0, 0, 2, 0, 0}));
+    EXPECT_EQ(scheduler.getTimerCount(), 4u);
+
+    nodes[4]->resume();
+    log.clear();
+    harness.advanceFrames(1);
+    // 4 keeps its place from before the pause.
+    EXPECT_EQ(log, (std::vector<std::string>{"7", "6", "0", "4", "2"}));
+    EXPECT_EQ(timerCalls[4], 1);
+
+    scheduler.unscheduleAll();
+    EXPECT_EQ(scheduler.getUpdateCount(), 0u);
+    EXPECT_EQ(scheduler.getTimerCount(), 0u);
+    log.clear();
+    harness.advanceFrames(1);
+    EXPECT_TRUE(log.empty());
+}

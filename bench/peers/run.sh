@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Runs our sprite benchmark and the SDL2 renderer peers side by side in one private Xvfb
+# (Mesa's vsync off), several times, then prints the median of the runs per implementation,
+# variant and count, and checks that every implementation ended in the same state.
+#
+# usage: bench/peers/run.sh [BUILD_DIR]
+#   BUILD_DIR   where our bench_sprites was built (default: build)
+# environment:
+#   RUNS=3                      repetitions of the whole set
+#   VARIANTS="draw small update"
+#   PEER_BUILD=build-peers      where the peers are configured and built (Release)
+#   LOG=<PEER_BUILD>/results.log  every result line of every run
+#   QV_PEERS_ARGS               extra arguments for every program (e.g. "--counts 1000 --frames 60")
+set -euo pipefail
+self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+build="$(cd "${1:-build}" 2>/dev/null && pwd || echo "${1:-build}")"
+cd "$(dirname "$self")/../.."
+ours="$build/bench/sprites/bench_sprites"
+peer_build="${PEER_BUILD:-build-peers}"
+runs="${RUNS:-3}"
+variants="${VARIANTS:-draw small update}"
+log="${LOG:-$peer_build/results.log}"
+
+peer="$peer_build/sdl_renderer_peer"
+extra="${QV_PEERS_ARGS:-}"
+
+run_all() {
+  for ((run = 1; run <= runs; ++run)); do
+    echo "# run $run of $runs" >&2
+    for variant in $variants; do
+      # shellcheck disable=SC2086
+      "$ours" --variant "$variant" $extra
+      for driver in opengl opengles2; do
+        for mode in geometry copyex; do
+          # shellcheck disable=SC2086
+          "$peer" --driver "$driver" --mode "$mode" --variant "$variant" $extra
+        done
+      done
+    done
+  done
+}
+if [ "${QV_PEERS_INNER:-0}" = 1 ]; then
+  run_all
+  exit
+fi
+
+[ -x "$ours" ] || { echo "build bench_sprites first: cmake --build $build --target bench_sprites" >&2; exit 1; }
+cmake -S bench/peers -B "$peer_build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$peer_build" -j2 >/dev/null
+mkdir -p "$(dirname "$log")"
+export vblank_mode=0
+# The script runs itself again inside the server: xvfb-run's shell does not pass bash
+# functions on.
+QV_PEERS_INNER=1 PEER_BUILD="$peer_build" RUNS="$runs" VARIANTS="$variants" \
+  xvfb-run -a -s "-screen 0 1280x800x24" bash "$self" "$build" 2> >(grep -v '^ATTENTION' >&2) |
+  tee "$log"
+
+# Medians over the runs of each line's median frame time and CPU time; a checksum that
+# differs between implementations is reported.
+awk '
+  function field(name,   i, kv) {
+    for (i = 1; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == name) return kv[2] }
+    return ""
+  }
+  function median(list,   n, v, i, j, t) {
+    n = split(list, v, " ")
+    for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (v[j] + 0 < v[i] + 0) { t = v[i]; v[i] = v[j]; v[j] = t }
+    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+  }
+  /^impl=/ {
+    key = field("impl") " " field("variant") " " field("n")
+    if (field("checksum") != "") {
+      sum = field("checksum"); where = field("variant") " n=" field("n")
+      if (!(where in want)) want[where] = sum
+      else if (want[where] != sum) { print "checksum differs: " $0 " (expected " want[where] ")"; bad = 1 }
+      next
+    }
+    if (!(key in wall)) order[++keys] = key
+    wall[key] = wall[key] " " field("ms_per_frame_median")
+    cpu[key] = cpu[key] " " field("cpu_ms_per_frame")
+  }
+  END {
+    printf "\n%-22s %-7s %6s %14s %14s %5s\n", "impl", "variant", "n", "wall_ms_median", "cpu_ms_median", "runs"
+    for (k = 1; k <= keys; ++k) {
+      split(order[k], p, " "); runsSeen = split(wall[order[k]], tmp, " ")
+      printf "%-22s %-7s %6s %14.3f %14.3f %5d\n", p[1], p[2], p[3], median(wall[order[k]]), median(cpu[order[k]]), runsSeen
+    }
+    print bad ? "checksums: MISMATCH" : "checksums: equal across implementations"
+    exit bad
+  }' "$log"
