@@ -10,6 +10,7 @@ run_all() {
   for variant in draw small update; do "$bench" --variant "$variant"; done
 }
 if [ -n "${DISPLAY:-}" ] && [ "${QV_BENCH_XVFB:-1}" = 0 ]; then run_all; else
-  export -f run_all; export bench
-  xvfb-run -a -s "-screen 0 1280x800x24" bash -c run_all
+  # xvfb-run is a /bin/sh script that drops exported bash functions: spell the loop out.
+  xvfb-run -a -s "-screen 0 1280x800x24" bash -c \
+    'for variant in draw small update; do "$0" --variant "$variant"; done' "$bench"
 fi
