@@ -211,12 +211,20 @@ void Node::markTransformDirty() {
 
 void Node::setPosition(const Vec2& position) {
     if (position == _position) return;
+    if (!std::isfinite(position.x) || !std::isfinite(position.y)) {
+        QV_LOGW("node", "setPosition(%g, %g) ignored: not a finite point", position.x, position.y);
+        return;
+    }
     _position = position;
     markTransformDirty();
 }
 
 void Node::setAnchorPoint(const Vec2& anchor) {
     if (anchor == _anchorPoint) return;
+    if (!std::isfinite(anchor.x) || !std::isfinite(anchor.y)) {
+        QV_LOGW("node", "setAnchorPoint(%g, %g) ignored: not finite", anchor.x, anchor.y);
+        return;
+    }
     _anchorPoint = anchor;
     _anchorPointInPoints = {_contentSize.width * anchor.x, _contentSize.height * anchor.y};
     markTransformDirty();
@@ -224,6 +232,10 @@ void Node::setAnchorPoint(const Vec2& anchor) {
 
 void Node::setContentSize(const Size& size) {
     if (size == _contentSize) return;
+    if (!std::isfinite(size.width) || !std::isfinite(size.height)) {
+        QV_LOGW("node", "setContentSize(%g, %g) ignored: not finite", size.width, size.height);
+        return;
+    }
     _contentSize = size;
     _anchorPointInPoints = {size.width * _anchorPoint.x, size.height * _anchorPoint.y};
     markTransformDirty();
@@ -231,6 +243,10 @@ void Node::setContentSize(const Size& size) {
 
 void Node::setScale(float scaleX, float scaleY) {
     if (scaleX == _scaleX && scaleY == _scaleY) return;
+    if (!std::isfinite(scaleX) || !std::isfinite(scaleY)) {
+        QV_LOGW("node", "setScale(%g, %g) ignored: not finite", scaleX, scaleY);
+        return;
+    }
     _scaleX = scaleX;
     _scaleY = scaleY;
     markTransformDirty();
@@ -238,6 +254,10 @@ void Node::setScale(float scaleX, float scaleY) {
 
 void Node::setRotation(float degrees) {
     if (degrees == _rotation) return;
+    if (!std::isfinite(degrees)) {
+        QV_LOGW("node", "setRotation(%g) ignored: not finite", degrees);
+        return;
+    }
     _rotation = degrees;
     _trigDirty = true;
     markTransformDirty();

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
 
 using engine::AffineTransform;
@@ -348,6 +350,35 @@ TEST(NodeGeometry, CachedTransformsFollowEveryChangeThroughTheTree) {
         }
         if (testing::Test::HasFailure()) break;
     }
+}
+
+TEST(NodeGeometry, NonFiniteValuesNeverReachTheTransform) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Node* node = Node::create();
+    node->setPosition(3, 4);
+    node->setRotation(30);
+    node->setScale(2);
+    node->setContentSize(Size(10, 10));
+    node->setAnchorPoint(Vec2(0.5f, 0.5f));
+    const AffineTransform before = node->getNodeToParentTransform();
+
+    qvtest::LogCapture log;
+    node->setPosition(nan, 1);
+    node->setPosition(1, inf);
+    node->setRotation(nan);
+    node->setScale(inf, 1);
+    node->setContentSize(Size(nan, 1));
+    node->setAnchorPoint(Vec2(0, -inf));
+    EXPECT_EQ(log.problemCount(), 6u);
+
+    const AffineTransform after = node->getNodeToParentTransform();
+    EXPECT_EQ(after.a, before.a);
+    EXPECT_EQ(after.d, before.d);
+    EXPECT_EQ(after.tx, before.tx);
+    EXPECT_EQ(after.ty, before.ty);
+    EXPECT_EQ(node->getPosition(), Vec2(3, 4));
+    EXPECT_EQ(node->getRotation(), 30.0f);
 }
 
 TEST(NodeAppearance, OpacityAndColourCascadeOnlyWhenEnabled) {
