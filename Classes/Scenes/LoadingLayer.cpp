@@ -1,0 +1,173 @@
+#include "Scenes/LoadingLayer.h"
+
+#include <cmath>
+#include <new>
+
+#include "Game/GameScene.h"
+#include "Native/NativeInterface.h"
+#include "Utils/AnimateCreator.h"
+#include "Utils/GameManager.h"
+#include "Utils/MenuItemSpriteFrame.h"
+#include "Utils/SoundManager.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/actions/Repeat.h"
+#include "engine/actions/Scale.h"
+#include "engine/actions/Sequence.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerTouch.h"
+#include "engine/core/TransitionFade.h"
+#include "engine/sprite/Animate.h"
+#include "engine/sprite/Sprite.h"
+#include "engine/ui/Menu.h"
+
+namespace {
+
+constexpr const char* kLogTag = "LoadingLayer";
+constexpr const char* kButtonFrame = "loading_btn_ok.png";
+
+/// The landscape device scale, or 1 when the frame gives no usable one (a zero or
+/// non-finite scale would leave a gauge that never shows and a button that cannot be hit).
+float layoutScaleForDevice() {
+    const float scale = GameManager::getInstance()->getLandscapeDeviceScale();
+    if (scale > 0.0f && std::isfinite(scale)) return scale;
+    QV_LOGW(kLogTag, "device scale %f is unusable; the panel keeps scale 1",
+            static_cast<double>(scale));
+    return 1.0f;
+}
+
+}  // namespace
+
+LoadingLayer* LoadingLayer::create() {
+    auto* layer = new (std::nothrow) LoadingLayer();
+    return engine::createdOrNull(layer, layer && layer->init());
+}
+
+bool LoadingLayer::init() {
+    if (!Node::init()) return false;
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    const float W = visible.width;
+    const float H = visible.height;
+    setContentSize(visible);
+    setAnchorPoint({0.5f, 0.5f});
+    const float s = layoutScaleForDevice();
+    layoutScale = s;
+
+    engine::Sprite* gaugeFrame = engine::Sprite::createWithSpriteFrameName("loading_gauge_1.png");
+    engine::Sprite* bar = engine::Sprite::createWithSpriteFrameName("loading_gauge.png");
+    auto* button = MenuItemSpriteFrame::create(
+        kButtonFrame, kButtonFrame, kButtonFrame,
+        // The item lives inside this panel, so it never outlives the `this` it calls.
+        [this](engine::Ref* sender) { goToGameScene(sender); });
+    engine::Menu* buttonMenu = button ? engine::Menu::create(button) : nullptr;
+    if (!gaugeFrame || !bar || !buttonMenu) {
+        QV_LOGE(kLogTag, "loading screen not built: a gauge or button frame is missing");
+        return false;
+    }
+
+    // Nothing under the panel (the title) may be touched while it is shown.
+    auto* blocker = engine::EventListenerTouchOneByOne::create();
+    blocker->setSwallowTouches(true);
+    blocker->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(blocker, this);
+
+    if (engine::Sprite* back = engine::Sprite::createWithSpriteFrameName("main_back.png")) {
+        back->setPosition(W / 2, H / 2);
+        addChild(back, kBackgroundZOrder, kBackgroundZOrder);
+    }
+
+    gaugeFrame->setScale(s);
+    const engine::Rect frameBox = gaugeFrame->getBoundingBox();
+    gaugeFrame->setPosition(W - 0.75f * frameBox.size.width, H / 2 - 2 * frameBox.size.height);
+    addChild(gaugeFrame, kGaugeFrameZOrder, kGaugeFrameZOrder);
+    const engine::Vec2 frameCentre = gaugeFrame->getPosition();  // anchor in the middle
+
+    bar->setScale(s);
+    bar->setAnchorPoint({0.0f, 0.5f});
+    bar->setPosition(frameCentre.x - bar->getBoundingBox().size.width / 2, frameCentre.y);
+    bar->setScaleX(0.0f);
+    addChild(bar, kGaugeBarZOrder, kGaugeBarZOrder);
+    gaugeBar = bar;
+
+    float captionY = H / 2;
+    if (engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName("loading_img_1.png")) {
+        picture->setPosition(frameCentre.x, H / 2 + 0.25f * picture->getContentSize().height);
+        picture->setScale(s);
+        addChild(picture, kPictureZOrder, kPictureZOrder);
+        const engine::Rect pictureBox = picture->getBoundingBox();
+        captionY = pictureBox.getMidY() + pictureBox.size.height;
+        if (engine::Animate* animate =
+                AnimateCreator::createAnimate("loading_img_%d.png", 1, 2, kPictureFrameSeconds))
+            picture->runAction(engine::RepeatForever::create(animate));
+    }
+
+    if (engine::Sprite* caption = engine::Sprite::createWithSpriteFrameName("loading_text.png")) {
+        caption->setScale(s);
+        caption->setPosition(frameCentre.x, captionY);
+        addChild(caption, kCaptionZOrder, kCaptionZOrder);
+    }
+
+    button->setScale(s);
+    if (engine::Node* disabled = button->getDisabledImage())
+        disabled->setColor(engine::Color3B::gray());
+    buttonMenu->setPosition(frameCentre.x,
+                            frameCentre.y - 1.1f * button->getBoundingBox().size.height);
+    addChild(buttonMenu, kButtonMenuZOrder, kButtonMenuZOrder);
+    button->setEnabled(false);
+    okButton = button;
+    return true;
+}
+
+void LoadingLayer::onEnter() {
+    Node::onEnter();
+    NativeInterface::onSceneEnter(kScreenCode);
+    loadToGameScene();
+}
+
+void LoadingLayer::cleanup() {
+    dropPreparedScene();
+    Node::cleanup();
+}
+
+void LoadingLayer::loadToGameScene() {
+    dropPreparedScene();
+    if (!gaugeBar) return;
+    const float s = layoutScale;
+    gaugeBar->runAction(engine::Sequence::create(
+        engine::ScaleTo::create(kFirstFillSeconds, kFirstFillRatio * s, s),
+        engine::CallFunc::create([this] { buildPreparedScene(); }),
+        engine::DelayTime::create(kButtonWaitSeconds), engine::CallFunc::create([this] {
+            if (okButton) okButton->setEnabled(true);
+        })));
+}
+
+void LoadingLayer::buildPreparedScene() {
+    preparedScene = GameScene::createWithGameMode(GameMode::Normal);
+    if (!preparedScene)
+        QV_LOGE(kLogTag, "the play scene could not be built; OK will not start a run");
+    if (gaugeBar)
+        gaugeBar->runAction(engine::ScaleTo::create(kSecondFillSeconds, layoutScale, layoutScale));
+}
+
+void LoadingLayer::goToGameScene(engine::Ref* sender) {
+    SoundManager::getInstance()->playSound("SE_Button.mp3", false, 1.0f, 0.0f, 1.0f);
+    if (!preparedScene) return;
+    engine::TransitionFade* fade =
+        engine::TransitionFade::create(kFadeSeconds, preparedScene.get());
+    if (!fade) return;
+    // Leaving the screen: a second press must not start a second fade.
+    if (auto* pressed = dynamic_cast<engine::MenuItem*>(sender)) pressed->setEnabled(false);
+    engine::Director::getInstance()->replaceScene(fade);
+    // The transition holds the scene from here on.
+    preparedScene.reset();
+}
+
+void LoadingLayer::dropPreparedScene() {
+    if (!preparedScene) return;
+    // Actions run on the scene retain it; a scene that never ran would keep itself alive.
+    if (engine::Director::peekInstance()) preparedScene->cleanup();
+    preparedScene.reset();
+}

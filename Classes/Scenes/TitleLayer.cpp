@@ -1,0 +1,549 @@
+#include "Scenes/TitleLayer.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "Native/NativeEvents.h"
+#include "Native/NativeInterface.h"
+#include "Scenes/GachaLayer.h"
+#include "Scenes/LoadingLayer.h"
+#include "Scenes/SelectCharacter.h"
+#include "Utils/GameManager.h"
+#include "Utils/GameViewHelper.h"
+#include "Utils/MenuItemSpriteFrame.h"
+#include "Utils/PrivateUserDefault.h"
+#include "Utils/SoundManager.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/actions/Jump.h"
+#include "engine/actions/Repeat.h"
+#include "engine/actions/Rotate.h"
+#include "engine/actions/Scale.h"
+#include "engine/actions/Sequence.h"
+#include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventCustom.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerCustom.h"
+#include "engine/platform/Language.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+#include "engine/sprite/Sprite.h"
+#include "engine/sprite/SpriteFrameCache.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemToggle.h"
+
+using engine::Vec2;
+
+namespace {
+
+constexpr const char* kLogTag = "TitleLayer";
+constexpr const char* kFont = "DozerTwo.ttf";
+constexpr float kFontSize = 12.0f;
+constexpr engine::Color4B kDarkText{26, 24, 23, 255};
+constexpr const char* kButtonSound = "SE_Button.mp3";
+constexpr const char* kTitleMusic = "BGM_Title.mp3";
+constexpr const char* kCoinsChangedEvent = "event_custom_update_coins";
+constexpr int kScreenCodeOrdinary = 0;
+constexpr int kScreenCodeTitle = 1;
+// The first visits after installation report the title as such.
+constexpr int kTitleVisitsReported = 2;
+constexpr const char* kShareText = "線を描いてリフティング！";
+constexpr const char* kShareTags = "\n#クインドルバソル\n";
+
+// Titles alive now: the sheet goes only with the last one, so a title made while another
+// still exists keeps the frames it builds from later (the house-ad popup).
+int liveTitles = 0;
+
+void playButtonSound() {
+    SoundManager::getInstance()->playSound(kButtonSound, false, 1.0f, 0.0f, 1.0f);
+}
+
+engine::Label* makeDarkLabel(const std::string& text) {
+    engine::Label* label = engine::Label::createWithTTF(text, kFont, kFontSize, engine::Size{},
+                                                        engine::TextHAlignment::Right);
+    if (!label) return nullptr;
+    label->setTextColor(kDarkText);
+    label->setAnchorPoint({1.0f, 0.5f});
+    return label;
+}
+
+MenuItemSpriteFrame* makeButton(const char* frame, engine::MenuCallback callback) {
+    return MenuItemSpriteFrame::create(frame, frame, std::move(callback));
+}
+
+/// A menu of one button at its origin, scaled by `scale`.
+engine::Menu* makeOneButtonMenu(MenuItemSpriteFrame* item, float scale) {
+    if (!item) return nullptr;
+    item->setScale(scale);
+    item->setPosition(Vec2{});
+    return engine::Menu::create(item);
+}
+
+engine::EventDispatcher* dispatcher() {
+    return engine::Director::getInstance()->getEventDispatcher();
+}
+
+}  // namespace
+
+TitleLayer::TitleLayer() {
+    ++liveTitles;
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet);
+}
+
+TitleLayer::~TitleLayer() {
+    if (--liveTitles > 0) return;
+    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(kSheet);
+    engine::TextureCache::getInstance()->removeTextureForKey(kSheetTexture);
+}
+
+TitleLayer* TitleLayer::create() {
+    auto* title = new (std::nothrow) TitleLayer();
+    TitleLayer* created = engine::createdOrNull(title, title && title->init());
+    if (!created) QV_LOGE(kLogTag, "the title screen could not be built (see the line above)");
+    return created;
+}
+
+bool TitleLayer::init() {
+    if (!engine::Scene::init()) return false;
+    windowSize = engine::Director::getInstance()->getWinSize();
+    centre = Vec2{windowSize.width / 2, windowSize.height / 2};
+    initLandscapeLayout();
+    return layoutBuilt;
+}
+
+void TitleLayer::onKeyPressed(int, engine::Event*) {}
+void TitleLayer::onKeyReleased(int, engine::Event*) {}
+
+void TitleLayer::initLandscapeLayout() {
+    dispatcher()->addEventListenerWithSceneGraphPriority(
+        engine::EventListenerCustom::create(NativeInterface::kEventHouseAd,
+                                            [this](engine::EventCustom*) { addHouseAdLayout(); }),
+        this);
+    dispatcher()->addEventListenerWithSceneGraphPriority(
+        engine::EventListenerCustom::create(kCoinsChangedEvent,
+                                            [this](engine::EventCustom*) { updateCoinLabel(); }),
+        this);
+
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    layoutBuilt = buildLandscape(visible) && buildLabels(visible) && buildMainMenu(visible) &&
+                  buildSideMenu(visible);
+}
+
+// The scroll container with the three strip tiles and the ball.
+bool TitleLayer::buildLandscape(const engine::Size& visible) {
+    scrollContainer = engine::Node::create();
+    scrollContainer->setContentSize(visible);
+    scrollContainer->setAnchorPoint({0.5f, 0.5f});
+    scrollContainer->setPosition(Vec2{visible.width / 2, visible.height / 2});
+    addChild(scrollContainer, kTagScrollContainer, kTagScrollContainer);
+
+    for (int i = 0; i < 3; ++i) {
+        engine::Sprite* tile = engine::Sprite::createWithSpriteFrameName("title_back.png");
+        if (!tile) return false;
+        tile->setAnchorPoint({0.0f, 0.5f});
+        const float width = tile->getBoundingBox().size.width;
+        tile->setPosition(Vec2{static_cast<float>(i - 1) * width, centre.y});
+        scrollContainer->addChild(tile, kTagStripTile, kTagStripTile);
+        listBg.push_back(tile);
+    }
+
+    ball = engine::Sprite::createWithSpriteFrameName("title_ball.png");
+    if (!ball) return false;
+    ball->setPosition(Vec2{0.85f * visible.width, GameViewHelper::getAdHeight() +
+                                                      0.65f * ball->getBoundingBox().size.height});
+    scrollContainer->addChild(ball, kTagBall, kTagBall);
+    return true;
+}
+
+// Best score, coin total with its icon, and the logo.
+bool TitleLayer::buildLabels(const engine::Size& visible) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Best %lld", PrivateUserDefault::getNormalBestScore(1));
+    engine::Label* best = makeDarkLabel(text);
+    if (!best) return false;
+    best->setPosition(
+        Vec2{visible.width - 2.0f, visible.height - 1.2f * best->getBoundingBox().size.height});
+    addChild(best, kTagBestLabel, kTagBestLabel);
+
+    std::snprintf(text, sizeof text, "%d", GameManager::getInstance()->getTotalCoin());
+    engine::Label* coins = makeDarkLabel(text);
+    if (!coins) return false;
+    coins->setPosition(Vec2{visible.width - 2.0f, best->getBoundingBox().getMinY() -
+                                                      coins->getBoundingBox().size.height});
+    addChild(coins, kTagCoinLabel, kTagCoinLabel);
+
+    engine::Sprite* icon = engine::Sprite::createWithSpriteFrameName("title_icon_coin.png");
+    if (!icon) return false;
+    icon->setAnchorPoint({1.0f, 0.5f});
+    const engine::Rect coinBox = coins->getBoundingBox();
+    icon->setPosition(Vec2{coinBox.getMinX() - 2.0f, coinBox.getMidY() + 1.0f});
+    addChild(icon, kTagCoinIcon, kTagCoinIcon);
+
+    engine::Sprite* logo = engine::Sprite::createWithSpriteFrameName("title_title.png");
+    if (!logo) return false;
+    logo->setScale(GameManager::getInstance()->getLandscapeDeviceScale());
+    logo->setPosition(
+        Vec2{visible.width / 2, visible.height - 0.7f * logo->getBoundingBox().size.height});
+    addChild(logo, kTagLogo, kTagLogo);
+    return true;
+}
+
+// Start, gacha (with its badge while a draw is affordable) and ball selection.
+bool TitleLayer::buildMainMenu(const engine::Size& visible) {
+    MenuItemSpriteFrame* start =
+        makeButton("title_btn_start.png", [this](engine::Ref* sender) { startTouched(sender); });
+    MenuItemSpriteFrame* gacha =
+        makeButton("title_btn_gacha.png", [this](engine::Ref* sender) { gachaTouched(sender); });
+    MenuItemSpriteFrame* select =
+        makeButton("title_btn_select.png", [this](engine::Ref* sender) { selectTouched(sender); });
+    if (!start || !gacha || !select) return false;
+
+    if (GameManager::getInstance()->getTotalCoin() >= kGachaAlertCoins) {
+        gachaAlert = engine::Sprite::createWithSpriteFrameName("title_icon_alert.png");
+        if (!gachaAlert) return false;
+        const engine::Size button = gacha->getContentSize();
+        const engine::Size badge = gachaAlert->getBoundingBox().size;
+        gachaAlert->setPosition(
+            Vec2{button.width - 0.2f * badge.width, button.height - 0.2f * badge.height});
+        gacha->addChild(gachaAlert);
+        gachaAlert->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            engine::ScaleTo::create(0.5f, 1.1f), engine::ScaleTo::create(0.5f, 0.8f))));
+    }
+
+    engine::Menu* menu = engine::Menu::create(start, gacha, select);
+    menu->alignItemsVerticallyWithPadding(0.35f * select->getBoundingBox().size.height);
+    menu->setPosition(Vec2{visible.width / 2, 0.44f * visible.height});
+    addChild(menu, kTagMainMenu, kTagMainMenu);
+    return true;
+}
+
+// Sound switch, world ranking, review and share.
+bool TitleLayer::buildSideMenu(const engine::Size& visible) {
+    MenuItemSpriteFrame* soundOn = MenuItemSpriteFrame::create("title_btn_sound_on.png", "", "");
+    MenuItemSpriteFrame* soundOff = MenuItemSpriteFrame::create("title_btn_sound_off.png", "", "");
+    if (!soundOn || !soundOff) return false;
+    engine::MenuItemToggle* sound = engine::MenuItemToggle::createWithCallback(
+        [this](engine::Ref* sender) { soundTouched(sender); }, soundOn, soundOff);
+    if (!sound) return false;
+    const SoundManager* soundManager = SoundManager::getInstance();
+    sound->setSelectedIndex(
+        soundManager->isSoundEnable() && soundManager->isBackgroundMusicEnable() ? 0 : 1);
+    sound->setTag(kTagSoundToggle);
+
+    MenuItemSpriteFrame* rank =
+        makeButton("title_btn_rank.png", [this](engine::Ref* sender) { rankingTouched(sender); });
+    MenuItemSpriteFrame* review =
+        makeButton("title_btn_rebiew.png", [this](engine::Ref* sender) { reviewTouched(sender); });
+    MenuItemSpriteFrame* share =
+        makeButton("title_btn_share.png", [this](engine::Ref* sender) { twitterTouched(sender); });
+    if (!rank || !review || !share) return false;
+    rank->setTag(kTagRankingButton);
+    review->setTag(kTagReviewButton);
+    share->setTag(kTagShareButton);
+    for (MenuItemSpriteFrame* item : {rank, review, share})
+        item->setSelectedColor(engine::Color3B::gray());
+
+    engine::Menu* menu = engine::Menu::create(sound, rank, review, share);
+    menu->alignItemsVerticallyWithPadding(0.2f * share->getContentSize().height);
+    menu->setPosition(Vec2{0.75f * review->getBoundingBox().size.width, 0.6f * visible.height});
+    addChild(menu, kTagSideMenu, kTagSideMenu);
+    return true;
+}
+
+void TitleLayer::onEnterTransitionDidFinish() {
+    engine::Scene::onEnterTransitionDidFinish();
+
+    const bool isEnding = PrivateUserDefault::getValue(PrivateUserDefault::kIsEnding, false);
+    const int countTitle = PrivateUserDefault::getValue(PrivateUserDefault::kCountTitle,
+                                                        PrivateUserDefault::kCountTitleDefault);
+    if (isEnding || countTitle <= kTitleVisitsReported) {
+        PrivateUserDefault::setValue(PrivateUserDefault::kIsEnding, false);
+        NativeInterface::onSceneEnter(kScreenCodeTitle);
+        // A damaged file may hold the largest int; the counter stops there.
+        const int nextCount = countTitle < INT_MAX ? countTitle + 1 : countTitle;
+        PrivateUserDefault::setValue(PrivateUserDefault::kCountTitle, nextCount);
+    } else {
+        NativeInterface::onSceneEnter(kScreenCodeOrdinary);
+    }
+
+    scheduleUpdate();
+    if (engine::getCurrentLanguage() == engine::Language::Japanese)
+        NativeInterface::checkShowPopUp();
+    startBallMotion();
+    SoundManager::getInstance()->playBackgroundMusic(kTitleMusic, true);
+
+    dispatcher()->addEventListenerWithSceneGraphPriority(
+        engine::EventListenerCustom::create(NativeInterface::kEventPermissionsResultExternalStorage,
+                                            [this](engine::EventCustom* event) {
+                                                if (event->getUserData().isNull()) return;
+                                                tweetWithPermission(event->getUserData().asBool());
+                                            }),
+        this);
+}
+
+void TitleLayer::onExit() {
+    dispatcher()->removeEventListenersForTarget(this);
+    engine::Scene::onExit();
+}
+
+void TitleLayer::startBallMotion() {
+    if (!ball) return;
+    ball->stopAllActions();
+    const float height = ball->getBoundingBox().size.height;
+    ball->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, 360.0f)));
+    ball->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        engine::DelayTime::create(0.5f), engine::JumpBy::create(0.75f, Vec2{}, 2.5f * height, 1),
+        engine::DelayTime::create(2.5f), engine::JumpBy::create(2.0f, Vec2{}, 3.0f * height, 2),
+        engine::DelayTime::create(0.9f))));
+}
+
+void TitleLayer::update(float dt) {
+    // A broken clock must not push NaN into the positions.
+    if (!std::isfinite(dt) || dt <= 0.0f || !scrollContainer) return;
+    const float step = kScrollSpeed * dt;
+    if (ball) ball->setPositionX(ball->getPositionX() + step);
+    scrollContainer->setPositionX(scrollContainer->getPositionX() - step);
+
+    catchUpStrip();
+    // One pass is the whole story at frame rate; a tile that lands behind a right-most
+    // tile still off screen is moved on in the next pass.
+    for (size_t pass = 0; pass <= listBg.size(); ++pass) {
+        bool jumped = false;
+        for (engine::Sprite* tile : listBg) {
+            const engine::Rect box = tile->getBoundingBox();
+            const Vec2 rightMiddle =
+                scrollContainer->convertToWorldSpace(Vec2{box.getMaxX(), box.getMidY()});
+            if (rightMiddle.x < 0.0f) {
+                tile->setPositionX(getMaxXOfListBg());
+                jumped = true;
+            }
+        }
+        if (!jumped) break;
+    }
+    rebaseScroll();
+}
+
+void TitleLayer::catchUpStrip() {
+    // After a long stall the whole strip can lie past the left border; it moves forward by
+    // whole strip lengths so that it stays seamless.
+    float right = -INFINITY;
+    float length = 0.0f;
+    for (const engine::Sprite* tile : listBg) {
+        const engine::Rect box = tile->getBoundingBox();
+        right = std::max(right, box.getMaxX());
+        length += box.size.width;
+    }
+    const float leftBorder = scrollContainer->convertToNodeSpace(Vec2{}).x;
+    if (listBg.empty() || length <= 0.0f || right >= leftBorder) return;
+    const float shift = std::ceil((leftBorder - right) / length) * length;
+    for (engine::Sprite* tile : listBg) tile->setPositionX(tile->getPositionX() + shift);
+}
+
+void TitleLayer::rebaseScroll() {
+    const float steps = std::floor(-scrollContainer->getPositionX() / kRebaseDistance);
+    if (steps < 1.0f) return;
+    // Whole multiples of a power of two leave the strip's integral positions exact, so the
+    // strip stays seamless and nothing shifts on screen.
+    const float shift = steps * kRebaseDistance;
+    scrollContainer->setPositionX(scrollContainer->getPositionX() + shift);
+    for (engine::Node* child : scrollContainer->getChildren())
+        child->setPositionX(child->getPositionX() - shift);
+}
+
+float TitleLayer::getMaxXOfListBg() const {
+    float maxX = 0.0f;
+    for (const engine::Sprite* tile : listBg) {
+        const float right = tile->getBoundingBox().getMaxX();
+        if (right > maxX) maxX = right;
+    }
+    return maxX;
+}
+
+void TitleLayer::updateCoinLabel() {
+    NativeInterface::onSceneEnter(kScreenCodeTitle);
+    const int total = GameManager::getInstance()->getTotalCoin();
+    if (auto* coins = dynamic_cast<engine::Label*>(getChildByTag(kTagCoinLabel))) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", total);
+        coins->setString(text);
+    }
+    if (total < kGachaAlertCoins && gachaAlert) gachaAlert->setVisible(false);
+}
+
+void TitleLayer::addOverlay(engine::Node* overlay) {
+    if (!overlay) return;
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    overlay->setPosition(Vec2{visible.width / 2, visible.height / 2});
+    addChild(overlay, kTagOverlay, kTagOverlay);
+}
+
+void TitleLayer::startTouched(engine::Ref* sender) {
+    if (auto* item = dynamic_cast<engine::MenuItem*>(sender)) item->setEnabled(false);
+    SoundManager::getInstance()->stopBackgroundMusic();
+    playButtonSound();
+    GameManager::getInstance()->setSampleType(1);
+    NativeInterface::reportFlurryWithEvent("T_GAME_START");
+    gameStart(GameMode::Normal);
+}
+
+void TitleLayer::gameStart(GameMode) {
+    // The loading screen always builds a normal run.
+    addOverlay(LoadingLayer::create());
+}
+
+void TitleLayer::gachaTouched(engine::Ref*) {
+    playButtonSound();
+    addOverlay(GachaLayer::create());
+}
+
+void TitleLayer::selectTouched(engine::Ref*) {
+    playButtonSound();
+    addOverlay(SelectCharacter::create());
+}
+
+void TitleLayer::soundTouched(engine::Ref* sender) {
+    auto* toggle = dynamic_cast<engine::MenuItemToggle*>(sender);
+    if (!toggle) return;
+    const int state = static_cast<int>(toggle->getSelectedIndex());
+    QV_LOGD(kLogTag, "%s toggle.selected:%d", "soundTouched", state);
+    SoundManager* sound = SoundManager::getInstance();
+    if (state == 0) {
+        sound->setSoundEnable(true);
+        sound->setBackgroundMusicEnable(true);
+        sound->playBackgroundMusic(kTitleMusic, true);
+        NativeInterface::reportFlurryWithEvent("T_SOUND_ON");
+    } else if (state == 1) {
+        sound->setSoundEnable(false);
+        sound->setBackgroundMusicEnable(false);
+        sound->stopBackgroundMusic();
+        NativeInterface::reportFlurryWithEvent("T_SOUND_OFF");
+    }
+}
+
+void TitleLayer::rankingTouched(engine::Ref*) {
+    playButtonSound();
+    NativeInterface::rankingShowLeaderBoard(1);
+    NativeInterface::reportFlurryWithEvent("T_WORLD_RANKING");
+    NativeInterface::showInterstitialAdEveryTime();
+}
+
+void TitleLayer::reviewTouched(engine::Ref*) {
+    NativeInterface::launchWebView("review");
+}
+
+void TitleLayer::twitterTouched(engine::Ref*) {
+    playButtonSound();
+    NativeInterface::reportFlurryWithEvent("T_TWITTER");
+    if (NativeInterface::permissionCheckExternalStorage()) {
+        tweetWithPermission(true);
+        return;
+    }
+    // A request under way answers later with "PermissionsResultExternalStorage".
+    if (NativeInterface::requestPermissionExternalStorage()) return;
+    tweetWithPermission(false);
+}
+
+void TitleLayer::tweetWithPermission(bool granted) {
+    if (!granted) {
+        tweet("");
+        return;
+    }
+    NativeInterface::showIndicator();
+    // The answer comes a frame later; holding the title keeps it valid if the title has
+    // been replaced meanwhile.
+    engine::RefPtr<TitleLayer> self(this);
+    engine::Director::getInstance()->getRenderer().captureScreen(
+        [self](bool succeeded, const std::string& file) { self->afterCaptured(succeeded, file); },
+        kShareFile);
+}
+
+void TitleLayer::afterCaptured(bool succeeded, const std::string& file) {
+    NativeInterface::hideIndicator();
+    tweet(succeeded ? file : std::string());
+}
+
+void TitleLayer::tweet(const std::string& imagePath) {
+    char message[128];
+    std::snprintf(message, sizeof message, "%s%s", kShareText, kShareTags);
+    if (imagePath.empty())
+        NativeInterface::launchTwitterWithMessage(message);
+    else
+        NativeInterface::launchTwitterWithImage(message, imagePath);
+}
+
+void TitleLayer::addHouseAdLayout() {
+    // What an earlier popup left behind (emptied menus) would shadow the new one's tags,
+    // so its close button could never find it.
+    for (int tag : {kTagHouseAdBlocker, kTagHouseAdPopup, kTagHouseAdInstall, kTagHouseAdClose})
+        while (getChildByTag(tag)) removeChildByTag(tag, true);
+
+    const float scale = GameViewHelper::isAspectRatioWidePortrait() ? 0.9f : 1.0f;
+    const bool scaled = scale != 1.0f;
+
+    engine::Menu* blocker =
+        makeOneButtonMenu(makeButton("title_back.png", [](engine::Ref*) {}), 1.0f);
+    engine::Menu* popup = makeOneButtonMenu(
+        makeButton("ad_pop.png", [this](engine::Ref* sender) { houseAdTouched(sender); }), scale);
+    engine::Sprite* install = engine::Sprite::createWithSpriteFrameName("ad_btn_install.png");
+    MenuItemSpriteFrame* closeItem = makeButton(
+        "ad_btn_close.png", [this](engine::Ref* sender) { houseAdCloseTouched(sender); });
+    if (closeItem) closeItem->setSelectedColor(engine::Color3B::gray());
+    engine::Menu* close = makeOneButtonMenu(closeItem, scale);
+    engine::Sprite* reference = engine::Sprite::createWithSpriteFrameName("ad_pop.png");
+    if (!blocker || !popup || !install || !close || !reference) {
+        QV_LOGE(kLogTag, "house ad: a frame of the popup is missing, nothing is shown");
+        return;
+    }
+
+    blocker->setCascadeOpacityEnabled(true);
+    blocker->setOpacity(0);
+    blocker->setPosition(centre);
+    addChild(blocker, kTagHouseAdBlocker, kTagHouseAdBlocker);
+
+    popup->getChildren().front()->setTag(kTagHouseAdPopupItem);
+    popup->setPosition(Vec2{centre.x, 0.5f * windowSize.height});
+    addChild(popup, kTagHouseAdPopup, kTagHouseAdPopup);
+
+    if (scaled) reference->setScale(scale);
+    reference->setPosition(Vec2{centre.x, 0.55f * windowSize.height});
+    const engine::Rect box = reference->getBoundingBox();
+
+    if (scaled) install->setScale(scale);
+    const engine::Size installBox = install->getBoundingBox().size;
+    install->setPosition(
+        Vec2{box.getMinX() + 0.55f * installBox.width, box.getMinY() + 0.3f * installBox.height});
+    addChild(install, kTagHouseAdInstall, kTagHouseAdInstall);
+
+    closeItem->setTag(kTagHouseAdCloseItem);
+    close->setPosition(
+        Vec2{box.getMaxX(), box.getMaxY() - 0.5f * closeItem->getBoundingBox().size.height});
+    addChild(close, kTagHouseAdClose, kTagHouseAdClose);
+}
+
+void TitleLayer::removeHouseAdLayout() {
+    NativeInterface::onSceneEnter(kScreenCodeTitle);
+    removeChildByTag(kTagHouseAdInstall, true);
+    for (int tag : {kTagHouseAdBlocker, kTagHouseAdPopup, kTagHouseAdClose}) {
+        if (engine::Node* node = getChildByTag(tag)) node->removeAllChildrenWithCleanup(true);
+    }
+}
+
+void TitleLayer::houseAdTouched(engine::Ref*) {
+    NativeInterface::launchWebView("housead");
+    runAction(
+        engine::Sequence::create(engine::DelayTime::create(0.005f),
+                                 engine::CallFunc::create([this] { removeHouseAdLayout(); })));
+}
+
+void TitleLayer::houseAdCloseTouched(engine::Ref*) {
+    removeHouseAdLayout();
+}

@@ -1,0 +1,279 @@
+#include "App/AppDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "App/SceneFlow.h"
+#include "Game/GameScene.h"
+#include "Scenes/LoadingLayer.h"
+#include "Scenes/TitleLayer.h"
+#include "Utils/MenuItemSpriteFrame.h"
+#include "Utils/PrivateUserDefault.h"
+#include "Utils/SoundManager.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/io/FileUtils.h"
+#include "engine/sprite/SpriteFrameCache.h"
+#include "engine/ui/Menu.h"
+#include "tests/game/app/AppFixture.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+constexpr int kPauseLayerTag = 304;
+
+/// Launches the game on a headless frame of `frame` pixels.
+class LaunchTest : public qvtest::AppFixture {
+protected:
+    explicit LaunchTest(engine::Size frame = {1136, 640}) : AppFixture(frame) {}
+    AppDelegate app;
+};
+
+TEST(ScreenGeometryTest, PortraitOnlyWhenStrictlyNarrowerThanTall) {
+    struct Case {
+        engine::Size frame;
+        engine::Size design;
+        float visibleWidth;
+    };
+    const Case cases[] = {
+        {{1136, 640}, {568, 320}, 568},
+        {{960, 640}, {568, 320}, 480},
+        {{800, 800}, {568, 320}, 320},  // square counts as landscape
+        {{640, 1136}, {320, 480}, 640.0f / (1136.0f / 480.0f)},
+        {{799, 800}, {320, 480}, 799.0f / (800.0f / 480.0f)},
+        {{2400, 1080}, {568, 320}, 2400.0f / (1080.0f / 320.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << " x " << c.frame.height);
+        qvtest::ScenarioHarness harness(c.frame);
+        qvtest::SettingsSandbox settings;
+        engine::Director& director = harness.director();
+        director.setDisplayStats(true);
+        director.setAnimationInterval(1.0 / 30.0);
+        {
+            AppDelegate app;
+            ASSERT_TRUE(app.applicationDidFinishLaunching());
+            EXPECT_EQ(director.getDesignResolutionSize(), c.design);
+            EXPECT_EQ(director.getResolutionPolicy(), engine::ResolutionPolicy::FixedHeight);
+            EXPECT_FLOAT_EQ(director.getContentScaleFactor(), 2.0f);
+            EXPECT_FLOAT_EQ(director.getVisibleSize().height, c.design.height);
+            EXPECT_NEAR(director.getVisibleSize().width, c.visibleWidth, 1e-3f);
+            EXPECT_FALSE(director.isDisplayStats());
+            EXPECT_DOUBLE_EQ(director.getAnimationInterval(), 1.0 / 60.0);
+        }
+        engine::SpriteFrameCache::destroyInstance();
+    }
+}
+
+TEST_F(LaunchTest, SetsUpPathsMusicSheetsAndHostThenRunsTheTitle) {
+    qvtest::LogCapture log;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+
+    EXPECT_EQ(engine::FileUtils::getInstance()->getSearchPaths(),
+              (Strings{"particle", "images", "data", "fonts", "sounds"}));
+    EXPECT_EQ(audioFiles("preloadMusic"),
+              (Strings{"BGM_InGame.mp3", "BGM_Result.mp3", "BGM_Title.mp3"}));
+    EXPECT_EQ(audioCount("preloadEffect"), 0);
+
+    // One frame of each sheet stands for the sheet.
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    for (const char* frame : {"loading_btn_ok.png", "title_back.png", "ad_pop.png", "help_bg.png",
+                              "gacha_btn_close.png"}) {
+        EXPECT_NE(frames->findSpriteFrame(frame), nullptr) << frame;
+    }
+
+    const engine::Size window = harness.director().getWinSize();
+    EXPECT_FLOAT_EQ(window.width, 568);
+    EXPECT_FLOAT_EQ(window.height, 320);
+    ASSERT_FALSE(host.calls().empty());
+    EXPECT_EQ(host.calls().front(), "setWindowSize(568,320)");
+    EXPECT_TRUE(log.contains("windowSize 568.000000 x 320.000000"));
+
+    // The first scene runs at once, without a transition, and reports its first visit.
+    EXPECT_NE(dynamic_cast<TitleLayer*>(harness.director().getRunningScene()), nullptr);
+    EXPECT_EQ(host.countCalls("onSceneEnter"), 1);
+    EXPECT_EQ(host.calls().back(), "onSceneEnter(1)");
+    EXPECT_EQ(log.problemCount(), 0u);
+}
+
+/// A launched game with a play scene in front, as the loading screen leaves it.
+class LifecycleTest : public LaunchTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(app.applicationDidFinishLaunching());
+        harness.advanceFrames(1);
+    }
+    /// The last screen-code call made to the host, or "".
+    std::string lastScreenCall() const {
+        for (auto call = host.calls().rbegin(); call != host.calls().rend(); ++call)
+            if (call->rfind("onSceneEnter(", 0) == 0) return *call;
+        return "";
+    }
+    GameScene* enterPlayScene() {
+        GameScene* play = GameScene::createWithGameMode(GameMode::Normal);
+        EXPECT_NE(play, nullptr);
+        harness.runScene(play);
+        harness.advanceFrames(2);
+        EXPECT_EQ(harness.director().getRunningScene(), play);
+        return play;
+    }
+    int pauseLayers(const engine::Scene* scene) const {
+        int count = 0;
+        for (const engine::Node* child : scene->getChildren())
+            count += child->getTag() == kPauseLayerTag ? 1 : 0;
+        return count;
+    }
+    /// A round trip to the background and back with music and an effect playing.
+    struct Trip {
+        bool pauseMenuShown = false;
+        bool pausedWhileAway = false;
+        bool animatingWhileAway = true;
+        bool pausedAfter = false;
+        bool animatingAfter = false;
+        bool musicPlayingAfter = false;
+        bool isPauseAfter = false;
+    };
+    Trip roundTrip() {
+        SoundManager::getInstance()->playBackgroundMusic("BGM_InGame.mp3");
+        Trip trip;
+        engine::Director& director = harness.director();
+        app.applicationDidEnterBackground();
+        trip.pausedWhileAway = director.isPaused();
+        trip.animatingWhileAway = director.isAnimating();
+        trip.pauseMenuShown = pauseLayers(director.getRunningScene()) == 1;
+        harness.advanceFrames(1);
+        app.applicationWillEnterForeground();
+        harness.advanceFrames(1);
+        trip.pausedAfter = director.isPaused();
+        trip.animatingAfter = director.isAnimating();
+        trip.musicPlayingAfter = audio().isBackgroundMusicPlaying();
+        trip.isPauseAfter = settings.storedBool(PrivateUserDefault::kIsPause, false);
+        return trip;
+    }
+};
+
+TEST_F(LifecycleTest, OutsideARunningRunTheTripPausesAndResumesEverything) {
+    struct Case {
+        const char* where;
+        bool playScene, started, over;
+    };
+    const Case cases[] = {{"title", false, false, false},
+                          {"before the first tap", true, false, false},
+                          {"after the run is over", true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        if (c.playScene) {
+            GameScene* play = enterPlayScene();
+            if (c.started) play->gameStart();
+            if (c.over) play->setIsGameOver(true);
+        }
+        const Trip trip = roundTrip();
+        EXPECT_FALSE(trip.pauseMenuShown);
+        EXPECT_TRUE(trip.pausedWhileAway);
+        EXPECT_FALSE(trip.animatingWhileAway);
+        EXPECT_FALSE(trip.pausedAfter);
+        EXPECT_TRUE(trip.animatingAfter);
+        EXPECT_TRUE(trip.musicPlayingAfter);
+        EXPECT_FALSE(trip.isPauseAfter);
+        EXPECT_GE(audioCount("resumeMusic"), 1);
+    }
+}
+
+TEST_F(LifecycleTest, DuringARunTheTripOpensOnePauseMenuAndKeepsTheRunFrozen) {
+    GameScene* play = enterPlayScene();
+    play->gameStart();
+    harness.advanceFrames(1);
+    for (int trip = 1; trip <= 2; ++trip) {
+        SCOPED_TRACE(trip);
+        const Trip result = roundTrip();
+        EXPECT_TRUE(result.pauseMenuShown);  // only ever one
+        EXPECT_TRUE(result.pausedWhileAway);
+        EXPECT_TRUE(result.pausedAfter);
+        EXPECT_TRUE(result.animatingAfter);
+        EXPECT_FALSE(result.musicPlayingAfter);
+        EXPECT_FALSE(result.isPauseAfter);
+    }
+    EXPECT_EQ(pauseLayers(play), 1);
+    EXPECT_EQ(audioCount("resumeMusic"), 0);
+    // Frozen behind the menu: a second passes and no action or update runs.
+    const int64_t score = play->getScore();
+    harness.advanceSeconds(1.0f);
+    EXPECT_EQ(play->getScore(), score);
+    EXPECT_TRUE(harness.director().isPaused());
+}
+
+TEST_F(LifecycleTest, BackFromTheRewardedVideoTheRunGoesOnWithoutAPauseMenu) {
+    GameScene* play = enterPlayScene();
+    play->gameStart();
+    PrivateUserDefault::setValue(PrivateUserDefault::kIsPause, true);
+    const Trip trip = roundTrip();
+    EXPECT_FALSE(trip.pauseMenuShown);
+    EXPECT_TRUE(trip.pausedWhileAway);
+    EXPECT_FALSE(trip.pausedAfter);
+    EXPECT_TRUE(trip.animatingAfter);
+    EXPECT_TRUE(trip.musicPlayingAfter);
+    EXPECT_FALSE(trip.isPauseAfter);  // cleared on the way back
+    EXPECT_EQ(pauseLayers(play), 0);
+}
+
+TEST_F(LifecycleTest, GoingToTheBackgroundFlushesTheSettings) {
+    // The sound switches are written without a flush of their own.
+    SoundManager::getInstance()->setSoundEnable(false);
+    ASSERT_FALSE(settings.storedBool(SoundManager::kSoundStateKey, false));
+    app.applicationDidEnterBackground();
+    EXPECT_TRUE(settings.storedBool(SoundManager::kSoundStateKey, false));
+    app.applicationWillEnterForeground();
+    SoundManager::getInstance()->setSoundEnable(true);
+}
+
+TEST_F(LifecycleTest, EveryWayOutOfARunLeadsBackToTheTitle) {
+    struct Case {
+        const char* how;
+        void (*leave)(GameScene*);
+        float fadeSeconds;
+    };
+    const Case cases[] = {
+        {"pause menu's title choice", [](GameScene* play) { play->titleTouched(); }, 0.8f},
+        {"end of the run", [](GameScene* play) { play->gameEnd(false); }, 0.5f + 0.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        GameScene* play = enterPlayScene();
+        play->gameStart();
+        harness.advanceFrames(1);
+        c.leave(play);
+        harness.advanceSeconds(c.fadeSeconds + 0.2f);
+        EXPECT_NE(dynamic_cast<TitleLayer*>(harness.director().getRunningScene()), nullptr);
+        // Counted as a visit right after a run (the first two visits would report 1 anyway).
+        EXPECT_EQ(lastScreenCall(), "onSceneEnter(1)");
+        EXPECT_FALSE(settings.storedBool(PrivateUserDefault::kIsEnding, false));
+    }
+}
+
+TEST_F(LifecycleTest, TheTitlesStartButtonLeadsThroughTheLoadingScreenIntoARun) {
+    auto* title = dynamic_cast<TitleLayer*>(harness.director().getRunningScene());
+    ASSERT_NE(title, nullptr);
+    harness.advanceSeconds(1.0f);
+    auto* mainMenu = dynamic_cast<engine::Menu*>(title->getChildByTag(TitleLayer::kTagMainMenu));
+    ASSERT_NE(mainMenu, nullptr);
+    ASSERT_FALSE(mainMenu->getChildren().empty());
+    harness.tap(centreOf(mainMenu->getChildren().front()));  // start
+
+    auto* loading = dynamic_cast<LoadingLayer*>(title->getChildByTag(28));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->getLocalZOrder(), 28);
+    EXPECT_EQ(lastScreenCall(), "onSceneEnter(8)");
+    harness.advanceSeconds(2.5f);
+    ASSERT_TRUE(loading->getOkButton()->isEnabled());
+    harness.tap(centreOf(loading->getOkButton()));
+    harness.advanceSeconds(1.0f);
+    auto* play = dynamic_cast<GameScene*>(harness.director().getRunningScene());
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->getGameMode(), GameMode::Normal);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#pragma once
+// A fresh installation on a headless director for start-up and loading-screen tests: a
+// scratch settings file, a recording host, a silent recording audio backend that keeps the
+// names it is given, and the game's resource root. Sheets and caches are dropped at the end.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/core/Node.h"
+#include "engine/io/FileUtils.h"
+#include "engine/sprite/SpriteFrameCache.h"
+#include "tests/game/support/RecordingHost.h"
+#include "tests/game/support/SettingsSandbox.h"
+#include "tests/support/ScenarioHarness.h"
+
+namespace qvtest {
+
+class AppFixture : public ::testing::Test {
+protected:
+    explicit AppFixture(engine::Size frame = {1136, 640}) : harness(frame), installed(host) {
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        files->setResourceRoot("Resources");
+        files->setSearchPaths({"images", "data", "fonts", "sounds"});
+        auto backend = std::make_unique<engine::NullAudioBackend>(true);
+        audioBackend = backend.get();
+        audio().setBackend(std::move(backend));
+        audio().setFileResolver([](const std::string& name) { return name; });
+    }
+    ~AppFixture() override {
+        audio().setBackend(nullptr);
+        audio().setFileResolver({});
+        engine::SpriteFrameCache::destroyInstance();
+    }
+
+    static engine::AudioPlayer& audio() { return *engine::AudioPlayer::getInstance(); }
+    /// The sheets the play scene and the loading screen draw from.
+    static bool loadPlaySheets() {
+        engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+        return frames->addSpriteFramesWithFile("main_gameimage.plist") &&
+               frames->addSpriteFramesWithFile("help_gameimage.plist");
+    }
+    /// Backend calls named `name`, as their files, oldest first.
+    std::vector<std::string> audioFiles(const std::string& name) const {
+        std::vector<std::string> files;
+        for (const engine::AudioCall& call : audioBackend->calls())
+            if (call.name == name) files.push_back(call.file);
+        return files;
+    }
+    int audioCount(const std::string& name) const {
+        return static_cast<int>(audioFiles(name).size());
+    }
+    /// The centre of `node` in world points.
+    static engine::Vec2 centreOf(const engine::Node* node) {
+        if (!node) {
+            ADD_FAILURE() << "no such node";
+            return {};
+        }
+        const engine::Size size = node->getContentSize();
+        return node->convertToWorldSpace({size.width / 2, size.height / 2});
+    }
+
+    ScenarioHarness harness;
+    SettingsSandbox settings;
+    RecordingHost host;
+    RecordingHost::Installed installed;
+    engine::NullAudioBackend* audioBackend = nullptr;
+};
+
+}  // namespace qvtest

@@ -1,0 +1,278 @@
+#include "Scenes/LoadingLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "Game/GameScene.h"
+#include "Utils/GameManager.h"
+#include "Utils/MenuItemSpriteFrame.h"
+#include "engine/base/RefPtr.h"
+#include "engine/core/Director.h"
+#include "engine/core/Layer.h"
+#include "engine/core/Scene.h"
+#include "engine/core/TransitionFade.h"
+#include "engine/sprite/Sprite.h"
+#include "engine/sprite/SpriteFrame.h"
+#include "engine/sprite/SpriteFrameCache.h"
+#include "engine/ui/Menu.h"
+#include "tests/game/app/AppFixture.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+using engine::Vec2;
+
+constexpr int kOverlayTag = 28;
+
+/// Stands for the title under the panel: counts the touches that reach it.
+class TouchProbe : public engine::Layer {
+public:
+    static TouchProbe* create() {
+        auto* probe = new (std::nothrow) TouchProbe();
+        const bool ok = probe && probe->init();
+        if (ok) probe->setTouchEnabled(true);
+        return engine::createdOrNull(probe, ok);
+    }
+    bool onTouchBegan(engine::Touch*, engine::Event*) override {
+        ++touches;
+        return true;
+    }
+    int touches = 0;
+};
+
+/// A plain scene standing in for the title, with a touch probe under a loading panel
+/// added as the title adds it.
+class LoadingLayerTest : public qvtest::AppFixture {
+protected:
+    void SetUp() override {
+        harness.setDesignResolution(568, 320);
+        ASSERT_TRUE(loadPlaySheets());
+    }
+
+    /// Runs a new title stand-in with the panel over it; the panel has entered.
+    LoadingLayer* openPanel() {
+        title = engine::Scene::create();
+        probe = TouchProbe::create();
+        title->addChild(probe, 1);
+        LoadingLayer* panel = LoadingLayer::create();
+        EXPECT_NE(panel, nullptr);
+        if (!panel) return nullptr;
+        const engine::Size visible = harness.director().getVisibleSize();
+        panel->setPosition(visible.width / 2, visible.height / 2);
+        title->addChild(panel, kOverlayTag, kOverlayTag);
+        harness.runScene(title);
+        if (harness.director().hasPendingScene()) harness.advanceFrames(1);
+        return panel;
+    }
+    /// Frames until the OK button is enabled (at most `limitSeconds`); -1 when it never is.
+    int framesUntilEnabled(LoadingLayer* panel, float limitSeconds) {
+        const int limit = static_cast<int>(std::lround(limitSeconds * 60));
+        for (int frame = 1; frame <= limit; ++frame) {
+            harness.advanceFrames(1);
+            if (panel->getOkButton()->isEnabled()) return frame;
+        }
+        return -1;
+    }
+
+    // Owned by the scene graph: valid while the title is shown.
+    engine::Scene* title = nullptr;
+    TouchProbe* probe = nullptr;
+};
+
+TEST_F(LoadingLayerTest, LaysOutThePanelFromTheVisibleSizeAndDeviceScale) {
+    // The device scale follows the frame's shape against 1136 x 640.
+    for (const engine::Size frame :
+         {engine::Size{1136, 640}, engine::Size{960, 640}, engine::Size{1280, 600}}) {
+        SCOPED_TRACE(testing::Message() << frame.width << " x " << frame.height);
+        qvtest::ScenarioHarness sized(frame);
+        sized.setDesignResolution(568, 320);
+        const float s = GameManager::getInstance()->getLandscapeDeviceScale();
+        LoadingLayer* panel = LoadingLayer::create();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FLOAT_EQ(panel->getLayoutScale(), s);
+        const engine::Size visible = sized.director().getVisibleSize();
+        EXPECT_EQ(panel->getContentSize(), visible);
+        EXPECT_EQ(panel->getAnchorPoint(), Vec2(0.5f, 0.5f));
+        const float W = visible.width, H = visible.height;
+
+        engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+        const struct {
+            int zOrder;
+            const char* frame;
+        } sprites[] = {{0, "main_back.png"},
+                       {1, "loading_gauge_1.png"},
+                       {2, "loading_gauge.png"},
+                       {3, "loading_img_1.png"},
+                       {4, "loading_text.png"}};
+        for (const auto& expected : sprites) {
+            auto* sprite = dynamic_cast<engine::Sprite*>(panel->getChildByTag(expected.zOrder));
+            ASSERT_NE(sprite, nullptr) << expected.frame;
+            EXPECT_EQ(sprite->getLocalZOrder(), expected.zOrder);
+            EXPECT_EQ(sprite->getSpriteFrame(), frames->getSpriteFrameByName(expected.frame))
+                << expected.frame;
+        }
+        auto* back = dynamic_cast<engine::Sprite*>(panel->getChildByTag(0));
+        EXPECT_EQ(back->getPosition(), Vec2(W / 2, H / 2));
+        EXPECT_FLOAT_EQ(back->getScaleX(), 1.0f);
+
+        auto* gauge = dynamic_cast<engine::Sprite*>(panel->getChildByTag(1));
+        const engine::Rect gaugeBox = gauge->getBoundingBox();
+        EXPECT_FLOAT_EQ(gauge->getScaleX(), s);
+        EXPECT_NEAR(gauge->getPositionX(), W - 0.75f * gaugeBox.size.width, 1e-3f);
+        EXPECT_NEAR(gauge->getPositionY(), H / 2 - 2 * gaugeBox.size.height, 1e-3f);
+
+        engine::Sprite* bar = panel->getGaugeBar();
+        ASSERT_EQ(bar, panel->getChildByTag(2));
+        EXPECT_EQ(bar->getAnchorPoint(), Vec2(0.0f, 0.5f));
+        EXPECT_FLOAT_EQ(bar->getScaleX(), 0.0f);  // empty
+        EXPECT_FLOAT_EQ(bar->getScaleY(), s);
+        const float barWidth = bar->getContentSize().width * s;
+        EXPECT_NEAR(bar->getPositionX(), gaugeBox.getMidX() - barWidth / 2, 1e-3f);
+        EXPECT_NEAR(bar->getPositionY(), gaugeBox.getMidY(), 1e-3f);
+
+        auto* picture = dynamic_cast<engine::Sprite*>(panel->getChildByTag(3));
+        EXPECT_FLOAT_EQ(picture->getScaleX(), s);
+        EXPECT_NEAR(picture->getPositionX(), gaugeBox.getMidX(), 1e-3f);
+        EXPECT_NEAR(picture->getPositionY(), H / 2 + 0.25f * picture->getContentSize().height,
+                    1e-3f);
+        auto* caption = dynamic_cast<engine::Sprite*>(panel->getChildByTag(4));
+        EXPECT_FLOAT_EQ(caption->getScaleX(), s);
+        EXPECT_NEAR(caption->getPositionX(), gaugeBox.getMidX(), 1e-3f);
+        EXPECT_NEAR(caption->getPositionY(),
+                    picture->getPositionY() + picture->getBoundingBox().size.height, 1e-3f);
+
+        auto* menu = dynamic_cast<engine::Menu*>(panel->getChildByTag(5));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->getLocalZOrder(), 5);
+        MenuItemSpriteFrame* ok = panel->getOkButton();
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->getParent(), menu);
+        EXPECT_FALSE(ok->isEnabled());
+        EXPECT_FLOAT_EQ(ok->getScaleX(), s);
+        EXPECT_NEAR(menu->getPositionX(), gaugeBox.getMidX(), 1e-3f);
+        EXPECT_NEAR(menu->getPositionY(),
+                    gaugeBox.getMidY() - 1.1f * ok->getBoundingBox().size.height, 1e-3f);
+        const engine::SpriteFrame* okFrame = frames->getSpriteFrameByName("loading_btn_ok.png");
+        for (engine::Node* image :
+             {ok->getNormalImage(), ok->getSelectedImage(), ok->getDisabledImage()}) {
+            auto* sprite = dynamic_cast<engine::Sprite*>(image);
+            ASSERT_NE(sprite, nullptr);
+            EXPECT_EQ(sprite->getSpriteFrame(), okFrame);
+        }
+        EXPECT_EQ(ok->getDisabledImage()->getColor(), engine::Color3B::gray());
+        // The picture flips between its two frames for as long as it is shown.
+        EXPECT_EQ(picture->getNumberOfRunningActions(), 1u);
+    }
+}
+
+TEST_F(LoadingLayerTest, GaugeFillsWhileThePlaySceneIsBuiltAndOkWaitsForTheFullGauge) {
+    LoadingLayer* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(host.calls(), (std::vector<std::string>{"onSceneEnter(8)"}));
+    const float s = panel->getLayoutScale();
+    engine::Sprite* bar = panel->getGaugeBar();
+
+    harness.advanceSeconds(0.85f);
+    EXPECT_EQ(panel->getPreparedScene(), nullptr);
+    EXPECT_GT(bar->getScaleX(), 0.25f * s);
+    EXPECT_LT(bar->getScaleX(), LoadingLayer::kFirstFillRatio * s);
+    harness.advanceSeconds(0.1f);
+    GameScene* prepared = panel->getPreparedScene();
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_EQ(prepared->getGameMode(), GameMode::Normal);
+    EXPECT_FALSE(prepared->isRunning());
+    EXPECT_FALSE(panel->getOkButton()->isEnabled());
+
+    // 0.95 s have run; the button follows 1.5 s after the build at 0.9 s.
+    const int frames = framesUntilEnabled(panel, 2.0f);
+    ASSERT_GT(frames, 0);
+    EXPECT_NEAR((57 + frames) / 60.0f, 0.9f + 1.5f, 2.5f / 60.0f);
+    EXPECT_NEAR(bar->getScaleX(), s, 0.02f * s);
+    harness.advanceFrames(2);
+    EXPECT_FLOAT_EQ(bar->getScaleX(), s);
+    EXPECT_FLOAT_EQ(bar->getScaleY(), s);
+    EXPECT_EQ(harness.scene(), title);  // nothing leaves before OK
+}
+
+TEST_F(LoadingLayerTest, TouchesNeverReachTheTitleAndTheDisabledButtonDoesNothing) {
+    LoadingLayer* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    const Vec2 okCentre = centreOf(panel->getOkButton());
+    const engine::Size visible = harness.director().getVisibleSize();
+    for (const Vec2 at : {okCentre, Vec2(5, 5), Vec2(visible.width / 2, visible.height / 2),
+                          Vec2(visible.width - 5, visible.height - 5)}) {
+        harness.tap(at);
+    }
+    EXPECT_EQ(probe->touches, 0);
+    EXPECT_EQ(audioCount("playEffect"), 0);  // the disabled button played nothing
+    harness.advanceSeconds(3.0f);
+    EXPECT_EQ(harness.scene(), title);
+    EXPECT_EQ(probe->touches, 0);
+}
+
+TEST_F(LoadingLayerTest, OkPlaysTheButtonSoundAndFadesOverToThePreparedScene) {
+    LoadingLayer* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    harness.advanceSeconds(2.5f);
+    ASSERT_TRUE(panel->getOkButton()->isEnabled());
+    engine::RefPtr<GameScene> prepared(panel->getPreparedScene());
+    ASSERT_TRUE(prepared);
+
+    harness.tap(centreOf(panel->getOkButton()));
+    EXPECT_EQ(audioFiles("playEffect"), (std::vector<std::string>{"SE_Button.mp3"}));
+    EXPECT_EQ(panel->getPreparedScene(), nullptr);  // handed to the director
+    EXPECT_FALSE(panel->getOkButton()->isEnabled());
+    EXPECT_NE(dynamic_cast<engine::TransitionFade*>(harness.director().getRunningScene()), nullptr);
+    // A second press during the fade starts nothing more.
+    harness.tap(centreOf(panel->getOkButton()));
+    EXPECT_EQ(audioCount("playEffect"), 1);
+
+    EXPECT_EQ(probe->touches, 0);  // the title goes with the fade
+
+    harness.advanceSeconds(LoadingLayer::kFadeSeconds + 0.1f);
+    EXPECT_EQ(harness.director().getRunningScene(), prepared.get());
+    EXPECT_TRUE(prepared->isRunning());
+}
+
+TEST_F(LoadingLayerTest, PlayScenesDoNotPileUpOverManyStartsOrAnAbandonedPanel) {
+    std::vector<engine::RefPtr<GameScene>> played;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        LoadingLayer* panel = openPanel();
+        ASSERT_NE(panel, nullptr);
+        harness.advanceSeconds(2.5f);
+        played.emplace_back(panel->getPreparedScene());
+        ASSERT_TRUE(played.back());
+        harness.tap(centreOf(panel->getOkButton()));
+        harness.advanceSeconds(1.0f);
+        ASSERT_EQ(harness.director().getRunningScene(), played.back().get());
+    }
+    // A panel whose title goes away before OK drops the scene it built.
+    LoadingLayer* abandoned = openPanel();
+    ASSERT_NE(abandoned, nullptr);
+    harness.advanceSeconds(1.0f);
+    played.emplace_back(abandoned->getPreparedScene());
+    ASSERT_TRUE(played.back());
+    harness.runScene(engine::Scene::create());
+    harness.advanceFrames(2);
+
+    for (const engine::RefPtr<GameScene>& scene : played) {
+        ASSERT_TRUE(scene);
+        EXPECT_FALSE(scene->isRunning());
+        EXPECT_EQ(scene->getReferenceCount(), 1u)
+            << "something besides the test holds a play scene";
+    }
+}
+
+TEST(LoadingLayerFailureTest, MissingFramesYieldNoPanelAndOneClearLine) {
+    qvtest::ScenarioHarness harness({1136, 640});
+    engine::SpriteFrameCache::destroyInstance();
+    qvtest::LogCapture log;
+    EXPECT_EQ(LoadingLayer::create(), nullptr);
+    EXPECT_TRUE(log.contains("loading screen not built"));
+}
+
+}  // namespace

@@ -1,0 +1,729 @@
+#include "Scenes/TitleLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Scenes/GachaLayer.h"
+#include "Scenes/LoadingLayer.h"
+#include "Scenes/SelectCharacter.h"
+#include "Utils/GameManager.h"
+#include "Utils/MenuItemSpriteFrame.h"
+#include "Utils/PrivateUserDefault.h"
+#include "Utils/SoundManager.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/Value.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/Scene.h"
+#include "engine/io/FileUtils.h"
+#include "engine/platform/Language.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/sprite/Sprite.h"
+#include "engine/sprite/SpriteFrameCache.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemToggle.h"
+#include "tests/game/support/RecordingHost.h"
+#include "tests/game/support/SettingsSandbox.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScenarioHarness.h"
+
+namespace {
+
+using engine::Vec2;
+using T = TitleLayer;
+using Calls = std::vector<std::string>;
+
+constexpr engine::Color4B kDarkText{26, 24, 23, 255};
+const std::string kShareMessage = "線を描いてリフティング！\n#クインドルバソル\n";
+
+class FixedLanguage final : public engine::LanguageSource {
+public:
+    explicit FixedLanguage(std::string locale) : _locale(std::move(locale)) {}
+    std::string localeName() const override { return _locale; }
+
+private:
+    std::string _locale;
+};
+
+/// A renderer with pixels to read back, so screen captures succeed headless.
+class PixelRenderer final : public engine::NullRenderer {
+protected:
+    bool readFramebuffer(std::vector<uint8_t>& rgba, int& width, int& height) override {
+        width = 4;
+        height = 2;
+        rgba.assign(static_cast<size_t>(width * height * 4), 200);
+        return true;
+    }
+};
+
+/// The node a test cannot go on without; a missing one ends the run with a failure.
+template <class N>
+N& must(N* node) {
+    if (!node) {
+        ADD_FAILURE() << "a node the test needs is missing";
+        std::abort();
+    }
+    return *node;
+}
+
+void expectAt(const engine::Node* node, Vec2 expected, const char* what) {
+    ASSERT_NE(node, nullptr) << what;
+    EXPECT_NEAR(node->getPositionX(), expected.x, 0.05f) << what;
+    EXPECT_NEAR(node->getPositionY(), expected.y, 0.05f) << what;
+}
+
+/// A fresh installation on a 1136 x 640 landscape frame (design 568 x 320 at content scale
+/// 2, as the game sets it up), the game's sheets, a recording host, a silent recording
+/// audio backend and an English device.
+class TitleLayerTest : public ::testing::Test {
+protected:
+    TitleLayerTest() : installed(host) {
+        useFrame(1136, 640);
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        files->setResourceRoot("Resources");
+        files->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
+        engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+        frames->addSpriteFramesWithFile("select_gacha.plist");
+        frames->addSpriteFramesWithFile("housead_image.plist");
+        frames->addSpriteFramesWithFile("main_gameimage.plist");
+
+        auto backend = std::make_unique<engine::NullAudioBackend>(true);
+        audioBackend = backend.get();
+        audio().setBackend(std::move(backend));
+        audio().setFileResolver([](const std::string& name) { return name; });
+        engine::setLanguageSource(std::make_unique<FixedLanguage>("en_GB.UTF-8"));
+    }
+    ~TitleLayerTest() override {
+        engine::setLanguageSource(nullptr);
+        harness.director().setRenderer(nullptr);
+        // The title goes (and unloads its sheet) before the caches it uses.
+        title = nullptr;
+        harness.runScene(engine::Scene::create());
+        harness.advanceFrames(1);
+        audio().setBackend(nullptr);
+        audio().setFileResolver({});
+        engine::SpriteFrameCache::destroyInstance();
+    }
+
+    void useFrame(float width, float height) {
+        harness.director().setFrameSize(width, height);
+        harness.director().setContentScaleFactor(2.0f);
+        harness.setDesignResolution(568, 320);
+    }
+
+    static engine::AudioPlayer& audio() { return *engine::AudioPlayer::getInstance(); }
+
+    /// Builds and shows a title (it enters at once), then runs `frames` frames.
+    TitleLayer* show(int frames = 1) {
+        title = TitleLayer::create();
+        if (!title) return nullptr;
+        harness.runScene(title);
+        harness.advanceFrames(frames);
+        return title;
+    }
+
+    engine::Node* child(int tag) const { return title->getChildByTag(tag); }
+    engine::Menu& menu(int tag) const { return must(dynamic_cast<engine::Menu*>(child(tag))); }
+    engine::Node* mainButton(size_t index) const {
+        return menu(T::kTagMainMenu).getChildren().at(index);
+    }
+    engine::Node* sideButton(size_t index) const {
+        return menu(T::kTagSideMenu).getChildren().at(index);
+    }
+    engine::MenuItemToggle& soundToggle() const {
+        return must(dynamic_cast<engine::MenuItemToggle*>(sideButton(0)));
+    }
+    engine::Label& label(int tag) const { return must(dynamic_cast<engine::Label*>(child(tag))); }
+    static Vec2 worldOf(const engine::Node* node) {
+        return node->getParent()->convertToWorldSpace(node->getPosition());
+    }
+    void tapNode(const engine::Node* node) { harness.tap(worldOf(node)); }
+    /// Effect files played since the last call; every one once, at pitch 1, gain 1.
+    std::vector<std::string> takeEffects() {
+        std::vector<std::string> files;
+        for (const engine::AudioCall& call : audioBackend->calls()) {
+            if (call.name != "playEffect") continue;
+            EXPECT_FALSE(call.loop);
+            EXPECT_FLOAT_EQ(call.pitch, 1.0f);
+            EXPECT_FLOAT_EQ(call.pan, 0.0f);
+            EXPECT_FLOAT_EQ(call.gain, 1.0f);
+            files.push_back(call.file);
+        }
+        audioBackend->clearCalls();
+        return files;
+    }
+    bool musicCalled(const std::string& name, const std::string& file = "") const {
+        for (const engine::AudioCall& call : audioBackend->calls()) {
+            if (call.name == name && (file.empty() || call.file == file)) return true;
+        }
+        return false;
+    }
+
+    /// The strip covers the screen from its left border to its right one, tile against
+    /// tile with no gap, in world space.
+    ::testing::AssertionResult stripCoversScreen() const {
+        std::vector<engine::Rect> boxes;
+        for (const engine::Sprite* tile : title->getListBg()) {
+            const engine::Rect box = tile->getBoundingBox();
+            const Vec2 low = title->getScrollContainer()->convertToWorldSpace(box.origin);
+            boxes.push_back({low, box.size});
+        }
+        std::sort(boxes.begin(), boxes.end(), [](const engine::Rect& a, const engine::Rect& b) {
+            return a.getMinX() < b.getMinX();
+        });
+        for (size_t i = 1; i < boxes.size(); ++i) {
+            if (std::fabs(boxes[i].getMinX() - boxes[i - 1].getMaxX()) > 0.01f)
+                return ::testing::AssertionFailure()
+                       << "gap or overlap between tiles at x " << boxes[i - 1].getMaxX();
+        }
+        const float width = harness.director().getVisibleSize().width;
+        if (boxes.front().getMinX() > 0.0f || boxes.back().getMaxX() < width)
+            return ::testing::AssertionFailure()
+                   << "strip spans " << boxes.front().getMinX() << " to " << boxes.back().getMaxX();
+        return ::testing::AssertionSuccess();
+    }
+
+    qvtest::ScenarioHarness harness{{1136, 640}};
+    qvtest::SettingsSandbox settings;
+    qvtest::RecordingHost host;
+    qvtest::RecordingHost::Installed installed;
+    engine::NullAudioBackend* audioBackend = nullptr;
+    TitleLayer* title = nullptr;
+};
+
+// Frames at content scale 2 in points: strip tile 760 x 320, ball 40 x 40, main buttons
+// 160 x 38, side buttons 40 x 40, badge 18 x 18, coin icon 14 x 14, logo 356 x 50.
+TEST_F(TitleLayerTest, LaysOutTheScreenOnTheVisibleSize) {
+    PrivateUserDefault::setNormalBestScore(1, 1234);
+    GameManager::getInstance()->setTotalCoins(57);
+    ASSERT_NE(show(0), nullptr);
+
+    EXPECT_EQ(title->getWindowSize(), (engine::Size{568, 320}));
+    engine::Node* container = title->getScrollContainer();
+    ASSERT_EQ(container, child(T::kTagScrollContainer));
+    EXPECT_EQ(container->getContentSize(), (engine::Size{568, 320}));
+    EXPECT_EQ(container->getAnchorPoint(), (Vec2{0.5f, 0.5f}));
+    expectAt(container, {284, 160}, "scroll container");
+    ASSERT_EQ(title->getListBg().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        engine::Sprite* tile = title->getListBg()[i];
+        EXPECT_EQ(tile->getParent(), container);
+        EXPECT_EQ(tile->getTag(), 1);
+        EXPECT_EQ(tile->getAnchorPoint(), (Vec2{0, 0.5f}));
+        expectAt(tile, {(static_cast<float>(i) - 1) * 760, 160}, "strip tile");
+    }
+    ASSERT_EQ(title->getBall(), container->getChildByTag(T::kTagBall));
+    EXPECT_EQ(title->getBall()->getLocalZOrder(), 7);
+    expectAt(title->getBall(), {0.85f * 568, 50 + 0.65f * 40}, "ball");
+    expectAt(child(T::kTagLogo), {284, 320 - 0.7f * 50}, "logo");
+
+    engine::Label* best = &label(T::kTagBestLabel);
+    engine::Label* coins = &label(T::kTagCoinLabel);
+    ASSERT_NE(best, nullptr);
+    ASSERT_NE(coins, nullptr);
+    EXPECT_EQ(best->getString(), "Best 1234");
+    EXPECT_EQ(coins->getString(), "57");
+    for (engine::Label* text : {best, coins}) {
+        EXPECT_EQ(text->getFontFile(), "DozerTwo.ttf");
+        EXPECT_FLOAT_EQ(text->getFontSize(), 12);
+        EXPECT_EQ(text->getTextColor(), kDarkText);
+        EXPECT_EQ(text->getHorizontalAlignment(), engine::TextHAlignment::Right);
+        EXPECT_EQ(text->getAnchorPoint(), (Vec2{1, 0.5f}));
+    }
+    const float bestHeight = best->getBoundingBox().size.height;
+    ASSERT_GT(bestHeight, 0);
+    expectAt(best, {566, 320 - 1.2f * bestHeight}, "best");
+    expectAt(coins, {566, best->getBoundingBox().getMinY() - coins->getBoundingBox().size.height},
+             "coins");
+    engine::Node* icon = child(T::kTagCoinIcon);
+    EXPECT_EQ(icon->getAnchorPoint(), (Vec2{1, 0.5f}));
+    const engine::Rect coinBox = coins->getBoundingBox();
+    expectAt(icon, {coinBox.getMinX() - 2, coinBox.getMidY() + 1}, "coin icon");
+
+    // Start, gacha, select 0.35 x 38 apart around the menu's origin.
+    expectAt(child(T::kTagMainMenu), {284, 0.44f * 320}, "main menu");
+    const float mainStep = 38 + 0.35f * 38;
+    for (size_t i = 0; i < 3; ++i)
+        expectAt(mainButton(i), {0, mainStep * (1.0f - static_cast<float>(i))}, "main button");
+    // Sound, ranking, review, share 0.2 x 40 apart.
+    expectAt(child(T::kTagSideMenu), {0.75f * 40, 0.6f * 320}, "side menu");
+    const float sideStep = 40 + 0.2f * 40;
+    for (size_t i = 0; i < 4; ++i)
+        expectAt(sideButton(i), {0, sideStep * (1.5f - static_cast<float>(i))}, "side button");
+    const int sideTags[] = {18, 20, 19, 19};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(sideButton(i)->getTag(), sideTags[i]);
+    for (size_t i = 1; i < 4; ++i) {
+        auto* button = dynamic_cast<MenuItemSpriteFrame*>(sideButton(i));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->getSelectedColor(), engine::Color3B::gray());
+    }
+    EXPECT_EQ(must(dynamic_cast<MenuItemSpriteFrame*>(mainButton(0))).getSelectedColor(),
+              engine::Color3B::white());
+
+    for (int tag : {1, 8, 9, 10, 23, 24, 26})
+        EXPECT_EQ(child(tag)->getLocalZOrder(), tag) << "tags equal z-orders";
+
+    // 57 coins pay for a draw: the badge pulses on the gacha button's top-right corner.
+    engine::Sprite* badge = title->getGachaAlert();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->getParent(), mainButton(1));
+    expectAt(badge, {160 - 0.2f * 18, 38 - 0.2f * 18}, "badge");
+    float largest = 0, smallest = 2;
+    for (int frame = 0; frame < 120; ++frame) {
+        harness.advanceFrames(1);
+        largest = std::max(largest, badge->getScale());
+        smallest = std::min(smallest, badge->getScale());
+    }
+    EXPECT_NEAR(largest, 1.1f, 0.01f);
+    EXPECT_NEAR(smallest, 0.8f, 0.01f);
+}
+
+TEST_F(TitleLayerTest, GachaBadgeAndSoundToggleFollowTheStoredState) {
+    struct Case {
+        int coins;
+        bool soundOn;
+        bool musicOn;
+        bool badge;
+        size_t toggleState;
+    };
+    const Case cases[] = {
+        {20, true, true, true, 0},   {19, true, true, false, 0},   {0, false, true, false, 1},
+        {100, true, false, true, 1}, {100, false, false, true, 1},
+    };
+    for (const Case& c : cases) {
+        GameManager::getInstance()->setTotalCoins(c.coins);
+        SoundManager::getInstance()->setSoundEnable(c.soundOn);
+        SoundManager::getInstance()->setBackgroundMusicEnable(c.musicOn);
+        title = TitleLayer::create();
+        ASSERT_NE(title, nullptr);
+        engine::RefPtr<TitleLayer> keep(title);
+        EXPECT_EQ(title->getGachaAlert() != nullptr, c.badge) << c.coins << " coins";
+        EXPECT_EQ(soundToggle().getSelectedIndex(), c.toggleState)
+            << "effects " << c.soundOn << ", music " << c.musicOn;
+    }
+    title = nullptr;
+    harness.advanceFrames(1);
+}
+
+TEST_F(TitleLayerTest, ReportsItsVisitsToTheHost) {
+    // Fresh installation: the first two visits count as title visits, the third is ordinary;
+    // a visit after a run counts again.
+    struct Visit {
+        bool afterRun;
+        const char* screen;
+        int countAfter;
+    };
+    const Visit visits[] = {
+        {false, "onSceneEnter(1)", 2},
+        {false, "onSceneEnter(1)", 3},
+        {false, "onSceneEnter(0)", 3},
+        {true, "onSceneEnter(1)", 4},
+        {false, "onSceneEnter(0)", 4},
+        // A damaged settings file: the counter stops at its largest value.
+        {true, "onSceneEnter(1)", INT_MAX},
+    };
+    int visit = 0;
+    for (const Visit& v : visits) {
+        ++visit;
+        if (v.afterRun) PrivateUserDefault::setValue(PrivateUserDefault::kIsEnding, true);
+        if (v.countAfter == INT_MAX)
+            PrivateUserDefault::setValue(PrivateUserDefault::kCountTitle, INT_MAX);
+        host.takeCalls();
+        title = TitleLayer::create();
+        ASSERT_NE(title, nullptr);
+        harness.runScene(title);
+        harness.advanceFrames(2);
+        EXPECT_EQ(host.calls(), Calls{v.screen}) << "visit " << visit;
+        EXPECT_EQ(settings.storedInt("countTitle", 1), v.countAfter) << "visit " << visit;
+        EXPECT_FALSE(settings.storedBool("isEnding", true)) << "visit " << visit;
+        EXPECT_TRUE(title->isUpdateScheduled());
+        EXPECT_TRUE(musicCalled("playMusic", "BGM_Title.mp3")) << "visit " << visit;
+        audioBackend->clearCalls();
+    }
+}
+
+TEST_F(TitleLayerTest, AJapaneseDeviceAsksTheHostForItsPopup) {
+    engine::setLanguageSource(std::make_unique<FixedLanguage>("ja_JP.UTF-8"));
+    ASSERT_NE(show(), nullptr);
+    EXPECT_EQ(host.countCalls("checkShowPopUp"), 1);
+    EXPECT_EQ(host.calls().front(), "onSceneEnter(1)");
+}
+
+TEST_F(TitleLayerTest, OtherLanguagesDoNotAskForThePopup) {
+    ASSERT_NE(show(), nullptr);
+    EXPECT_EQ(host.countCalls("checkShowPopUp"), 0);
+}
+
+TEST_F(TitleLayerTest, TheBallRollsAndJumpsInPlaceWhileTheLandscapeScrolls) {
+    ASSERT_NE(show(), nullptr);
+    engine::Sprite* ball = title->getBall();
+    const float restY = ball->getPositionY();
+    const float screenX = worldOf(ball).x;
+    float highest = restY;
+    float lowest = restY;
+    // Ten minutes at 60 frames per second, checked every frame.
+    for (int frame = 0; frame < 36000; ++frame) {
+        harness.advanceFrames(1);
+        ASSERT_TRUE(stripCoversScreen()) << "frame " << frame;
+        ASSERT_NEAR(worldOf(ball).x, screenX, 0.05f) << "frame " << frame;
+        highest = std::max(highest, ball->getPositionY());
+        lowest = std::min(lowest, ball->getPositionY());
+    }
+    // The higher of the two jumps reaches three ball heights; the ball never sinks.
+    EXPECT_NEAR(highest - restY, 3 * 40, 1.0f);
+    EXPECT_NEAR(lowest, restY, 0.05f);
+    EXPECT_GT(std::fabs(ball->getRotation()), 0.0f);
+    EXPECT_NEAR(title->getScrollContainer()->getPositionY(), 160, 0.001f);
+}
+
+TEST_F(TitleLayerTest, TheStripStaysSeamlessAfterStallsAndLongRuns) {
+    ASSERT_NE(show(), nullptr);
+    engine::Sprite* ball = title->getBall();
+    const float screenX = worldOf(ball).x;
+    // A stall of many screens in one step, steps past the container's rebase distance, and
+    // clocks that must change nothing.
+    const float steps[] = {30.0f, 1.0f / 60, 437.0f, 0.5f, 500.0f, 2000.0f, 1.0f / 60};
+    for (float dt : steps) {
+        title->update(dt);
+        ASSERT_TRUE(stripCoversScreen()) << "after a step of " << dt << " s";
+        EXPECT_NEAR(worldOf(ball).x, screenX, 0.05f) << "after a step of " << dt << " s";
+        EXPECT_GE(title->getScrollContainer()->getPositionX(), -2 * T::kRebaseDistance);
+    }
+    const Vec2 before = title->getScrollContainer()->getPosition();
+    for (float dt : {std::nanf(""), -1.0f, 0.0f, INFINITY}) title->update(dt);
+    EXPECT_EQ(title->getScrollContainer()->getPosition(), before);
+    EXPECT_TRUE(stripCoversScreen());
+}
+
+TEST_F(TitleLayerTest, MaxXOfTheStripIsTheRightMostEdgeAndNeverBelowZero) {
+    ASSERT_NE(show(0), nullptr);
+    EXPECT_FLOAT_EQ(title->getMaxXOfListBg(), 2 * 760);
+    for (engine::Sprite* tile : title->getListBg()) tile->setPositionX(-5000);
+    EXPECT_FLOAT_EQ(title->getMaxXOfListBg(), 0);
+    title->getListBg()[1]->setPositionX(-100);
+    EXPECT_FLOAT_EQ(title->getMaxXOfListBg(), 660);
+}
+
+TEST_F(TitleLayerTest, StartOpensTheLoadingScreenOnce) {
+    ASSERT_NE(show(), nullptr);
+    GameManager::getInstance()->setSampleType(3);
+    host.takeCalls();
+    takeEffects();
+    auto* start = dynamic_cast<engine::MenuItem*>(mainButton(0));
+    ASSERT_NE(start, nullptr);
+    tapNode(start);
+
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_TRUE(musicCalled("stopMusic"));
+    EXPECT_EQ(takeEffects(), std::vector<std::string>{"SE_Button.mp3"});
+    EXPECT_EQ(GameManager::getInstance()->getSampleType(), 1);
+    EXPECT_EQ(host.takeCalls(), (Calls{"reportFlurryWithEvent(T_GAME_START)", "onSceneEnter(8)"}));
+    auto* loading = dynamic_cast<LoadingLayer*>(child(T::kTagOverlay));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->getLocalZOrder(), 28);
+    expectAt(loading, {284, 160}, "loading screen");
+
+    // With the loading screen gone, a second press of start does nothing.
+    title->removeChild(loading);
+    tapNode(start);
+    EXPECT_EQ(child(T::kTagOverlay), nullptr) << "the start button disabled itself";
+    EXPECT_TRUE(host.calls().empty());
+}
+
+TEST_F(TitleLayerTest, GachaAndSelectionOpenAsOverlaysAndRefreshTheCoinsWhenClosed) {
+    GameManager::getInstance()->setTotalCoins(25);
+    ASSERT_NE(show(), nullptr);
+    ASSERT_NE(title->getGachaAlert(), nullptr);
+    host.takeCalls();
+    takeEffects();
+
+    tapNode(mainButton(1));
+    auto* gacha = dynamic_cast<GachaLayer*>(child(T::kTagOverlay));
+    ASSERT_NE(gacha, nullptr);
+    EXPECT_EQ(gacha->getLocalZOrder(), 28);
+    expectAt(gacha, {284, 160}, "gacha");
+    EXPECT_EQ(takeEffects(), std::vector<std::string>{"SE_Button.mp3"});
+    EXPECT_EQ(host.takeCalls(), Calls{"onSceneEnter(6)"});
+
+    // Spent elsewhere down to 19: closing the gacha refreshes the label and drops the badge.
+    GameManager::getInstance()->setTotalCoins(19);
+    engine::Node* back = gacha->getChildByTag(GachaLayer::kTagBackMenu);
+    harness.tap(gacha->convertToWorldSpace(back->getPosition()));
+    harness.advanceFrames(1);
+    EXPECT_EQ(child(T::kTagOverlay), nullptr) << "the gacha removed itself";
+    EXPECT_EQ(label(T::kTagCoinLabel).getString(), "19");
+    EXPECT_FALSE(title->getGachaAlert()->isVisible());
+    EXPECT_EQ(host.takeCalls(), Calls{"onSceneEnter(1)"});
+    takeEffects();
+
+    tapNode(mainButton(2));
+    auto* select = dynamic_cast<SelectCharacter*>(child(T::kTagOverlay));
+    ASSERT_NE(select, nullptr);
+    expectAt(select, {284, 160}, "ball selection");
+    EXPECT_EQ(takeEffects(), std::vector<std::string>{"SE_Button.mp3"});
+    EXPECT_EQ(host.takeCalls(), Calls{"onSceneEnter(7)"});
+}
+
+TEST_F(TitleLayerTest, CoinRefreshWithEnoughCoinsKeepsTheBadgeAndSurvivesAMissingLabel) {
+    GameManager::getInstance()->setTotalCoins(40);
+    ASSERT_NE(show(), nullptr);
+    host.takeCalls();
+    GameManager::getInstance()->setTotalCoins(20);
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+        "event_custom_update_coins");
+    EXPECT_EQ(label(T::kTagCoinLabel).getString(), "20");
+    EXPECT_TRUE(title->getGachaAlert()->isVisible());
+
+    title->removeChildByTag(T::kTagCoinLabel);
+    GameManager::getInstance()->setTotalCoins(3);
+    title->updateCoinLabel();
+    EXPECT_FALSE(title->getGachaAlert()->isVisible());
+    EXPECT_EQ(host.takeCalls(), (Calls{"onSceneEnter(1)", "onSceneEnter(1)"}));
+}
+
+TEST_F(TitleLayerTest, SoundToggleSwitchesEffectsAndMusicTogether) {
+    ASSERT_NE(show(), nullptr);
+    host.takeCalls();
+    audioBackend->clearCalls();
+    qvtest::LogCapture log;
+    SoundManager* sound = SoundManager::getInstance();
+
+    tapNode(&soundToggle());
+    EXPECT_EQ(soundToggle().getSelectedIndex(), 1u);
+    EXPECT_FALSE(sound->isSoundEnable());
+    EXPECT_FALSE(sound->isBackgroundMusicEnable());
+    EXPECT_TRUE(musicCalled("stopMusic"));
+    EXPECT_EQ(host.takeCalls(), Calls{"reportFlurryWithEvent(T_SOUND_OFF)"});
+    EXPECT_TRUE(log.contains("soundTouched toggle.selected:1"));
+    EXPECT_TRUE(settings.storedBool(SoundManager::kSoundStateKey, false) ||
+                !sound->isSoundEnable());
+    audioBackend->clearCalls();
+
+    tapNode(&soundToggle());
+    EXPECT_EQ(soundToggle().getSelectedIndex(), 0u);
+    EXPECT_TRUE(sound->isSoundEnable());
+    EXPECT_TRUE(sound->isBackgroundMusicEnable());
+    EXPECT_TRUE(musicCalled("playMusic", "BGM_Title.mp3"));
+    EXPECT_EQ(host.takeCalls(), Calls{"reportFlurryWithEvent(T_SOUND_ON)"});
+    EXPECT_TRUE(log.contains("soundTouched toggle.selected:0"));
+
+    // A sender that is not a toggle changes nothing.
+    title->soundTouched(mainButton(0));
+    EXPECT_TRUE(sound->isSoundEnable());
+    EXPECT_TRUE(host.calls().empty());
+}
+
+TEST_F(TitleLayerTest, RankingAndReviewButtonsCallTheHost) {
+    ASSERT_NE(show(), nullptr);
+    host.takeCalls();
+    takeEffects();
+
+    tapNode(sideButton(1));
+    EXPECT_EQ(takeEffects(), std::vector<std::string>{"SE_Button.mp3"});
+    EXPECT_EQ(host.takeCalls(),
+              (Calls{"rankingShowLeaderBoard(1)", "reportFlurryWithEvent(T_WORLD_RANKING)",
+                     "showInterstitialAdEveryTime()"}));
+
+    tapNode(sideButton(2));
+    EXPECT_TRUE(takeEffects().empty()) << "the review button is silent";
+    EXPECT_EQ(host.takeCalls(), Calls{"launchWebView(review)"});
+}
+
+TEST_F(TitleLayerTest, ShareWithPermissionCapturesTheScreenAndSendsIt) {
+    PixelRenderer pixels;
+    harness.director().setRenderer(&pixels);
+    host.permissionHeld = true;
+    ASSERT_NE(show(), nullptr);
+    host.takeCalls();
+    takeEffects();
+
+    tapNode(sideButton(3));
+    EXPECT_EQ(takeEffects(), std::vector<std::string>{"SE_Button.mp3"});
+    harness.advanceFrames(2);
+    const std::string shot = engine::FileUtils::getInstance()->writableFilePath("result.png");
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(host.takeCalls(),
+              (Calls{"reportFlurryWithEvent(T_TWITTER)", "permissionCheckExternalStorage()",
+                     "showIndicator()", "hideIndicator()",
+                     "launchTwitterWithImage(" + kShareMessage + "," + shot + ")"}));
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    std::filesystem::remove(shot);
+    harness.director().setRenderer(nullptr);
+}
+
+TEST_F(TitleLayerTest, AFailedCaptureSendsTheTextAlone) {
+    host.permissionHeld = true;
+    ASSERT_NE(show(), nullptr);
+    host.takeCalls();
+    tapNode(sideButton(3));
+    harness.advanceFrames(2);
+    EXPECT_EQ(host.takeCalls(),
+              (Calls{"reportFlurryWithEvent(T_TWITTER)", "permissionCheckExternalStorage()",
+                     "showIndicator()", "hideIndicator()",
+                     "launchTwitterWithMessage(" + kShareMessage + ")"}));
+}
+
+TEST_F(TitleLayerTest, ShareWithoutPermissionWaitsForTheHostsAnswer) {
+    PixelRenderer pixels;
+    harness.director().setRenderer(&pixels);
+    ASSERT_NE(show(), nullptr);
+    engine::EventDispatcher* events = harness.director().getEventDispatcher();
+
+    // The host cannot even ask: the text goes alone.
+    host.takeCalls();
+    tapNode(sideButton(3));
+    EXPECT_EQ(host.takeCalls(),
+              (Calls{"reportFlurryWithEvent(T_TWITTER)", "permissionCheckExternalStorage()",
+                     "requestPermissionExternalStorage()",
+                     "launchTwitterWithMessage(" + kShareMessage + ")"}));
+
+    // The host asks the player; nothing more until the answer arrives.
+    host.permissionRequested = true;
+    tapNode(sideButton(3));
+    harness.advanceFrames(2);
+    EXPECT_EQ(host.takeCalls(),
+              (Calls{"reportFlurryWithEvent(T_TWITTER)", "permissionCheckExternalStorage()",
+                     "requestPermissionExternalStorage()"}));
+
+    events->dispatchCustomEvent("PermissionsResultExternalStorage");
+    EXPECT_TRUE(host.takeCalls().empty()) << "an answer without data is ignored";
+    events->dispatchCustomEvent("PermissionsResultExternalStorage", engine::Value(false));
+    EXPECT_EQ(host.takeCalls(), Calls{"launchTwitterWithMessage(" + kShareMessage + ")"});
+    events->dispatchCustomEvent("PermissionsResultExternalStorage", engine::Value(true));
+    harness.advanceFrames(2);
+    const Calls granted = host.takeCalls();
+    ASSERT_EQ(granted.size(), 3u);
+    EXPECT_EQ(granted[0], "showIndicator()");
+    EXPECT_EQ(granted[1], "hideIndicator()");
+    EXPECT_EQ(granted[2].rfind("launchTwitterWithImage(" + kShareMessage + ",", 0), 0u);
+    std::filesystem::remove(engine::FileUtils::getInstance()->writableFilePath("result.png"));
+    harness.director().setRenderer(nullptr);
+}
+
+TEST_F(TitleLayerTest, ACaptureFinishingAfterTheTitleLeftIsStillSafe) {
+    host.permissionHeld = true;
+    ASSERT_NE(show(), nullptr);
+    title->tweetWithPermission(true);
+    harness.runScene(engine::Scene::create());
+    title = nullptr;
+    harness.advanceFrames(3);
+    EXPECT_EQ(host.countCalls("launchTwitterWithMessage"), 1);
+}
+
+// Popup frames at content scale 2 in points: popup 360 x 220, install 120 x 36, close 32 x 32.
+TEST_F(TitleLayerTest, HouseAdPopupOpensOnRequestAndCloses) {
+    ASSERT_NE(show(), nullptr);
+    engine::EventDispatcher* events = harness.director().getEventDispatcher();
+    events->dispatchCustomEvent("housead");
+
+    engine::Menu* blocker = &menu(T::kTagHouseAdBlocker);
+    ASSERT_NE(blocker, nullptr);
+    EXPECT_EQ(blocker->getLocalZOrder(), 29);
+    EXPECT_EQ(blocker->getOpacity(), 0);
+    EXPECT_TRUE(blocker->isCascadeOpacityEnabled());
+    EXPECT_EQ(blocker->getChildren().front()->getDisplayedOpacity(), 0);
+    expectAt(blocker, {284, 160}, "touch blocker");
+    expectAt(child(T::kTagHouseAdPopup), {284, 160}, "popup");
+    engine::Node* popupItem = menu(T::kTagHouseAdPopup).getChildByTag(T::kTagHouseAdPopupItem);
+    ASSERT_NE(popupItem, nullptr);
+    EXPECT_FLOAT_EQ(popupItem->getScale(), 1.0f);
+    // The reference box spans x 104..464, y 66..286.
+    expectAt(child(T::kTagHouseAdInstall), {104 + 0.55f * 120, 66 + 0.3f * 36}, "install");
+    expectAt(child(T::kTagHouseAdClose), {464, 286 - 16}, "close");
+    auto* closeItem = dynamic_cast<MenuItemSpriteFrame*>(
+        menu(T::kTagHouseAdClose).getChildByTag(T::kTagHouseAdCloseItem));
+    ASSERT_NE(closeItem, nullptr);
+    EXPECT_EQ(closeItem->getSelectedColor(), engine::Color3B::gray());
+
+    // The invisible blocker takes taps meant for the title's buttons.
+    host.takeCalls();
+    tapNode(sideButton(1));
+    EXPECT_TRUE(host.calls().empty());
+
+    tapNode(closeItem);
+    EXPECT_EQ(host.takeCalls(), Calls{"onSceneEnter(1)"});
+    EXPECT_EQ(child(T::kTagHouseAdInstall), nullptr);
+    for (int tag : {29, 30, 33}) {
+        ASSERT_NE(child(tag), nullptr) << "the emptied menu stays";
+        EXPECT_EQ(child(tag)->getChildrenCount(), 0u);
+    }
+    tapNode(sideButton(1));
+    EXPECT_EQ(host.countCalls("rankingShowLeaderBoard"), 1) << "the title takes taps again";
+
+    // A second request builds a popup that its own buttons close again.
+    events->dispatchCustomEvent("housead");
+    host.takeCalls();
+    tapNode(menu(T::kTagHouseAdPopup).getChildByTag(T::kTagHouseAdPopupItem));
+    // The removal waits 0.005 s: it comes within the frame of the tap.
+    EXPECT_EQ(host.takeCalls(), (Calls{"launchWebView(housead)", "onSceneEnter(1)"}));
+    EXPECT_EQ(child(T::kTagHouseAdInstall), nullptr);
+    for (int tag : {29, 30, 33}) EXPECT_EQ(child(tag)->getChildrenCount(), 0u);
+    int blockers = 0;
+    for (const engine::Node* node : title->getChildren()) blockers += node->getTag() == 29;
+    EXPECT_EQ(blockers, 1) << "no leftovers pile up";
+}
+
+TEST_F(TitleLayerTest, HouseAdPopupShrinksOnNearlySquareScreens) {
+    useFrame(1024, 768);
+    ASSERT_NE(show(), nullptr);
+    title->addHouseAdLayout();
+    const engine::Size window = title->getWindowSize();
+    const Vec2 c{window.width / 2, window.height / 2};
+    engine::Node* popupItem = menu(T::kTagHouseAdPopup).getChildByTag(T::kTagHouseAdPopupItem);
+    EXPECT_FLOAT_EQ(popupItem->getScale(), 0.9f);
+    EXPECT_FLOAT_EQ(child(T::kTagHouseAdInstall)->getScale(), 0.9f);
+    const float boxLeft = c.x - 0.9f * 180;
+    const float boxBottom = 0.55f * window.height - 0.9f * 110;
+    expectAt(child(T::kTagHouseAdInstall),
+             {boxLeft + 0.55f * 0.9f * 120, boxBottom + 0.3f * 0.9f * 36}, "install");
+    expectAt(child(T::kTagHouseAdClose),
+             {c.x + 0.9f * 180, 0.55f * window.height + 0.9f * 110 - 0.5f * 0.9f * 32}, "close");
+    expectAt(child(T::kTagHouseAdPopup), {c.x, 0.5f * window.height}, "popup");
+}
+
+TEST_F(TitleLayerTest, LeavingDropsItsListenersAndTheLastTitleUnloadsItsSheet) {
+    ASSERT_NE(show(), nullptr);
+    engine::EventDispatcher* events = harness.director().getEventDispatcher();
+    harness.runScene(engine::Scene::create());
+    title = nullptr;
+    harness.advanceFrames(2);
+    host.takeCalls();
+    events->dispatchCustomEvent("housead");
+    events->dispatchCustomEvent("event_custom_update_coins");
+    events->dispatchCustomEvent("PermissionsResultExternalStorage", engine::Value(true));
+    harness.advanceFrames(2);
+    EXPECT_TRUE(host.calls().empty());
+    EXPECT_EQ(engine::SpriteFrameCache::getInstance()->findSpriteFrame("title_back.png"), nullptr);
+
+    // While two titles live, the first one going keeps the sheet for the second.
+    engine::RefPtr<TitleLayer> first(TitleLayer::create());
+    engine::RefPtr<TitleLayer> second(TitleLayer::create());
+    ASSERT_TRUE(first && second);
+    first.reset();
+    harness.advanceFrames(1);  // the release pool lets go of both
+    EXPECT_NE(engine::SpriteFrameCache::getInstance()->findSpriteFrame("title_back.png"), nullptr);
+    second.reset();
+    harness.advanceFrames(1);
+    EXPECT_EQ(engine::SpriteFrameCache::getInstance()->findSpriteFrame("title_back.png"), nullptr);
+}
+
+TEST_F(TitleLayerTest, AMissingSheetYieldsNoTitle) {
+    engine::FileUtils::getInstance()->setSearchPaths({"fonts", "sounds"});
+    qvtest::LogCapture log;
+    EXPECT_EQ(TitleLayer::create(), nullptr);
+    EXPECT_TRUE(log.contains("title screen could not be built"));
+}
+
+}  // namespace
