@@ -26,6 +26,7 @@
 
 namespace engine {
 class DrawNode;
+class EventCustom;
 class MotionStreak;
 class Sprite;
 }  // namespace engine
@@ -150,6 +151,41 @@ public:
     std::array<std::vector<FilledPolygon*>, kCourseCount> filledPolygons;
     std::array<std::vector<engine::Sprite*>, kCourseCount> coins;
     std::array<std::vector<engine::Vec2>, kCourseCount> savePoints;
+
+    // ---- collision and bounce; death, continue and revive -------------------------------
+    /// The ball part of losing it: stopped, hidden, burst, enemies and touches frozen.
+    void resetPlayerValues();
+    /// Shows and refreshes the lines around the ball's new place and finds its course.
+    void updateLinesWhenRetry();
+    /// Starts the rewarded video; true when it started.
+    bool showVideoAd();
+    /// The continue granted by a watched video: a heart back, then the ball revives.
+    void rewardAfterWatchVideo();
+    /// Listener of "Video_Completed" (the event is not read).
+    void coinBonusCallBack(engine::EventCustom* event);
+
+    // ---- level loading and course recycling ---------------------------------------------
+    // Children made from the level (tag = z-order unless noted).
+    static constexpr int kFilledPolygonTag = 6;
+    static constexpr int kBufferLineTag = 8;
+    static constexpr int kCourseLineTag = 9;
+    static constexpr int kStartLineZOrder = 10;  // tag kCourseLineTag
+    static constexpr int kEnemyTag = 10;
+    static constexpr int kCoinTag = 15;
+    /// The level file, with the sample type in place of the number.
+    static constexpr const char* kLevelFileFormat = "data/samplelc%d.tmx";
+
+    /// The last step of the objects pass: once the ball has left the course furthest behind
+    /// (its walls hidden), that course is set down ahead of the others; moving left undoes
+    /// it course by course. Does nothing while `recyclingBusy` or when the level's course
+    /// lines are not the start line followed by two walls of each course in order.
+    void recycleCourses();
+    /// Moves everything of course `course` (1 to 3) but its walls' nodes by `dx` along x:
+    /// buffer lines, wall points, save points, enemies (stopped), polygons and coins (made
+    /// collectable again).
+    void shiftCourse(int course, float dx);
+    /// Whether the loaded course lines have the layout recycling relies on.
+    bool coursesRecyclable = false;
 
 protected:
     GameLayer() = default;

@@ -1,5 +1,397 @@
 // The play field's level loading and course recycling.
 #include "Game/GameLayer.h"
 
-// Until the level is read a field has no course: the ball falls freely.
-void GameLayer::initLevels() {}
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Game/Object/EnemySprite.h"
+#include "Game/Object/LineObject.h"
+#include "Game/Object/PRKit/PRFilledPolygon.h"
+#include "Game/Object/PlayerObject.h"
+#include "Utils/GameManager.h"
+#include "Utils/GameViewHelper.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/io/TmxMap.h"
+#include "engine/render/TextureCache.h"
+#include "engine/sprite/Sprite.h"
+
+namespace {
+
+constexpr const char* kLogTag = "level";
+constexpr const char* kPatternImage = "pattern_bg.png";
+constexpr const char* kCoinFrame = "main_coin.png";
+/// A tile enemy drawn with this frame is a placeholder in the editor, not an enemy.
+constexpr const char* kPlaceholderEnemyFrame = "main_box.png";
+/// Longest step between two vertices of a line, in points. The collision tests sample
+/// every step of the lines near the ball about once per point, and the longest step also
+/// sets how far around the ball they look: a longer one is no level we ship, only a file
+/// that would stall every frame.
+constexpr float kLongestLineStep = 4096.0f;
+
+using engine::Value;
+using engine::ValueMap;
+using engine::Vec2;
+
+// ---- reading the map ------------------------------------------------------------------
+
+enum class GroupKind { Background, SavePoint, StartPoint, Enemy, StartLine, Lines };
+
+struct GroupRole {
+    GroupKind kind;
+    int course;  ///< 1 to 3, or 0 for none
+};
+
+GroupRole roleOfGroup(const std::string& name) {
+    struct Entry {
+        const char* name;
+        GroupRole role;
+    };
+    static constexpr Entry kRoles[] = {
+        {"Background", {GroupKind::Background, 1}},  {"Background2", {GroupKind::Background, 2}},
+        {"Background3", {GroupKind::Background, 3}}, {"SavePoint1", {GroupKind::SavePoint, 1}},
+        {"SavePoint2", {GroupKind::SavePoint, 2}},   {"SavePoint3", {GroupKind::SavePoint, 3}},
+        {"StartPoint", {GroupKind::StartPoint, 0}},  {"Enemy1", {GroupKind::Enemy, 1}},
+        {"Enemy2", {GroupKind::Enemy, 2}},           {"Enemy3", {GroupKind::Enemy, 3}},
+        {"start", {GroupKind::StartLine, 0}},        {"course1", {GroupKind::Lines, 1}},
+        {"course2", {GroupKind::Lines, 2}},          {"course3", {GroupKind::Lines, 3}},
+    };
+    for (const Entry& entry : kRoles)
+        if (name == entry.name) return entry.role;
+    // Lines and coins of a group without a course are still shown.
+    return {GroupKind::Lines, 0};
+}
+
+const Value* find(const ValueMap& object, const char* key) {
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &it->second;
+}
+
+bool has(const ValueMap& object, const char* key) {
+    return find(object, key) != nullptr;
+}
+
+float number(const ValueMap& object, const char* key, float fallback = 0.0f) {
+    const Value* value = find(object, key);
+    return value ? value->asFloat() : fallback;
+}
+
+std::string text(const ValueMap& object, const char* key) {
+    const Value* value = find(object, key);
+    return value ? value->asString() : std::string();
+}
+
+/// The polyline's vertices as written (pixels, y down, relative to the object).
+std::vector<Vec2> fileVertices(const ValueMap& object) {
+    std::vector<Vec2> vertices;
+    const Value* points = find(object, "polylinePoints");
+    if (!points || points->getType() != Value::Type::Vector) return vertices;
+    for (const Value& point : points->asValueVector()) {
+        if (point.getType() != Value::Type::Map) continue;
+        vertices.push_back({number(point.asValueMap(), "x"), number(point.asValueMap(), "y")});
+    }
+    return vertices;
+}
+
+float longestSegment(const std::vector<Vec2>& points) {
+    float longest = 0.0f;
+    for (size_t i = 1; i < points.size(); ++i)
+        longest = std::max(longest, points[i - 1].distance(points[i]));
+    return longest;
+}
+
+/// What every object of the map is converted with.
+struct LevelReader {
+    GameLayer& field;
+    const engine::TmxMap& map;
+    std::string fileName;         ///< as the game names it, for log lines
+    float pointsPerPixel = 1.0f;  // s: 1 / content scale factor
+    Vec2 ratio{1.0f, 1.0f};       // (rx, ry)
+    float patternHeight = 0.0f;
+    engine::Texture2D* pattern = nullptr;
+
+    /// Line, polygon and save-point vertices: (vx·s, −(vy·s)·ry).
+    std::vector<Vec2> localPoints(const ValueMap& object) const {
+        std::vector<Vec2> points = fileVertices(object);
+        for (Vec2& p : points) p = {p.x * pointsPerPixel, -(p.y * pointsPerPixel) * ratio.y};
+        return points;
+    }
+
+    void skipped(const ValueMap& object, const std::string& group, const char* why) const {
+        const Value* id = find(object, "id");
+        QV_LOGW(kLogTag, "%s: group \"%s\", object %d skipped: %s", fileName.c_str(), group.c_str(),
+                id ? id->asInt() : 0, why);
+    }
+
+    void readGroup(const engine::TmxObjectGroup& group) {
+        const GroupRole role = roleOfGroup(group.name);
+        for (const Value& entry : group.objects) {
+            if (entry.getType() != Value::Type::Map) continue;
+            const ValueMap& object = entry.asValueMap();
+            const Vec2 at{number(object, "x"), number(object, "y")};
+            switch (role.kind) {
+                case GroupKind::Background:
+                    addPolygon(object, at, role.course);
+                    break;
+                case GroupKind::SavePoint:
+                    addSavePoints(object, at, role.course);
+                    break;
+                case GroupKind::StartPoint:
+                    break;
+                case GroupKind::Enemy:
+                    addEnemy(object, at, role.course);
+                    break;
+                case GroupKind::StartLine:
+                case GroupKind::Lines:
+                    addLineOrCoin(object, group.name, at, role);
+                    break;
+            }
+        }
+    }
+
+    void addPolygon(const ValueMap& object, Vec2 at, int course) {
+        std::vector<Vec2> points = localPoints(object);
+        if (points.empty() || !pattern) return;
+        // The outline is drawn from its first vertex; the pattern's half height below it
+        // keeps the texture's seam off the ground line.
+        const Vec2 reference = points.front();
+        for (Vec2& p : points) p = {p.x - reference.x, p.y + patternHeight / 2.0f};
+        FilledPolygon* polygon = FilledPolygon::create(pattern, points, false);
+        if (!polygon) return;
+        polygon->setPosition(field.courseXOffset + at.x + reference.x,
+                             at.y * ratio.y - patternHeight / 2.0f);
+        field.addChild(polygon, GameLayer::kFilledPolygonTag, GameLayer::kFilledPolygonTag);
+        polygon->setVisible(false);
+        field.filledPolygons[static_cast<size_t>(course - 1)].push_back(polygon);
+    }
+
+    void addSavePoints(const ValueMap& object, Vec2 at, int course) {
+        for (const Vec2& p : localPoints(object))
+            field.savePoints[static_cast<size_t>(course - 1)].push_back(
+                {p.x + at.x + field.courseXOffset, p.y + at.y});
+    }
+
+    void addEnemy(const ValueMap& object, Vec2 at, int course) {
+        const float speed = has(object, "speed") ? number(object, "speed") : 1.0f;
+        const Value* gidValue = find(object, "gid");
+        const int gid = gidValue ? std::max(0, gidValue->asInt()) : 0;
+
+        std::string ringFrame;
+        float lift = 0.0f;
+        if (gid != 0) {
+            const ValueMap& tile = map.getPropertiesForGID(static_cast<std::uint32_t>(gid));
+            ringFrame = text(tile, "fileName");
+            if (ringFrame.empty() || ringFrame == kPlaceholderEnemyFrame) return;
+            engine::Sprite* ring = engine::Sprite::createWithSpriteFrameName(ringFrame);
+            if (!ring) return;  // the frame cache has named the missing frame
+            lift = ring->getContentSize().height;
+        }
+
+        EnemySprite* enemy = EnemySprite::create();
+        if (!enemy) return;
+        if (gid == 0) {
+            // Path enemies keep the file's y-down direction; the enemy mirrors it itself.
+            std::vector<Vec2> path = fileVertices(object);
+            for (Vec2& p : path) p = p * pointsPerPixel;
+            enemy->setListPoint(path);
+            enemy->setEnemyType(ENEMY_LINE);
+        } else {
+            enemy->setEnemyType(ENEMY_CIRCLE);
+            enemy->setNameCircle(ringFrame);
+        }
+        enemy->setPosition(field.courseXOffset + at.x, at.y + lift);
+        field.addChild(enemy, GameLayer::kEnemyTag, GameLayer::kEnemyTag);
+        enemy->buildEnemy();
+        enemy->setSpeedFactor(speed);
+        enemy->setVisible(false);
+        field.enemies[static_cast<size_t>(course - 1)].push_back(enemy);
+    }
+
+    void addLineOrCoin(const ValueMap& object, const std::string& group, Vec2 at, GroupRole role) {
+        const std::string name = text(object, "name");
+        if (name == "coin") return addCoin(at, role.course);
+        if (name == "enemy") return;
+
+        const std::vector<Vec2> points = localPoints(object);
+        if (points.empty()) return;
+        const float longest = longestSegment(points);
+        if (longest > kLongestLineStep) return skipped(object, group, "a step is too long");
+        field.segmentWindow = std::max(field.segmentWindow, longest);
+        LineObject* line = LineObject::create();
+        if (!line) return;
+        line->setPosition(field.courseXOffset + at.x * ratio.x, at.y * ratio.y);
+        line->setLineWidth(field.defaultLineWidth);
+
+        if (role.kind == GroupKind::StartLine) {
+            line->setIsStartLine(true);
+            line->setNoRoundPoint(true);
+            line->setlineCourse(LineObject::kStartLineCourse);
+            line->setPolylinePoints(points);
+            field.courseLines.push_back(line);
+            field.startLine = line;
+            const std::vector<Vec2> placed = line->getPolylinePoints();
+            if (!placed.empty())
+                field.startHeight =
+                    placed.size() < 2 ? placed[0].y : (placed[0].y + placed[1].y) / 2;
+            field.addChild(line, GameLayer::kStartLineZOrder, GameLayer::kCourseLineTag);
+            return;
+        }
+
+        const bool buffer = has(object, "isBufferLine");
+        line->setisBufferLine(buffer);
+        if (buffer) line->setisCheckVertex(has(object, "isCheckVertex"));
+        if (role.course != 0) line->setlineCourse(role.course);
+        line->setPolylinePoints(points);
+        // Only the start line follows the screen's width ratio.
+        line->setPositionX(field.courseXOffset + at.x);
+        if (buffer) {
+            field.addChild(line, GameLayer::kBufferLineTag, GameLayer::kBufferLineTag);
+            if (role.course != 0)
+                field.bufferLines[static_cast<size_t>(role.course - 1)].push_back(line);
+        } else {
+            field.addChild(line, GameLayer::kCourseLineTag, GameLayer::kCourseLineTag);
+            field.courseLines.push_back(line);
+        }
+        const std::vector<Vec2> placed = line->getPolylinePoints();
+        if (!placed.empty() && placed.front().x > field.visibleSize.width) line->setVisible(false);
+    }
+
+    void addCoin(Vec2 at, int course) {
+        engine::Sprite* coin = engine::Sprite::createWithSpriteFrameName(kCoinFrame);
+        if (!coin) return;
+        coin->setPosition(field.courseXOffset + at.x, at.y + coin->getContentSize().height);
+        field.addChild(coin, GameLayer::kCoinTag, GameLayer::kCoinTag);
+        // A coin outside the three courses is scenery: in no list, so never collected.
+        if (course != 0) field.coins[static_cast<size_t>(course - 1)].push_back(coin);
+    }
+};
+
+/// Recycling indexes the course lines by position: the start line, then two walls of
+/// course 1, two of course 2 and two of course 3.
+bool hasRecyclableLayout(const std::vector<LineObject*>& lines) {
+    static constexpr std::array<int, 7> kCourses{LineObject::kStartLineCourse, 1, 1, 2, 2, 3, 3};
+    if (lines.size() != kCourses.size()) return false;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i]->getlineCourse() != kCourses[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+void GameLayer::initLevels() {
+    char fileName[64];
+    std::snprintf(fileName, sizeof fileName, kLevelFileFormat,
+                  GameManager::getInstance()->getSampleType());
+    const float contentScale = engine::Director::getInstance()->getContentScaleFactor();
+    engine::TmxMap map;
+    // The reader has logged why; the field stays without a course and the ball falls freely.
+    if (!map.initWithFile(fileName, contentScale)) return;
+
+    const Value& width = map.getProperty("DefaultLineWidth");
+    defaultLineWidth = width.isNull() ? 0.0f : width.asFloat();
+    if (!std::isfinite(defaultLineWidth)) defaultLineWidth = 0.0f;
+
+    LevelReader reader{*this, map, fileName};
+    reader.pointsPerPixel = 1.0f / contentScale;
+    reader.ratio = GameViewHelper::scaleRatio();
+    reader.pattern = engine::TextureCache::getInstance()->addImage(kPatternImage);
+    // Without the picture (logged by the cache) the backgrounds are left out.
+    engine::Sprite* patternSprite =
+        reader.pattern ? engine::Sprite::createWithTexture(reader.pattern) : nullptr;
+    if (patternSprite) reader.patternHeight = patternSprite->getContentSize().height;
+
+    for (const engine::TmxObjectGroup& group : map.getObjectGroups()) reader.readGroup(group);
+    for (LineObject* line : courseLines) courseLinePoints.push_back(line->getPolylinePoints());
+
+    coursesRecyclable = hasRecyclableLayout(courseLines);
+    if (!coursesRecyclable)
+        QV_LOGW(kLogTag,
+                "%s: the course lines are not the start line and two walls each of course1, "
+                "course2 and course3 in order; the courses will not be recycled",
+                fileName);
+}
+
+// ---- course recycling -----------------------------------------------------------------
+
+void GameLayer::shiftCourse(int course, float dx) {
+    if (course < 1 || course > kCourseCount) return;
+    const auto index = static_cast<size_t>(course - 1);
+    for (LineObject* line : bufferLines[index]) line->setPositionX(line->getPositionX() + dx);
+    updateListPointArray(2 * course - 1, dx);
+    updateListPointArray(2 * course, dx);
+    for (engine::Vec2& point : savePoints[index]) point.x += dx;
+    for (EnemySprite* enemy : enemies[index]) {
+        enemy->setPositionX(enemy->getPositionX() + dx);
+        enemy->stopMove();
+    }
+    for (FilledPolygon* polygon : filledPolygons[index])
+        polygon->setPositionX(polygon->getPositionX() + dx);
+    for (engine::Sprite* coin : coins[index]) {
+        // A fly-up still running would put the coin back where it was taken and hide it.
+        coin->stopAllActions();
+        coin->setOpacity(255);
+        coin->setVisible(true);
+        coin->setPositionX(coin->getPositionX() + dx);
+    }
+}
+
+void GameLayer::recycleCourses() {
+    if (recyclingBusy || !coursesRecyclable || !player) return;
+    recyclingBusy = true;
+    const auto firstX = [this](int entry) {
+        return courseLinePoints[static_cast<size_t>(entry)].front().x;
+    };
+    const auto lastX = [this](int entry) {
+        return courseLinePoints[static_cast<size_t>(entry)].back().x;
+    };
+    // Moves the line to `x` and, when it is the course's first wall, the course with it.
+    const auto placeFirstWall = [this](LineObject* line, int course, float x) {
+        line->setisResetPosition(true);
+        const float dx = x - line->getPositionX();
+        line->setPositionX(x);
+        shiftCourse(course, dx);
+    };
+
+    int found = 0;
+    const float vx = player->getspeedP().x;
+    for (LineObject* line : courseLines) {
+        const int course = line->getlineCourse();
+        if (line->isVisible() || course == LineObject::kStartLineCourse) continue;
+        if (vx > 0 && course == nextCourse) {
+            // Ahead: after the end of the course that precedes it in the cycle 1, 2, 3.
+            const int before = course == 1 ? 3 : course - 1;
+            if (++found == 2) {
+                nextCourse = nextCourse == 3 ? 1 : nextCourse + 1;
+                ++lapCount;
+                line->setPositionX(lastX(2 * before));
+            } else if (!line->getisResetPosition()) {
+                placeFirstWall(line, course, lastX(2 * before - 1));
+            }
+        } else if (vx < 0 && nextCourse == 1 && lapCount != 0 && course == 3) {
+            // Back: course 3 returns in front of course 1.
+            if (++found == 2) {
+                nextCourse = 3;
+                --lapCount;
+                line->setPositionX(firstX(2) - line->getDistanceLine());
+            } else if (!line->getisResetPosition()) {
+                placeFirstWall(line, 3, firstX(1) - line->getDistanceLine());
+            }
+        } else if (vx < 0 && course == nextCourse - 1) {
+            // Back: course 1 returns in front of course 2, or course 2 in front of course 3.
+            const int after = course + 1;
+            if (++found == 2) {
+                --nextCourse;
+                --lapCount;
+                line->setPositionX(firstX(2 * after) - line->getDistanceLine());
+            } else if (!line->getisResetPosition()) {
+                placeFirstWall(line, course, firstX(2 * after - 1) - line->getDistanceLine());
+            }
+        }
+        if (found == 2) break;
+    }
+    recyclingBusy = false;
+}

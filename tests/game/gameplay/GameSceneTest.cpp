@@ -236,7 +236,11 @@ TEST_F(GameSceneTest, TheCameraSnapsOntoTheBallAndThenEasesTowardIt) {
     EXPECT_NEAR(snapped.y, 0.5f * v.height, 1e-3f);
 
     // During play the view follows a falling ball: it ends closer to the middle than a
-    // camera that stood still would leave it.
+    // camera that stood still would leave it. The course is taken away so the ball falls
+    // freely instead of landing on the start line.
+    field->courseLines.clear();
+    field->courseLinePoints.clear();
+    field->coursesRecyclable = false;
     harness.tap({300, 300});
     harness.tap({300, 300});
     harness.advanceFrames(60);

@@ -1,0 +1,363 @@
+// A lost ball: the burst and freeze, the revive point, revival, and the continue offer.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Game/ContinuePopup.h"
+#include "Game/InputLayer.h"
+#include "Utils/PrivateUserDefault.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/actions/Sequence.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/draw/DrawNode.h"
+#include "engine/draw/MotionStreak.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/ui/Menu.h"
+#include "tests/game/collision/FieldFixture.h"
+
+namespace {
+
+using engine::Vec2;
+
+struct Notice {
+    std::string message, title;
+};
+
+class RecordingPresenter final : public engine::MessageBoxPresenter {
+public:
+    explicit RecordingPresenter(std::vector<Notice>& notices) : shown(notices) {}
+    void showMessageBox(const std::string& message, const std::string& title) override {
+        shown.push_back({message, title});
+    }
+
+private:
+    std::vector<Notice>& shown;
+};
+
+class DeathTest : public qvtest::FieldFixture {
+protected:
+    void SetUp() override {
+        FieldFixture::SetUp();
+        engine::setMessageBoxPresenter(std::make_unique<RecordingPresenter>(notices));
+    }
+    void TearDown() override {
+        engine::setMessageBoxPresenter(nullptr);
+        FieldFixture::TearDown();
+    }
+
+    int audioCalls(const std::string& name) const {
+        int count = 0;
+        for (const engine::AudioCall& call : audioBackend->calls())
+            if (call.name == name) ++count;
+        return count;
+    }
+    /// Starts the run (the first release) and drops the ball with a stroke far from it.
+    void startRun() {
+        harness.tap({300, 300});
+        harness.drag({1000, 600}, {1050, 600}, 2);
+    }
+    /// Loses the ball and waits out the heart, the fade and the revival.
+    void loseAndRevive() {
+        field->playerDie();
+        harness.advanceSeconds(2.3f);
+    }
+    /// With hearts gone and a best score the run came close to: the offer on screen.
+    ContinuePopup* offered() {
+        PrivateUserDefault::setNormalBestScore(1, 10);
+        harness.tap({300, 300});  // starts the run
+        loseAndRevive();
+        loseAndRevive();
+        field->playerDie();
+        harness.advanceSeconds(1.3f);
+        auto* popup = dynamic_cast<ContinuePopup*>(scene->getChildByTag(20));
+        EXPECT_NE(popup, nullptr);
+        if (!popup) return nullptr;
+        EXPECT_EQ(popup->getLocalZOrder(), 20);
+        EXPECT_FALSE(popup->isVisible()) << "hidden for 0.9 s";
+        harness.advanceSeconds(1.0f);
+        EXPECT_TRUE(popup->isVisible());
+        return popup;
+    }
+    /// Presses the offer's button (0 no, 1 yes) with a real tap.
+    void press(ContinuePopup* popup, size_t index) {
+        engine::Menu* menu = popup->getButtons();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->getChildren().size(), 2u);
+        engine::Node* button = menu->getChildren()[index];
+        harness.tap(menu->convertToWorldSpace(button->getPosition()));
+    }
+
+    std::vector<Notice> notices;
+};
+
+TEST_F(DeathTest, TheBallComesBackAtTheNearestSavePointAtOrBehindIt) {
+    struct Case {
+        const char* what;
+        int course;
+        Vec2 ball;
+        std::vector<Vec2> course1, course2;
+        Vec2 expected;
+    };
+    const Vec2 fallback{777, 333};
+    const std::vector<Case> cases = {
+        {"nearest behind; ahead never, however close",
+         1,
+         {1000, 300},
+         {{500, 300}, {900, 250}, {1001, 300}, {950, 800}},
+         {},
+         {900, 250}},
+        {"level with the ball counts", 1, {1000, 300}, {{1000, 0}, {600, 300}}, {}, {1000, 0}},
+        {"none within 999: the fallback", 1, {1000, 300}, {{0, 300}}, {}, fallback},
+        {"no save points: the fallback", 1, {1000, 300}, {}, {}, fallback},
+        {"over the start line: course 1's", 4, {1000, 300}, {{800, 300}}, {{990, 300}}, {800, 300}},
+        {"course 2: its own", 2, {1000, 300}, {{990, 300}}, {{800, 300}}, {800, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshField();
+        field->currentCourse = c.course;
+        field->savePoints[0] = c.course1;
+        field->savePoints[1] = c.course2;
+        field->fallbackRevivePoint = fallback;
+        ball->setPosition(c.ball);
+        ball->setIsAlive(true);
+        field->playerDie();
+        EXPECT_EQ(ball->getPosition(), c.expected);
+        EXPECT_EQ(field->motionStreak->getPosition(), c.expected);
+        scene->reviveOnceHeart();  // keeps the run going for the next case
+    }
+}
+
+TEST_F(DeathTest, ALostBallBurstsFreezesTheFieldCostsAHeartAndRevivesWaitingForAStroke) {
+    startRun();
+    ASSERT_TRUE(field->playing);
+    EnemySprite* enemy = addEnemy(1, ball->getPosition() + Vec2{300, 300});
+    enemy->startMove();
+    field->strokeActive = true;
+    field->strokeSamples = {{1, 2}};
+    field->bufferContact = true;
+    audioBackend->clearCalls();
+
+    // Due half a second into the loss: the frozen field holds it until the revival.
+    bool probeRan = false;
+    field->runAction(engine::Sequence::create(engine::DelayTime::create(0.45f),
+                                              engine::CallFunc::create([&] { probeRan = true; })));
+    const Vec2 lostAt = ball->getPosition();
+    field->playerDie();
+    EXPECT_FALSE(field->isUpdateScheduled());
+    EXPECT_TRUE(field->strokeNode->isEmpty());
+    EXPECT_EQ(effectsPlayed("SE_dead.mp3"), 1);
+    EXPECT_EQ(audioCalls("pauseMusic"), 1);
+    EXPECT_FALSE(ball->getIsAlive());
+    EXPECT_FALSE(ball->isVisible());
+    EXPECT_EQ(ball->getspeedP(), Vec2{});
+    EXPECT_EQ(ball->getcollisionForce(), Vec2{});
+    EXPECT_EQ(ball->getprevCollisionForce(), Vec2{});
+    EXPECT_FALSE(field->motionStreak->isVisible());
+    EXPECT_EQ(field->strokeStart, Vec2{});
+    EXPECT_EQ(field->strokeEnd, Vec2{});
+    EXPECT_TRUE(field->strokeSamples.empty());
+    EXPECT_TRUE(enemy->getPauseMovement());
+    EXPECT_FALSE(field->getInputLayer()->isTouchEnabled());
+    EXPECT_EQ(scene->getHeartsLeft(), 2);
+    engine::Node* burst = field->getChildByTag(16);
+    ASSERT_NE(burst, nullptr);
+    EXPECT_EQ(burst->getLocalZOrder(), 16);
+    EXPECT_EQ(burst->getPosition(), lostAt);
+
+    // The shake ends with the field at rest and frozen; the burst has played and gone.
+    harness.advanceSeconds(0.5f);
+    EXPECT_EQ(field->getPosition(), Vec2{});
+    EXPECT_EQ(field->getChildByTag(16), nullptr);
+    harness.advanceSeconds(0.5f);
+    EXPECT_FALSE(probeRan);
+
+    // The heart (1.2 s) and the fade to black (0.75 s): revived where it was placed.
+    const Vec2 revivedAt = ball->getPosition();
+    harness.advanceSeconds(1.1f);
+    EXPECT_TRUE(ball->getIsAlive());
+    EXPECT_TRUE(ball->isVisible());
+    EXPECT_TRUE(field->motionStreak->isVisible());
+    EXPECT_FALSE(field->playing);
+    EXPECT_FALSE(field->bufferContact);
+    EXPECT_TRUE(field->isUpdateScheduled());
+    EXPECT_FALSE(enemy->getPauseMovement());
+    EXPECT_TRUE(field->getInputLayer()->isTouchEnabled());
+    EXPECT_GE(audioCalls("resumeMusic"), 1);
+    EXPECT_TRUE(field->secondPositionHistory.empty());
+    EXPECT_TRUE(field->thirdPositionHistory.empty());
+    harness.advanceSeconds(0.2f);
+    EXPECT_TRUE(probeRan) << "resumed";
+
+    // It hangs there until the next finished stroke.
+    harness.advanceFrames(30);
+    EXPECT_EQ(ball->getPosition(), revivedAt);
+    harness.drag({1000, 600}, {1050, 600}, 2);
+    harness.advanceFrames(10);
+    EXPECT_LT(ball->getPositionY(), revivedAt.y);
+}
+
+TEST_F(DeathTest, WithoutACloseBestScoreTheLastHeartEndsTheRun) {
+    struct Case {
+        const char* what;
+        long long best;
+        int64_t score;
+    };
+    for (const Case c : {Case{"no best score", 0, 0}, Case{"more than 20 below", 100, 79}}) {
+        SCOPED_TRACE(c.what);
+        PrivateUserDefault::setNormalBestScore(1, c.best);
+        scene = GameScene::createWithGameMode(GameMode::Normal);
+        harness.runScene(scene);
+        harness.advanceFrames(1);
+        field = scene->getGameLayer();
+        ball = field->getPlayer();
+        freshField();
+        scene->setScore(c.score);
+        loseAndRevive();
+        loseAndRevive();
+        EXPECT_FALSE(scene->getIsGameOver());
+        field->playerDie();
+        harness.advanceSeconds(1.3f);
+        EXPECT_TRUE(scene->getIsGameOver());
+        EXPECT_EQ(scene->getChildByTag(20), nullptr);
+    }
+}
+
+TEST_F(DeathTest, TheOfferDeclinedEndsTheRun) {
+    ContinuePopup* popup = offered();
+    ASSERT_NE(popup, nullptr);
+    for (int tag : {0, 1, 2}) {
+        engine::Node* child = popup->getChildByTag(tag);
+        ASSERT_NE(child, nullptr) << tag;
+        EXPECT_EQ(child->getLocalZOrder(), tag);
+    }
+    // While shown it takes every touch: the pause button below does nothing.
+    engine::Menu* pauseMenu = scene->getPauseMenu();
+    ASSERT_NE(pauseMenu, nullptr);
+    ASSERT_FALSE(pauseMenu->getChildren().empty());
+    harness.tap(pauseMenu->convertToWorldSpace(pauseMenu->getChildren()[0]->getPosition()));
+    EXPECT_EQ(scene->getChildByTag(GameScene::kPauseLayerTag), nullptr);
+
+    audioBackend->clearCalls();
+    press(popup, 0);
+    EXPECT_EQ(effectsPlayed("SE_Button.mp3"), 1);
+    EXPECT_EQ(scene->getChildByTag(20), nullptr);
+    EXPECT_TRUE(scene->getIsGameOver());
+    EXPECT_TRUE(field->runEnded);
+}
+
+TEST_F(DeathTest, AcceptingWithoutAVideoExplainsWhyAndLeavesTheRunHalted) {
+    struct Case {
+        const char* what;
+        bool connected, available, started;
+        const char* title;
+        const char* message;
+    };
+    for (const Case c : {
+             Case{"offline", false, true, true, "インターネットに\n接続できませんでした。",
+                  "接続を確認してお試しください。"},
+             Case{"no video to show", true, false, true, "動画を表示できませんでした。",
+                  "時間を置いて再度お試しください。"},
+             Case{"the video did not start", true, true, false, "動画を表示できませんでした。",
+                  "時間を置いて再度お試しください。"},
+         }) {
+        SCOPED_TRACE(c.what);
+        scene = GameScene::createWithGameMode(GameMode::Normal);
+        harness.runScene(scene);
+        harness.advanceFrames(1);
+        field = scene->getGameLayer();
+        ball = field->getPlayer();
+        freshField();
+        notices.clear();
+        host.connected = c.connected;
+        host.videoAvailable = c.available;
+        host.videoStarted = c.started;
+        ContinuePopup* popup = offered();
+        ASSERT_NE(popup, nullptr);
+        audioBackend->clearCalls();
+        press(popup, 1);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].title, c.title);
+        EXPECT_EQ(notices[0].message, c.message);
+        EXPECT_EQ(scene->getChildByTag(20), nullptr);
+        EXPECT_GE(audioCalls("resumeMusic"), 1);
+        EXPECT_FALSE(PrivateUserDefault::getValue(PrivateUserDefault::kIsPause, false));
+        harness.advanceSeconds(1.0f);
+        EXPECT_FALSE(scene->getIsGameOver());
+        EXPECT_FALSE(ball->getIsAlive());
+        EXPECT_FALSE(ball->isVisible());
+    }
+}
+
+TEST_F(DeathTest, AWatchedVideoGivesAHeartBackAndRevivesTheBall) {
+    host.connected = host.videoAvailable = host.videoStarted = true;
+    ContinuePopup* popup = offered();
+    ASSERT_NE(popup, nullptr);
+    const Vec2 revivePoint = ball->getPosition();
+    press(popup, 1);
+    EXPECT_EQ(host.countCalls("showVideoAdStir"), 1);
+    EXPECT_TRUE(PrivateUserDefault::getValue(PrivateUserDefault::kIsPause, false));
+    EXPECT_TRUE(notices.empty());
+    EXPECT_FALSE(ball->getIsAlive());
+
+    // The host's report arrives as the event; what the host said about it does not matter.
+    engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
+    events->dispatchCustomEvent("Video_Completed");
+    EXPECT_EQ(scene->getHeartsLeft(), 1);
+    EXPECT_EQ(scene->getContinuesUsed(), 1);
+    EXPECT_TRUE(ball->getIsAlive());
+    EXPECT_TRUE(ball->isVisible());
+    EXPECT_EQ(ball->getPosition(), revivePoint);
+    EXPECT_FALSE(field->playing);
+    EXPECT_TRUE(field->isUpdateScheduled());
+    EXPECT_TRUE(PrivateUserDefault::getValue(PrivateUserDefault::kIsPause, false))
+        << "cleared only when the application comes back to the foreground";
+
+    // A repeated report finds no lost ball: no second heart.
+    events->dispatchCustomEvent("Video_Completed");
+    EXPECT_EQ(scene->getHeartsLeft(), 1);
+    EXPECT_EQ(scene->getContinuesUsed(), 1);
+    EXPECT_FALSE(scene->getIsGameOver());
+}
+
+TEST_F(DeathTest, BackInPlayTheLinesAroundTheBallAreShownAndItsCourseFound) {
+    // Course 1 behind the revive point, course 2 around it, course 3 ahead; buffer lines of
+    // every course are refreshed, not only those of the course the ball was lost in.
+    auto line = [](float fromX, float toX, float y) {
+        std::vector<Vec2> points;
+        for (float x = fromX; x <= toX; x += 100) points.push_back({x, y});
+        return points;
+    };
+    field->segmentWindow = 100;
+    addCourseLine(4, line(-3000, -2500, 300));
+    LineObject* wall1 = addCourseLine(1, line(-2400, -1500, 500));
+    addCourseLine(1, line(-2400, -1500, 100));
+    LineObject* wall2 = addCourseLine(2, line(-1400, 1400, 500));
+    LineObject* wall2b = addCourseLine(2, line(-1400, 1400, 100));
+    LineObject* wall3 = addCourseLine(3, line(1500, 2400, 500));
+    LineObject* buffer1 = addBufferLine(1, line(-2400, -1500, 300));
+    LineObject* buffer3 = addBufferLine(3, line(700, 900, 300));
+    for (LineObject* l : {wall1, wall2, wall2b, buffer1, buffer3}) l->setVisible(false);
+    wall1->setVisible(true);
+    wall1->setisResetPosition(true);
+    field->currentCourse = 1;
+    ball->setPosition(0, 300);
+
+    field->updateLinesWhenRetry();
+    EXPECT_EQ(field->currentCourse, 2);
+    EXPECT_TRUE(wall2->isVisible());
+    EXPECT_TRUE(wall2b->isVisible());
+    EXPECT_FALSE(wall1->isVisible()) << "behind the view";
+    EXPECT_FALSE(wall1->getisResetPosition());
+    EXPECT_FALSE(wall3->isVisible()) << "beyond 0.65 of the view ahead";
+    EXPECT_TRUE(buffer3->isVisible()) << "course 3's buffer line within reach";
+    EXPECT_FALSE(buffer1->isVisible());
+    EXPECT_TRUE(ball->getIsAlive()) << "no death test here";
+}
+
+}  // namespace

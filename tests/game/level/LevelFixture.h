@@ -1,0 +1,140 @@
+#pragma once
+// A play field on the game's real screen geometry (a 1136 x 640 frame, design 568 x 320 with
+// content scale 2, unless a test picks another), with a scratch settings file, a silent
+// audio backend and the play scene's sprite sheets. Levels written by a test are served in
+// place of "data/samplelc<n>.tmx" through an overlay on the disk.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/GameLayer.h"
+#include "Utils/GameManager.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/io/DiskFileSource.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/TextureCache.h"
+#include "engine/sprite/SpriteFrameCache.h"
+#include "tests/game/support/RecordingHost.h"
+#include "tests/game/support/SettingsSandbox.h"
+#include "tests/support/ScenarioHarness.h"
+
+namespace qvtest {
+
+/// The disk, except for files whose full path ends with one of the given names.
+class OverlayFileSource final : public engine::FileSource {
+public:
+    std::map<std::string, std::string> files;  // path suffix -> content
+
+    bool isFile(const std::string& path) const override {
+        return overlay(path) || disk.isFile(path);
+    }
+    bool readAll(const std::string& path, std::vector<std::uint8_t>& out,
+                 std::string& reason) const override {
+        if (const std::string* content = overlay(path)) {
+            out.assign(content->begin(), content->end());
+            return true;
+        }
+        return disk.readAll(path, out, reason);
+    }
+    std::string absoluteRoot(const std::string& path) const override {
+        return disk.absoluteRoot(path);
+    }
+
+private:
+    const std::string* overlay(const std::string& path) const {
+        for (const auto& [suffix, content] : files)
+            if (path.size() >= suffix.size() &&
+                path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return &content;
+        return nullptr;
+    }
+    engine::DiskFileSource disk;
+};
+
+class LevelFixture : public ::testing::Test {
+protected:
+    /// Sample type under which a test's own level is served.
+    static constexpr int kTestLevel = 7;
+
+    LevelFixture() : installed(host) {
+        auto backend = std::make_unique<engine::NullAudioBackend>(true);
+        engine::AudioPlayer::getInstance()->setBackend(std::move(backend));
+        engine::AudioPlayer::getInstance()->setFileResolver(
+            [](const std::string& name) { return name; });
+    }
+    ~LevelFixture() override {
+        GameManager::getInstance()->setSampleType(1);
+        engine::FileUtils::getInstance()->setFileSource(nullptr);
+        engine::AudioPlayer::getInstance()->setBackend(nullptr);
+        engine::AudioPlayer::getInstance()->setFileResolver({});
+        engine::SpriteFrameCache::destroyInstance();
+        engine::TextureCache::destroyInstance();
+    }
+
+    /// The game's geometry for a frame of `frame` pixels and a design height of `height`
+    /// points, then the resources; sizes in points follow the content scale.
+    void useScreen(engine::Size frame, float designHeight, float contentScale) {
+        harness.director().setFrameSize(frame.width, frame.height);
+        harness.director().setContentScaleFactor(contentScale);
+        harness.setDesignResolution(designHeight * frame.width / frame.height, designHeight);
+        engine::SpriteFrameCache::destroyInstance();
+        engine::TextureCache::destroyInstance();
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        files->setResourceRoot("Resources");
+        files->setSearchPaths({"images", "data", "fonts", "sounds"});
+        auto source = std::make_unique<OverlayFileSource>();
+        overlay = source.get();
+        files->setFileSource(std::move(source));
+        engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+        sheetsLoaded = frames->addSpriteFramesWithFile("main_gameimage.plist") &&
+                       frames->addSpriteFramesWithFile("help_gameimage.plist");
+    }
+
+    void SetUp() override {
+        useScreen({1136, 640}, 320, 2);
+        ASSERT_TRUE(sheetsLoaded);
+    }
+
+    /// Serves `tmx` as the level the next field loads.
+    void serveLevel(const std::string& tmx) {
+        overlay->files["Resources/data/samplelc7.tmx"] = tmx;
+        GameManager::getInstance()->setSampleType(kTestLevel);
+    }
+
+    /// A new field on a running scene (its update is not started).
+    GameLayer* makeField() {
+        engine::Scene* scene = engine::Scene::create();
+        GameLayer* field = GameLayer::create();
+        if (!scene || !field) return nullptr;
+        scene->addChild(field);
+        harness.runScene(scene);
+        return field;
+    }
+
+    ScenarioHarness harness{{1136, 640}};
+    SettingsSandbox settings;
+    RecordingHost host;
+    RecordingHost::Installed installed;
+    OverlayFileSource* overlay = nullptr;
+    bool sheetsLoaded = false;
+};
+
+/// A map of `heightTiles` rows of 32-pixel tiles around the given object groups.
+inline std::string tmxMap(const std::string& groups, int heightTiles = 20,
+                          const std::string& extra = "") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<map version=\"1.8\" orientation=\"orthogonal\" renderorder=\"right-down\" "
+           "width=\"100\" height=\"" +
+           std::to_string(heightTiles) + "\" tilewidth=\"32\" tileheight=\"32\" infinite=\"0\">\n" +
+           extra + groups + "</map>\n";
+}
+
+}  // namespace qvtest
