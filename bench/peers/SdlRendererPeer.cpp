@@ -22,26 +22,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/SpriteSimulation.h"
+
 namespace {
 
-constexpr int kWidth = 1136, kHeight = 640;
-constexpr int kWarmupFrames = 120;
+using spritebench::Body;
+using spritebench::kHeight;
+using spritebench::kWarmupFrames;
+using spritebench::kWidth;
+using spritebench::processCpuSeconds;
+using spritebench::Random;
 constexpr float kPi = 3.14159265358979323846f;
-
-struct Random {
-    uint32_t state = 0x2545F491u;
-    uint32_t next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-    float u() { return static_cast<float>(next() >> 8) / 16777216.0f; }
-};
-
-struct Body {
-    float x, y, vx, vy, rot, vrot;
-};
 
 struct Options {
     std::string driver = "opengl";
@@ -84,19 +75,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
 // 32 x 32 straight-alpha RGBA: a disc of radius 15 with a one-pixel soft edge, RGB a
 // left-to-right ramp of (255, 190, 90) everywhere, alpha included or not.
 SDL_Texture* makeCircleTexture(SDL_Renderer* renderer) {
-    std::vector<uint8_t> pixels(32 * 32 * 4);
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            const float dx = x + 0.5f - 16.0f, dy = y + 0.5f - 16.0f;
-            const float alpha = std::clamp(15.5f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-            const float ramp = x / 31.0f;
-            uint8_t* p = &pixels[(y * 32 + x) * 4];
-            p[0] = static_cast<uint8_t>(std::lround(255 * ramp));
-            p[1] = static_cast<uint8_t>(std::lround(190 * ramp));
-            p[2] = static_cast<uint8_t>(std::lround(90 * ramp));
-            p[3] = static_cast<uint8_t>(std::lround(255 * alpha));
-        }
-    }
+    const std::vector<uint8_t> pixels = spritebench::circlePixels();
     SDL_Texture* texture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 32, 32);
     if (!texture) return nullptr;
@@ -104,43 +83,6 @@ SDL_Texture* makeCircleTexture(SDL_Renderer* renderer) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     return texture;
-}
-
-void initBodies(std::vector<Body>& bodies, Random& random) {
-    for (Body& b : bodies) {
-        b.x = 16 + random.u() * (1136 - 32);
-        b.y = 16 + random.u() * (640 - 32);
-        b.vx = random.u() * 10 - 5;
-        b.vy = random.u() * 10 - 5;
-        b.rot = random.u() * 360;
-        b.vrot = random.u() * 10 - 5;
-    }
-}
-
-void step(std::vector<Body>& bodies, Random& random) {
-    for (Body& b : bodies) {
-        b.x += b.vx;
-        b.y += b.vy;
-        b.vy += 0.5f;
-        b.rot += b.vrot;
-        b.rot = std::fmod(b.rot, 360.0f);
-        if (b.rot < 0) b.rot += 360.0f;
-        if (b.x > 1120) {
-            b.vx = -b.vx;
-            b.x = 1120;
-        } else if (b.x < 16) {
-            b.vx = -b.vx;
-            b.x = 16;
-        }
-        if (b.y > 624) {
-            b.vy *= -0.85f;
-            b.y = 624;
-            if (random.u() > 0.5f) b.vy -= random.u() * 6;
-        } else if (b.y < 16) {
-            b.vy = 0;
-            b.y = 16;
-        }
-    }
 }
 
 // SDL's y grows downward like the simulation's, and a positive angle turns clockwise on
@@ -169,12 +111,6 @@ void drawCopyEx(SDL_Renderer* renderer, SDL_Texture* texture, const std::vector<
         const SDL_FRect dst{b.x - half, b.y - half, 2 * half, 2 * half};
         SDL_RenderCopyExF(renderer, texture, nullptr, &dst, b.rot, nullptr, SDL_FLIP_NONE);
     }
-}
-
-double processCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 double steadySeconds() {
@@ -231,8 +167,7 @@ int main(int argc, char** argv) {
     const bool draws = options.variant != "update";
     for (int n : options.counts) {
         Random random;
-        std::vector<Body> bodies(static_cast<size_t>(n));
-        initBodies(bodies, random);
+        std::vector<Body> bodies = spritebench::makeBodies(n, random);
         std::vector<SDL_Vertex> vertices;
         std::vector<int> indices;
         if (options.mode == "geometry") {
@@ -251,7 +186,7 @@ int main(int argc, char** argv) {
             SDL_Event event;
             while (SDL_PollEvent(&event)) {
             }
-            step(bodies, random);
+            spritebench::step(bodies, random);
             if (draws) {
                 SDL_SetRenderDrawColor(renderer, 24, 26, 38, 255);
                 SDL_RenderClear(renderer);
@@ -270,25 +205,13 @@ int main(int argc, char** argv) {
             last = now;
         }
         const double cpuMs = (processCpuSeconds() - cpuStart) * 1000.0 / options.timedFrames;
-        std::vector<double> sorted = frameTimes;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t count = sorted.size();
-        const double median =
-            count % 2 ? sorted[count / 2] : (sorted[count / 2 - 1] + sorted[count / 2]) / 2;
-        const size_t rank = static_cast<size_t>(std::ceil(0.95 * static_cast<double>(count)));
-        const double p95 = sorted[std::max<size_t>(rank, 1) - 1];
+        const spritebench::FrameSummary summary = spritebench::summarize(frameTimes);
         std::printf(
             "impl=%s variant=%s n=%d ms_per_frame_median=%.3f ms_per_frame_p95=%.3f "
             "cpu_ms_per_frame=%.3f\n",
-            impl.c_str(), options.variant.c_str(), n, median, p95, cpuMs);
-        double checksum = 0;
-        for (size_t i = 0; i < bodies.size(); ++i) {
-            const Body& b = bodies[i];
-            checksum +=
-                (double(b.x) + 3.0 * double(b.y) + 7.0 * double(b.rot)) * double((i % 13) + 1);
-        }
+            impl.c_str(), options.variant.c_str(), n, summary.medianMs, summary.p95Ms, cpuMs);
         std::printf("impl=%s variant=%s n=%d checksum=%.6f\n", impl.c_str(),
-                    options.variant.c_str(), n, checksum);
+                    options.variant.c_str(), n, spritebench::checksum(bodies));
         std::fflush(stdout);
     }
 

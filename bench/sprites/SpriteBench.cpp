@@ -26,41 +26,19 @@
 #include "engine/render/Texture2D.h"
 #include "engine/sprite/Sprite.h"
 #include "platform/desktop/shell/Window.h"
+#include "bench/common/SpriteSimulation.h"
 
 namespace {
 
-constexpr int kWidth = 1136, kHeight = 640;
-constexpr int kWarmupFrames = 120;
-
-struct Random {
-    uint32_t state = 0x2545F491u;
-    uint32_t next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-    float u() { return static_cast<float>(next() >> 8) / 16777216.0f; }
-};
-
-struct Body {
-    float x, y, vx, vy, rot, vrot;
-};
+using spritebench::Body;
+using spritebench::kHeight;
+using spritebench::kWarmupFrames;
+using spritebench::kWidth;
+using spritebench::processCpuSeconds;
+using spritebench::Random;
 
 engine::Texture2D* makeCircleTexture() {
-    std::vector<uint8_t> pixels(32 * 32 * 4);
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            const float dx = x + 0.5f - 16.0f, dy = y + 0.5f - 16.0f;
-            const float alpha = std::clamp(15.5f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-            const float ramp = x / 31.0f;
-            uint8_t* p = &pixels[(y * 32 + x) * 4];
-            p[0] = static_cast<uint8_t>(std::lround(255 * ramp));
-            p[1] = static_cast<uint8_t>(std::lround(190 * ramp));
-            p[2] = static_cast<uint8_t>(std::lround(90 * ramp));
-            p[3] = static_cast<uint8_t>(std::lround(255 * alpha));
-        }
-    }
+    const std::vector<uint8_t> pixels = spritebench::circlePixels();
     // Straight alpha with (source alpha, one minus source alpha) blending, as defined.
     engine::Texture2D* texture =
         engine::Texture2D::createWithRgba(pixels.data(), 32, 32, /*premultiplyAlpha=*/false);
@@ -68,38 +46,6 @@ engine::Texture2D* makeCircleTexture() {
         texture->setTexParameters({engine::TexParam::kLinear, engine::TexParam::kLinear,
                                    engine::TexParam::kClampToEdge, engine::TexParam::kClampToEdge});
     return texture;
-}
-
-void step(std::vector<Body>& bodies, Random& random) {
-    for (Body& b : bodies) {
-        b.x += b.vx;
-        b.y += b.vy;
-        b.vy += 0.5f;
-        b.rot += b.vrot;
-        b.rot = std::fmod(b.rot, 360.0f);
-        if (b.rot < 0) b.rot += 360.0f;
-        if (b.x > 1120) {
-            b.vx = -b.vx;
-            b.x = 1120;
-        } else if (b.x < 16) {
-            b.vx = -b.vx;
-            b.x = 16;
-        }
-        if (b.y > 624) {
-            b.vy *= -0.85f;
-            b.y = 624;
-            if (random.u() > 0.5f) b.vy -= random.u() * 6;
-        } else if (b.y < 16) {
-            b.vy = 0;
-            b.y = 16;
-        }
-    }
-}
-
-double processCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
 }  // namespace
@@ -155,15 +101,7 @@ int main(int argc, char** argv) {
 
     for (int n : counts) {
         Random random;
-        std::vector<Body> bodies(static_cast<size_t>(n));
-        for (Body& b : bodies) {
-            b.x = 16 + random.u() * (1136 - 32);
-            b.y = 16 + random.u() * (640 - 32);
-            b.vx = random.u() * 10 - 5;
-            b.vy = random.u() * 10 - 5;
-            b.rot = random.u() * 360;
-            b.vrot = random.u() * 10 - 5;
-        }
+        std::vector<Body> bodies = spritebench::makeBodies(n, random);
         engine::Scene* scene = engine::Scene::create();
         engine::Node* parent = engine::Node::create();
         scene->addChild(parent);
@@ -190,7 +128,7 @@ int main(int argc, char** argv) {
             SDL_Event event;
             while (SDL_PollEvent(&event)) {
             }
-            step(bodies, random);
+            spritebench::step(bodies, random);
             for (size_t i = 0; i < bodies.size(); ++i) {
                 // The simulation's y grows downward; the engine's grows upward.
                 sprites[i]->setPosition(bodies[i].x, kHeight - bodies[i].y);
@@ -212,26 +150,13 @@ int main(int argc, char** argv) {
             last = now;
         }
         const double cpuMs = (processCpuSeconds() - cpuStart) * 1000.0 / timedFrames;
-        std::vector<double> sorted = frameTimes;
-        std::sort(sorted.begin(), sorted.end());
-        const double median = sorted.size() % 2
-                                  ? sorted[sorted.size() / 2]
-                                  : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
-        const size_t rank =
-            static_cast<size_t>(std::ceil(0.95 * static_cast<double>(sorted.size())));
-        const double p95 = sorted[std::max<size_t>(rank, 1) - 1];
+        const spritebench::FrameSummary summary = spritebench::summarize(frameTimes);
         std::printf(
             "impl=quindlevarsol variant=%s n=%d ms_per_frame_median=%.3f ms_per_frame_p95=%.3f "
             "cpu_ms_per_frame=%.3f draw_calls=%u\n",
-            variant.c_str(), n, median, p95, cpuMs, drawCalls);
-        double checksum = 0;
-        for (size_t i = 0; i < bodies.size(); ++i) {
-            const Body& b = bodies[i];
-            checksum +=
-                (double(b.x) + 3.0 * double(b.y) + 7.0 * double(b.rot)) * double((i % 13) + 1);
-        }
+            variant.c_str(), n, summary.medianMs, summary.p95Ms, cpuMs, drawCalls);
         std::printf("impl=quindlevarsol variant=%s n=%d checksum=%.6f\n", variant.c_str(), n,
-                    checksum);
+                    spritebench::checksum(bodies));
         std::fflush(stdout);
     }
     engine::Director::destroyInstance();
