@@ -23,6 +23,7 @@
 #include "engine/core/Scene.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
+#include "tests/game/support/TouchProbe.h"
 
 namespace {
 
@@ -137,21 +138,7 @@ struct EventCounter {
     int count = 0;
 };
 
-/// Claims every touch that reaches it, so a test can see whether a touch got through.
-class TouchProbe : public engine::Layer {
-public:
-    static TouchProbe* create() {
-        auto* probe = new (std::nothrow) TouchProbe();
-        const bool ok = probe && probe->init();
-        if (ok) probe->setTouchEnabled(true);
-        return engine::createdOrNull(probe, ok);
-    }
-    bool onTouchBegan(engine::Touch*, engine::Event*) override {
-        ++touches;
-        return true;
-    }
-    int touches = 0;
-};
+using qvtest::TouchProbe;
 
 TEST(DesktopHost, RewardedVideoBlocksTouchesThenCompletesThroughTheCallback) {
     qvtest::ScenarioHarness harness;

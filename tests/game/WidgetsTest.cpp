@@ -12,27 +12,14 @@
 #include "tests/game/support/TestFrames.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
+#include "tests/game/support/TouchProbe.h"
 
 namespace {
 
 constexpr engine::Color3B kWhite{255, 255, 255};
 constexpr engine::Color3B kGrey{166, 166, 166};
 
-/// Claims every touch that reaches it, to see whether a touch got through.
-class TouchProbe : public engine::Layer {
-public:
-    static TouchProbe* create() {
-        auto* probe = new (std::nothrow) TouchProbe();
-        const bool ok = probe && probe->init();
-        if (ok) probe->setTouchEnabled(true);
-        return engine::createdOrNull(probe, ok);
-    }
-    bool onTouchBegan(engine::Touch*, engine::Event*) override {
-        ++touches;
-        return true;
-    }
-    int touches = 0;
-};
+using qvtest::TouchProbe;
 
 class WidgetsTest : public ::testing::Test {
 protected:

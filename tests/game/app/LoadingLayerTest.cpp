@@ -20,6 +20,7 @@
 #include "engine/ui/Menu.h"
 #include "tests/game/app/AppFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/game/support/TouchProbe.h"
 
 namespace {
 
@@ -27,21 +28,7 @@ using engine::Vec2;
 
 constexpr int kOverlayTag = 28;
 
-/// Stands for the title under the panel: counts the touches that reach it.
-class TouchProbe : public engine::Layer {
-public:
-    static TouchProbe* create() {
-        auto* probe = new (std::nothrow) TouchProbe();
-        const bool ok = probe && probe->init();
-        if (ok) probe->setTouchEnabled(true);
-        return engine::createdOrNull(probe, ok);
-    }
-    bool onTouchBegan(engine::Touch*, engine::Event*) override {
-        ++touches;
-        return true;
-    }
-    int touches = 0;
-};
+using qvtest::TouchProbe;
 
 /// A plain scene standing in for the title, with a touch probe under a loading panel
 /// added as the title adds it.

@@ -28,6 +28,7 @@
 #include "tests/game/support/SettingsSandbox.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
+#include "tests/game/support/TouchProbe.h"
 
 namespace {
 
@@ -37,21 +38,7 @@ using G = GachaLayer;
 constexpr int kOverlayZ = 28;
 constexpr engine::Color4B kDarkText{26, 24, 23, 255};
 
-/// Claims every touch that reaches it, to see whether a touch got past the gacha.
-class TouchProbe : public engine::Layer {
-public:
-    static TouchProbe* create() {
-        auto* probe = new (std::nothrow) TouchProbe();
-        const bool ok = probe && probe->init();
-        if (ok) probe->setTouchEnabled(true);
-        return engine::createdOrNull(probe, ok);
-    }
-    bool onTouchBegan(engine::Touch*, engine::Event*) override {
-        ++touches;
-        return true;
-    }
-    int touches = 0;
-};
+using qvtest::TouchProbe;
 
 void expectAt(const engine::Node* node, Vec2 expected, const char* what) {
     ASSERT_NE(node, nullptr) << what;

@@ -25,6 +25,7 @@
 #include "tests/game/support/SettingsSandbox.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
+#include "tests/game/support/TouchProbe.h"
 
 namespace {
 
@@ -41,21 +42,7 @@ constexpr float kCellSide = 72;
 constexpr float kBackWidth = 84;
 constexpr float kBackHeight = 40;
 
-/// Claims every touch that reaches it, to see whether a touch got through the overlay.
-class TouchProbe : public engine::Layer {
-public:
-    static TouchProbe* create() {
-        auto* probe = new (std::nothrow) TouchProbe();
-        const bool ok = probe && probe->init();
-        if (ok) probe->setTouchEnabled(true);
-        return engine::createdOrNull(probe, ok);
-    }
-    bool onTouchBegan(engine::Touch*, engine::Event*) override {
-        ++touches;
-        return true;
-    }
-    int touches = 0;
-};
+using qvtest::TouchProbe;
 
 /// The game's sheets as start-up loads them, a fresh installation, a silent audio backend
 /// that records, and a host that records; the screen is opened as the title opens it.
