@@ -163,6 +163,9 @@ public:
     void rewardAfterWatchVideo();
     /// Listener of "Video_Completed" (the event is not read).
     void coinBonusCallBack(engine::EventCustom* event);
+    // The objects pass's per-frame selections, kept so their storage is reused each frame.
+    std::vector<EnemySprite*> nearEnemies;
+    std::vector<FilledPolygon*> nearPolygons;
 
     // ---- level loading and course recycling ---------------------------------------------
     // Children made from the level (tag = z-order unless noted).

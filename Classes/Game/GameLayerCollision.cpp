@@ -309,19 +309,18 @@ void GameLayer::checkCollisionForPlayerWithObjects() {
     const float win = segmentWindow;
 
     // Enemies of the ball's course and the nearest ones of its neighbours.
-    std::vector<EnemySprite*> nearEnemies;
     const auto& e1 = enemies[0];
     const auto& e2 = enemies[1];
     const auto& e3 = enemies[2];
     if (currentCourse == 2) {
-        nearEnemies = e2;
+        nearEnemies.assign(e2.begin(), e2.end());
         if (!e3.empty()) nearEnemies.push_back(e3.front());
     } else if (currentCourse == 3) {
-        nearEnemies = e3;
+        nearEnemies.assign(e3.begin(), e3.end());
         if (e2.size() >= 2) nearEnemies.push_back(e2[e2.size() - 2]);
         if (!e1.empty()) nearEnemies.push_back(e1.front());
     } else {
-        nearEnemies = e1;
+        nearEnemies.assign(e1.begin(), e1.end());
     }
     for (EnemySprite* enemy : nearEnemies) {
         if (!enemy) continue;
@@ -340,20 +339,19 @@ void GameLayer::checkCollisionForPlayerWithObjects() {
     }
 
     // Scenery: the course's polygons and the neighbouring ends of the other courses.
-    std::vector<FilledPolygon*> nearPolygons;
     const auto& p1 = filledPolygons[0];
     const auto& p2 = filledPolygons[1];
     const auto& p3 = filledPolygons[2];
     if (currentCourse == 2) {
-        nearPolygons = p2;
+        nearPolygons.assign(p2.begin(), p2.end());
         if (!p3.empty()) nearPolygons.push_back(p3.front());
         if (!p1.empty()) nearPolygons.push_back(p1.back());
     } else if (currentCourse == 3) {
-        nearPolygons = p3;
+        nearPolygons.assign(p3.begin(), p3.end());
         if (p2.size() >= 2) nearPolygons.push_back(p2[p2.size() - 2]);
         if (!p1.empty()) nearPolygons.push_back(p1.front());
     } else {
-        nearPolygons = p1;
+        nearPolygons.assign(p1.begin(), p1.end());
         if (!p2.empty()) nearPolygons.push_back(p2.front());
         if (!p3.empty()) nearPolygons.push_back(p3.back());
     }
