@@ -1,5 +1,6 @@
 #include "Scenes/ClearLayer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <new>
@@ -51,6 +52,8 @@ constexpr const char* kCoinsChangedEvent = "event_custom_update_coins";
 constexpr float kLeaveFadeSeconds = 0.8f;
 // The widest score shown at full size.
 constexpr const char* kScoreWidthProbe = "9999";
+// Least room between the heading and the top of the screen, in heading heights.
+constexpr float kHeadingTopMargin = 0.25f;
 constexpr const char* kShareScoreLead = "スコア:";
 constexpr const char* kShareText = "指先だけでリフティング！！";
 constexpr const char* kShareTags = "\n#クインドルバソル\n";
@@ -121,7 +124,7 @@ void ClearLayer::initLanscapeLayout() {
         addChild(back, kTagBackground, kTagBackground);
     }
     buildButtons(visible);
-    buildScore();
+    buildScore(visible);
     buildBank(visible);
 }
 
@@ -170,7 +173,7 @@ void ClearLayer::buildButtons(const engine::Size& visible) {
 
 // The run's distance above the replay button, fitted to the width of four digits with its
 // unit beside it, and the heading above both.
-void ClearLayer::buildScore() {
+void ClearLayer::buildScore(const engine::Size& visible) {
     const Vec2 replayAt = replayButton ? replayButton->getPosition() : Vec2{};
     const float base = replayAt.y + replayBox.size.height / 2 + 0.7f * titleBox.size.height;
 
@@ -200,8 +203,12 @@ void ClearLayer::buildScore() {
     }
 
     if (engine::Sprite* heading = engine::Sprite::createWithSpriteFrameName("result_text.png")) {
-        heading->setPosition(
-            Vec2{replayAt.x, scoreBox.getMaxY() + 1.25f * heading->getBoundingBox().size.height});
+        const float height = heading->getBoundingBox().size.height;
+        // The score font's line box reaches far above its digits, which would push the
+        // heading past the top of the screen; it stays a quarter of its height inside.
+        const float y = std::min(scoreBox.getMaxY() + 1.25f * height,
+                                 visible.height - (0.5f + kHeadingTopMargin) * height);
+        heading->setPosition(Vec2{replayAt.x, y});
         addChild(heading, kTagHeading, kTagHeading);
     }
 }

@@ -106,7 +106,7 @@ protected:
 
 private:
     void buildButtons(const engine::Size& visible);
-    void buildScore();
+    void buildScore(const engine::Size& visible);
     void buildBank(const engine::Size& visible);
     void addOverlay(engine::Node* overlay);
 

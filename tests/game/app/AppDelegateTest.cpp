@@ -7,6 +7,7 @@
 
 #include "App/SceneFlow.h"
 #include "Game/GameScene.h"
+#include "Scenes/ClearLayer.h"
 #include "Scenes/LoadingLayer.h"
 #include "Scenes/TitleLayer.h"
 #include "Utils/MenuItemSpriteFrame.h"
@@ -230,15 +231,20 @@ TEST_F(LifecycleTest, GoingToTheBackgroundFlushesTheSettings) {
     SoundManager::getInstance()->setSoundEnable(true);
 }
 
-TEST_F(LifecycleTest, EveryWayOutOfARunLeadsBackToTheTitle) {
+TEST_F(LifecycleTest, ARunLeavesForTheTitleFromThePauseMenuAndForTheResultAtItsEnd) {
     struct Case {
         const char* how;
         void (*leave)(GameScene*);
         float fadeSeconds;
+        bool toTitle;
+        const char* screenCall;
     };
     const Case cases[] = {
-        {"pause menu's title choice", [](GameScene* play) { play->titleTouched(); }, 0.8f},
-        {"end of the run", [](GameScene* play) { play->gameEnd(false); }, 0.5f + 0.3f},
+        // Counted as a visit right after a run (the first two visits would report 1 anyway).
+        {"pause menu's title choice", [](GameScene* play) { play->titleTouched(); }, 0.8f, true,
+         "onSceneEnter(1)"},
+        {"end of the run", [](GameScene* play) { play->gameEnd(false); }, 0.5f + 0.3f, false,
+         "onSceneEnter(2)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -247,9 +253,15 @@ TEST_F(LifecycleTest, EveryWayOutOfARunLeadsBackToTheTitle) {
         harness.advanceFrames(1);
         c.leave(play);
         harness.advanceSeconds(c.fadeSeconds + 0.2f);
-        EXPECT_NE(dynamic_cast<TitleLayer*>(harness.director().getRunningScene()), nullptr);
-        // Counted as a visit right after a run (the first two visits would report 1 anyway).
-        EXPECT_EQ(lastScreenCall(), "onSceneEnter(1)");
+        engine::Scene* next = harness.director().getRunningScene();
+        if (c.toTitle) {
+            EXPECT_NE(dynamic_cast<TitleLayer*>(next), nullptr);
+        } else {
+            ASSERT_NE(next, nullptr);
+            EXPECT_NE(dynamic_cast<ClearLayer*>(next->getChildByTag(ClearLayer::kResultNodeTag)),
+                      nullptr);
+        }
+        EXPECT_EQ(lastScreenCall(), c.screenCall);
         EXPECT_FALSE(settings.storedBool(PrivateUserDefault::kIsEnding, false));
     }
 }

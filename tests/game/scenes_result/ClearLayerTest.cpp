@@ -245,8 +245,11 @@ TEST_F(ClearLayerTest, LaysOutEveryElementFromTheVisibleSizeAndTheButtons) {
         EXPECT_EQ(unit.getAnchorPoint(), (Vec2{0, 0}));
         expectAt(&unit, {score.getBoundingBox().getMaxX(), base}, "unit");
         EXPECT_TRUE(showsFrame(child(C::kTagHeading), "result_text.png"));
-        expectAt(child(C::kTagHeading),
-                 {replayAt.x, score.getBoundingBox().getMaxY() + 1.25f * kHeadingHeight}, "heading");
+        // Above the score by its own height and a quarter, but never past the top of the
+        // screen: the font's line box stands well above the digits.
+        const float headingY = std::min(score.getBoundingBox().getMaxY() + 1.25f * kHeadingHeight,
+                                        v.height - 0.75f * kHeadingHeight);
+        expectAt(child(C::kTagHeading), {replayAt.x, headingY}, "heading");
 
         // Best of the normal table, whatever the mode, and the bank, top right.
         engine::Label& best = label(C::kTagBestLabel);
