@@ -24,6 +24,7 @@
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
+#include "tests/game/support/NodeChecks.h"
 #include "tests/game/support/RecordingHost.h"
 #include "tests/game/support/SettingsSandbox.h"
 #include "tests/support/LogCapture.h"
@@ -39,12 +40,7 @@ constexpr int kOverlayZ = 28;
 constexpr engine::Color4B kDarkText{26, 24, 23, 255};
 
 using qvtest::TouchProbe;
-
-void expectAt(const engine::Node* node, Vec2 expected, const char* what) {
-    ASSERT_NE(node, nullptr) << what;
-    EXPECT_NEAR(node->getPositionX(), expected.x, 0.05f) << what;
-    EXPECT_NEAR(node->getPositionY(), expected.y, 0.05f) << what;
-}
+using qvtest::expectAt;
 
 /// A fresh installation on a 1136 x 640 landscape frame (design 568 x 320 at content scale
 /// 2, as the game sets it up), the game's sheets, a recording host and a silent recording

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +28,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
+#include "tests/game/support/NodeChecks.h"
 #include "tests/game/support/RecordingHost.h"
 #include "tests/game/support/SettingsSandbox.h"
 #include "tests/support/LogCapture.h"
@@ -38,6 +38,8 @@ namespace {
 
 using engine::Vec2;
 using C = ClearLayer;
+using qvtest::expectAt;
+using qvtest::must;
 using Calls = std::vector<std::string>;
 
 constexpr engine::Color4B kDarkText{26, 24, 23, 255};
@@ -49,22 +51,6 @@ constexpr float kSmallButton = 56;
 constexpr engine::Size kReplayButton{200, 56};
 constexpr float kHeadingHeight = 30;
 constexpr float kBadgeSide = 18;
-
-/// The node a test cannot go on without; a missing one ends the run with a failure.
-template <class N>
-N& must(N* node) {
-    if (!node) {
-        ADD_FAILURE() << "a node the test needs is missing";
-        std::abort();
-    }
-    return *node;
-}
-
-void expectAt(const engine::Node* node, Vec2 expected, const char* what) {
-    ASSERT_NE(node, nullptr) << what;
-    EXPECT_NEAR(node->getPositionX(), expected.x, 0.01f) << what;
-    EXPECT_NEAR(node->getPositionY(), expected.y, 0.01f) << what;
-}
 
 bool showsFrame(const engine::Node* node, const char* frame) {
     const auto* sprite = dynamic_cast<const engine::Sprite*>(node);
