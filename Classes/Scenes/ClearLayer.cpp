@@ -146,6 +146,7 @@ void ClearLayer::buildButtons(const engine::Size& visible) {
     const engine::Size t = titleBox.size;
 
     const Vec2 rowAt{visible.width - 2.5f * t.width, 0.75f * t.height};
+    replayAt = Vec2{rowAt.x, rowAt.y + 1.75f * t.height};
     if (engine::Menu* row = engine::Menu::create(title, select, gacha, share)) {
         row->alignItemsHorizontallyWithPadding(0.15f * t.width);
         row->setPosition(rowAt);
@@ -154,9 +155,8 @@ void ClearLayer::buildButtons(const engine::Size& visible) {
     if (replay) {
         replay->setPosition(Vec2{});
         engine::Menu* menu = engine::Menu::create(replay);
-        menu->setPosition(Vec2{rowAt.x, rowAt.y + 1.75f * t.height});
+        menu->setPosition(replayAt);
         addChild(menu, kTagReplayMenu, kTagReplayMenu);
-        replayButton = menu;
     }
 
     if (!gacha || GameManager::getInstance()->getTotalCoin() <= kGachaAlertThreshold) return;
@@ -174,7 +174,6 @@ void ClearLayer::buildButtons(const engine::Size& visible) {
 // The run's distance above the replay button, fitted to the width of four digits with its
 // unit beside it, and the heading above both.
 void ClearLayer::buildScore(const engine::Size& visible) {
-    const Vec2 replayAt = replayButton ? replayButton->getPosition() : Vec2{};
     const float base = replayAt.y + replayBox.size.height / 2 + 0.7f * titleBox.size.height;
 
     ScoreLabel = engine::Label::createWithTTF(std::to_string(getScorePoint()), kFont,

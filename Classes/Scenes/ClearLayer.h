@@ -117,7 +117,9 @@ private:
     engine::Label* ScoreLabel = nullptr;
     engine::Label* ScorePtLabel = nullptr;
     engine::Sprite* gachaAlert = nullptr;
-    engine::Node* replayButton = nullptr;
+    // Boxes of the title and replay buttons, and where the replay button stands: the rest
+    // of the layout is measured from them.
     engine::Rect titleBox;
     engine::Rect replayBox;
+    engine::Vec2 replayAt;
 };

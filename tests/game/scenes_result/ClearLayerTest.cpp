@@ -619,4 +619,23 @@ TEST_F(ClearLayerTest, LoadsItsSheetWithTheScreenAndUnloadsItWhenTheScreenGoes) 
     EXPECT_NE(frames->findSpriteFrame("main_back.png"), nullptr) << "other sheets stay";
 }
 
+// Without its sheet the screen still comes up: every missing frame is named in the log and
+// only the elements drawn from it are left out.
+TEST_F(ClearLayerTest, WithoutItsSheetTheScreenStillShowsItsTexts) {
+    engine::FileUtils::getInstance()->setSearchPaths({"fonts", "sounds"});
+    qvtest::LogCapture log;
+    ASSERT_NE(enter(GameMode::Normal, 12), nullptr);
+    EXPECT_TRUE(log.contains("ending_gameimage.plist"));
+    for (const char* frame : {"result_back.png", "result_btn_replay.png", "result_text.png",
+                              "ending_icon_coin.png"})
+        EXPECT_TRUE(log.contains(frame)) << frame;
+    for (int tag : {C::kTagBackground, C::kTagHeading, C::kTagCoinIcon, C::kTagReplayMenu})
+        EXPECT_EQ(child(tag), nullptr) << "tag " << tag;
+    EXPECT_EQ(label(C::kTagScoreLabel).getString(), "12");
+    EXPECT_EQ(label(C::kTagUnitLabel).getString(), "m");
+    EXPECT_EQ(label(C::kTagBestLabel).getString(), "Best 0");
+    EXPECT_EQ(label(C::kTagCoinLabel).getString(), "0");
+    EXPECT_EQ(host.countCalls("showInterstitialAdWithCount"), 1) << "the visit still counts";
+}
+
 }  // namespace
