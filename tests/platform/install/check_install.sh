@@ -4,10 +4,11 @@
 # installed files alone, answers --version from PATH, the menu entry and the AppStream
 # file validate and name what is installed, the icons have their sizes and the font's
 # licence lies beside the font.
-#   check_install.sh BUILD_DIR VERSION
+#   check_install.sh BUILD_DIR VERSION [CMAKE]
 set -euo pipefail
 build=$1
 version=$2
+cmake=${3:-cmake}
 app_id=jp.korbastelin.Quindlevarsol
 
 fail() { echo "check_install: $*" >&2; exit 1; }
@@ -18,7 +19,7 @@ done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 prefix=$scratch/prefix
-cmake --install "$build" --prefix "$prefix" > "$scratch/install.log" || { cat "$scratch/install.log"; fail "cmake --install failed"; }
+"$cmake" --install "$build" --prefix "$prefix" > "$scratch/install.log" || { cat "$scratch/install.log"; fail "cmake --install failed"; }
 data=$prefix/share/quindlevarsol
 
 # The executable, started from a folder with no game files, on a settings folder of its own.

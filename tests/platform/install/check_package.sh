@@ -4,18 +4,19 @@
 # directly must come from a declared package, and every library ldd loads for it from a
 # declared package or one they depend on, so that installing the package on a clean
 # system brings everything it loads. The unpacked executable must then start.
-#   check_package.sh BUILD_DIR
+#   check_package.sh BUILD_DIR [CPACK]
 set -euo pipefail
 build=$1
+cpack=${2:-cpack}
 
 fail() { echo "check_package: $*" >&2; exit 1; }
-for tool in cpack dpkg-deb dpkg-query readelf ldd; do
+for tool in "$cpack" dpkg-deb dpkg-query readelf ldd; do
   command -v "$tool" >/dev/null || { echo "check_package: $tool is not installed"; exit 77; }
 done
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" > "$scratch/cpack.log" 2>&1 ||
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" > "$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log"; fail "cpack failed"; }
 debs=("$scratch"/out/quindlevarsol_*.deb)
 [ -f "${debs[0]}" ] || fail "cpack made no quindlevarsol_*.deb"
