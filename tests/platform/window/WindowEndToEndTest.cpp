@@ -322,6 +322,37 @@ bool stillRunning(Process& process) {
     return !process.waitFor(std::chrono::milliseconds(300));
 }
 
+/// Ends `game` the way the close button does (SDL turns SIGTERM into a quit) and reads the
+/// screenshot it writes on the way out.
+bool closeAndReadShot(Process& game, const std::string& shot, const std::string& log,
+                      engine::Image& image) {
+    ::kill(game.pid(), SIGTERM);
+    if (!game.waitFor(std::chrono::seconds(30)) || game.exitCode != 0) {
+        ADD_FAILURE() << "the game did not quit cleanly: " << readAll(log);
+        return false;
+    }
+    if (!image.initWithFile(shot, false)) {
+        ADD_FAILURE() << "no screenshot: " << readAll(log);
+        return false;
+    }
+    return true;
+}
+
+/// The demo launched again on the same settings folder, without --size, for 90 frames: the
+/// picture of its last frame.
+bool nextLaunchShot(const fs::path& dir, const std::string& display, engine::Image& image) {
+    const std::string next = (dir / "next.png").string(), log = (dir / "next.log").string();
+    Process game({QV_EXECUTABLE, "--demo", "--data-dir", dir.string(), "--frames", "90",
+                  "--screenshot", next},
+                 gameEnvironment(display), log);
+    if (!game.waitFor(std::chrono::seconds(60)) || game.exitCode != 0 ||
+        !image.initWithFile(next, false)) {
+        ADD_FAILURE() << "the next launch failed: " << readAll(log);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 TEST(WindowEndToEnd, AResizedWindowKeepsTheLayoutScaledAndIsKeptForTheNextLaunch) {
@@ -361,12 +392,8 @@ TEST(WindowEndToEnd, AResizedWindowKeepsTheLayoutScaledAndIsKeptForTheNextLaunch
         EXPECT_TRUE(stillRunning(game)) << readAll(log);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-        ::kill(game.pid(), SIGTERM);  // the close button's quit: screenshot, window kept
-        ASSERT_TRUE(game.waitFor(std::chrono::seconds(30)));
-        ASSERT_EQ(game.exitCode, 0) << readAll(log);
-
         engine::Image image;
-        ASSERT_TRUE(image.initWithFile(shot, false)) << readAll(log);
+        ASSERT_TRUE(closeAndReadShot(game, shot, log, image));
         // The capture is the frame as shown: the start layout, scaled, not stretched.
         ASSERT_EQ(image.getWidth(), 1598);
         ASSERT_EQ(image.getHeight(), 900);
@@ -384,14 +411,8 @@ TEST(WindowEndToEnd, AResizedWindowKeepsTheLayoutScaledAndIsKeptForTheNextLaunch
     }
 
     // The next launch lays itself out for 1600 x 900, as start-up does.
-    const std::string next = (dir / "next.png").string();
-    Process game({QV_EXECUTABLE, "--demo", "--data-dir", dir.string(), "--frames", "90",
-                  "--screenshot", next},
-                 gameEnvironment(server.display), log);
-    ASSERT_TRUE(game.waitFor(std::chrono::seconds(60)));
-    ASSERT_EQ(game.exitCode, 0) << readAll(log);
     engine::Image image;
-    ASSERT_TRUE(image.initWithFile(next, false)) << readAll(log);
+    ASSERT_TRUE(nextLaunchShot(dir, server.display, image));
     ASSERT_EQ(image.getWidth(), 1600);
     ASSERT_EQ(image.getHeight(), 900);
     expectDemoLayout(image, 1600, 900, 1.0f, 1.0f);
@@ -418,12 +439,9 @@ TEST(WindowEndToEnd, F11GoesFullScreenAndTheChoiceIsKept) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         ASSERT_EQ(run(xdotool + "windowfocus --sync " + window + " key F11"), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        ::kill(game.pid(), SIGTERM);
-        ASSERT_TRUE(game.waitFor(std::chrono::seconds(30)));
-        ASSERT_EQ(game.exitCode, 0) << readAll(log);
-        EXPECT_NE(readAll(log).find("full screen on"), std::string::npos) << readAll(log);
         engine::Image image;
-        ASSERT_TRUE(image.initWithFile(shot, false)) << readAll(log);
+        ASSERT_TRUE(closeAndReadShot(game, shot, log, image));
+        EXPECT_NE(readAll(log).find("full screen on"), std::string::npos) << readAll(log);
         // The 1136 x 640 layout across the screen's width: 1280 x 721.
         EXPECT_EQ(image.getWidth(), 1280);
         EXPECT_EQ(image.getHeight(), 721);
@@ -434,14 +452,8 @@ TEST(WindowEndToEnd, F11GoesFullScreenAndTheChoiceIsKept) {
         EXPECT_NE(kept.find("<int key=\"width\">1136</int>"), std::string::npos) << kept;
     }
     // The next launch opens full screen and lays itself out for the whole screen.
-    const std::string next = (dir / "next.png").string();
-    Process game({QV_EXECUTABLE, "--demo", "--data-dir", dir.string(), "--frames", "90",
-                  "--screenshot", next},
-                 gameEnvironment(server.display), log);
-    ASSERT_TRUE(game.waitFor(std::chrono::seconds(60)));
-    ASSERT_EQ(game.exitCode, 0) << readAll(log);
     engine::Image image;
-    ASSERT_TRUE(image.initWithFile(next, false)) << readAll(log);
+    ASSERT_TRUE(nextLaunchShot(dir, server.display, image));
     EXPECT_EQ(image.getWidth(), 1280);
     EXPECT_EQ(image.getHeight(), 1024);
 
