@@ -32,6 +32,13 @@ public:
     /// The GL_VERSION and GL_RENDERER strings of the context (for the start-up log line).
     static std::string describeContext();
 
+    /// Shows the frame on a drawable surface of another size (a window resized after the
+    /// game was laid out): the frame is drawn scaled into the viewport `x, y, width,
+    /// height` (surface pixels, origin top-left) and the rest of the surface is cleared
+    /// with the frame's clear colour. Screen captures read the viewport. Until this is
+    /// called, or after a call with a size of 0, the frame covers the surface one to one.
+    void setPresentation(int surfaceWidth, int surfaceHeight, int x, int y, int width, int height);
+
 protected:
     void executeQueue() override;
     bool readFramebuffer(std::vector<uint8_t>& rgba, int& width, int& height) override;
@@ -74,6 +81,14 @@ private:
     unsigned _enabledSlots = kUnknown;
     bool _vertexBufferBound = false;
     GLuint _boundIndexBuffer = kUnknown;
+    struct Presentation {
+        int surfaceHeight = 0;
+        int x = 0, y = 0, width = 0, height = 0;  // origin top-left; width 0: none
+    };
+    Presentation _presentation;
+    /// The viewport for this frame in GL's terms (origin bottom-left).
+    void frameViewport(int& x, int& y, int& width, int& height) const;
+
     // Orthographic projection of the frame's visible rectangle, column-major.
     float _projection[16] = {};
     uint64_t _frameSerial = 0;
