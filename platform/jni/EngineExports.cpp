@@ -40,11 +40,13 @@ bool readPointers(JNIEnv* env, jintArray ids, jfloatArray xs, jfloatArray ys, co
     }
     const jsize count = env->GetArrayLength(ids);
     if (env->GetArrayLength(xs) != count || env->GetArrayLength(ys) != count) {
-        QV_LOGE(kTag, "%s: %d ids but %d x and %d y values: ignored", what,
-                static_cast<int>(count), static_cast<int>(env->GetArrayLength(xs)),
+        QV_LOGE(kTag, "%s: %d ids but %d x and %d y values: ignored", what, static_cast<int>(count),
+                static_cast<int>(env->GetArrayLength(xs)),
                 static_cast<int>(env->GetArrayLength(ys)));
         return false;
     }
+    out.clear();
+    if (count == 0) return true;
     std::vector<jint> idValues(static_cast<size_t>(count));
     std::vector<jfloat> xValues(static_cast<size_t>(count));
     std::vector<jfloat> yValues(static_cast<size_t>(count));
@@ -68,34 +70,34 @@ void forwardTouches(JNIEnv* env, jni::TouchPhase phase, jintArray ids, jfloatArr
 extern "C" {
 
 JNIEXPORT void JNICALL Java_jp_korbastelin_engine_EngineRenderer_setResourceFolder(JNIEnv* env,
-                                                                                  jclass,
-                                                                                  jstring path) {
+                                                                                   jclass,
+                                                                                   jstring path) {
     std::string text;
     if (readString(env, path, "resource folder", text)) runtime().setResourceFolder(text);
 }
 
 JNIEXPORT void JNICALL Java_jp_korbastelin_engine_EngineRenderer_setDataFolder(JNIEnv* env, jclass,
-                                                                              jstring path) {
+                                                                               jstring path) {
     std::string text;
     if (readString(env, path, "data folder", text)) runtime().setDataFolder(text);
 }
 
 JNIEXPORT void JNICALL Java_jp_korbastelin_engine_EngineRenderer_setDeviceLanguage(JNIEnv* env,
-                                                                                  jclass,
-                                                                                  jstring locale) {
+                                                                                   jclass,
+                                                                                   jstring locale) {
     std::string text;
     if (readString(env, locale, "device language", text)) runtime().setDeviceLanguage(text);
 }
 
 JNIEXPORT void JNICALL Java_jp_korbastelin_engine_EngineRenderer_surfaceCreated(JNIEnv*, jclass,
-                                                                               jint width,
-                                                                               jint height) {
+                                                                                jint width,
+                                                                                jint height) {
     runtime().surfaceCreated(width, height);
 }
 
 JNIEXPORT void JNICALL Java_jp_korbastelin_engine_EngineRenderer_surfaceChanged(JNIEnv*, jclass,
-                                                                               jint width,
-                                                                               jint height) {
+                                                                                jint width,
+                                                                                jint height) {
     runtime().surfaceChanged(width, height);
 }
 
@@ -103,18 +105,24 @@ JNIEXPORT void JNICALL Java_jp_korbastelin_engine_EngineRenderer_drawFrame(JNIEn
     runtime().drawFrame();
 }
 
-JNIEXPORT void JNICALL Java_jp_korbastelin_engine_EngineRenderer_touchesBegan(
-    JNIEnv* env, jclass, jintArray ids, jfloatArray xs, jfloatArray ys) {
+JNIEXPORT void JNICALL Java_jp_korbastelin_engine_EngineRenderer_touchesBegan(JNIEnv* env, jclass,
+                                                                              jintArray ids,
+                                                                              jfloatArray xs,
+                                                                              jfloatArray ys) {
     forwardTouches(env, jni::TouchPhase::Began, ids, xs, ys, "touches began");
 }
 
-JNIEXPORT void JNICALL Java_jp_korbastelin_engine_EngineRenderer_touchesMoved(
-    JNIEnv* env, jclass, jintArray ids, jfloatArray xs, jfloatArray ys) {
+JNIEXPORT void JNICALL Java_jp_korbastelin_engine_EngineRenderer_touchesMoved(JNIEnv* env, jclass,
+                                                                              jintArray ids,
+                                                                              jfloatArray xs,
+                                                                              jfloatArray ys) {
     forwardTouches(env, jni::TouchPhase::Moved, ids, xs, ys, "touches moved");
 }
 
-JNIEXPORT void JNICALL Java_jp_korbastelin_engine_EngineRenderer_touchesEnded(
-    JNIEnv* env, jclass, jintArray ids, jfloatArray xs, jfloatArray ys) {
+JNIEXPORT void JNICALL Java_jp_korbastelin_engine_EngineRenderer_touchesEnded(JNIEnv* env, jclass,
+                                                                              jintArray ids,
+                                                                              jfloatArray xs,
+                                                                              jfloatArray ys) {
     forwardTouches(env, jni::TouchPhase::Ended, ids, xs, ys, "touches ended");
 }
 

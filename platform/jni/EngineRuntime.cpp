@@ -35,19 +35,26 @@ private:
 
 const char* stateName(EngineRuntime::State state) {
     switch (state) {
-        case EngineRuntime::State::Loaded: return "before start-up";
-        case EngineRuntime::State::Running: return "while running";
-        case EngineRuntime::State::ShutDown: return "after shutdown";
+        case EngineRuntime::State::Loaded:
+            return "before start-up";
+        case EngineRuntime::State::Running:
+            return "while running";
+        case EngineRuntime::State::ShutDown:
+            return "after shutdown";
     }
     return "?";
 }
 
 const char* phaseName(TouchPhase phase) {
     switch (phase) {
-        case TouchPhase::Began: return "touches began";
-        case TouchPhase::Moved: return "touches moved";
-        case TouchPhase::Ended: return "touches ended";
-        case TouchPhase::Cancelled: return "touches cancelled";
+        case TouchPhase::Began:
+            return "touches began";
+        case TouchPhase::Moved:
+            return "touches moved";
+        case TouchPhase::Ended:
+            return "touches ended";
+        case TouchPhase::Cancelled:
+            return "touches cancelled";
     }
     return "touches";
 }
@@ -86,28 +93,26 @@ bool EngineRuntime::validSize(int width, int height, const char* what) {
     return false;
 }
 
-void EngineRuntime::setResourceFolder(const std::string& path) {
+bool EngineRuntime::folderAccepted(const char* what, const std::string& path) const {
     if (_state != State::Loaded) {
-        QV_LOGW(kTag, "resource folder %s: ignored (it is fixed at start-up)", stateName(_state));
-        return;
+        QV_LOGW(kTag, "%s %s: ignored (it is fixed at start-up)", what, stateName(_state));
+        return false;
     }
     if (path.empty()) {
-        QV_LOGE(kTag, "an empty resource folder: ignored");
-        return;
+        QV_LOGE(kTag, "an empty %s: ignored", what);
+        return false;
     }
-    engine::FileUtils::getInstance()->setResourceRoot(path);
+    return true;
+}
+
+void EngineRuntime::setResourceFolder(const std::string& path) {
+    if (folderAccepted("resource folder", path))
+        engine::FileUtils::getInstance()->setResourceRoot(path);
 }
 
 void EngineRuntime::setDataFolder(const std::string& path) {
-    if (_state != State::Loaded) {
-        QV_LOGW(kTag, "data folder %s: ignored (it is fixed at start-up)", stateName(_state));
-        return;
-    }
-    if (path.empty()) {
-        QV_LOGE(kTag, "an empty data folder: ignored");
-        return;
-    }
-    engine::FileUtils::getInstance()->setWritablePath(path);
+    if (folderAccepted("data folder", path))
+        engine::FileUtils::getInstance()->setWritablePath(path);
 }
 
 void EngineRuntime::setDeviceLanguage(const std::string& locale) {
@@ -262,13 +267,13 @@ void EngineRuntime::installRenderer() {
         director->setRenderer(nullptr);
         return;
     }
-    QV_LOGI(kTag, "drawing with OpenGL ES 2: %s",
-            engine::GLES2Renderer::describeContext().c_str());
+    QV_LOGI(kTag, "drawing with OpenGL ES 2: %s", engine::GLES2Renderer::describeContext().c_str());
     director->setRenderer(_glRenderer.get());
 }
 
 void EngineRuntime::releaseRenderer(bool contextLost) {
-    if (engine::Director* director = engine::Director::peekInstance()) director->setRenderer(nullptr);
+    if (engine::Director* director = engine::Director::peekInstance())
+        director->setRenderer(nullptr);
     if (!_glRenderer) return;
     if (contextLost) _glRenderer->abandonContext();
     _glRenderer.reset();

@@ -104,6 +104,8 @@ private:
     /// True when running; otherwise logs that `what` is ignored now.
     bool running(const char* what) const;
     static bool validSize(int width, int height, const char* what);
+    /// True when a folder may be set now (before start-up, not empty); otherwise logs why.
+    bool folderAccepted(const char* what, const std::string& path) const;
     void installRenderer();
     void releaseRenderer(bool contextLost);
     void cancelPointers();

@@ -37,14 +37,25 @@ std::string openSurface(int width, int height) {
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) return "EGL has no platform displays";
-    current.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    current.display =
+        getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (current.display == EGL_NO_DISPLAY || !eglInitialize(current.display, nullptr, nullptr)) {
         current = Surface{};
         return "no surfaceless EGL display (Mesa's EGL is not installed)";
     }
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                       EGL_OPENGL_ES2_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                                       EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_NONE};
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES2_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_ALPHA_SIZE,
+                                       8,
+                                       EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(current.display, configAttributes, &config, 1, &count) || count < 1) {
@@ -73,7 +84,7 @@ extern "C" {
 
 /// "" when a context is current on a `width` x `height` pbuffer, else why not.
 JNIEXPORT jstring JNICALL Java_jp_korbastelin_bridgetest_EglSurface_open(JNIEnv* env, jclass,
-                                                                        jint width, jint height) {
+                                                                         jint width, jint height) {
     const std::string failure = openSurface(width, height);
     return env->NewStringUTF(failure.c_str());
 }
@@ -86,14 +97,15 @@ JNIEXPORT void JNICALL Java_jp_korbastelin_bridgetest_EglSurface_close(JNIEnv*, 
 JNIEXPORT jstring JNICALL Java_jp_korbastelin_bridgetest_EglSurface_describe(JNIEnv* env, jclass) {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string text = std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
+    const std::string text =
+        std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
     return env->NewStringUTF(text.c_str());
 }
 
 /// The pbuffer's pixels as ARGB ints, top row first (what BufferedImage takes).
 JNIEXPORT jintArray JNICALL Java_jp_korbastelin_bridgetest_EglSurface_readPixels(JNIEnv* env,
-                                                                                jclass, jint width,
-                                                                                jint height) {
+                                                                                 jclass, jint width,
+                                                                                 jint height) {
     if (width <= 0 || height <= 0) return nullptr;
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -103,7 +115,8 @@ JNIEXPORT jintArray JNICALL Java_jp_korbastelin_bridgetest_EglSurface_readPixels
         const uint8_t* row = rgba.data() + static_cast<size_t>(height - 1 - y) * width * 4;
         for (jint x = 0; x < width; ++x) {
             const uint8_t* p = row + static_cast<size_t>(x) * 4;
-            const uint32_t pixel = 0xFF000000u | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+            const uint32_t pixel =
+                0xFF000000u | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
             argb[static_cast<size_t>(y) * width + x] = static_cast<jint>(pixel);
         }
     }

@@ -76,7 +76,8 @@ private:
 class EngineRuntimeTest : public ::testing::Test {
 protected:
     EngineRuntimeTest() : runtime([this] { return now; }) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv-runtime-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qv-runtime-XXXXXX").string();
         dataFolder = mkdtemp(pattern.data()) ? pattern : std::string();
         engine::UserDefault::getInstance()->setFilePath("");
         runtime.adoptApplication(std::make_unique<RecordingApplication>(calls));
@@ -186,7 +187,8 @@ TEST_F(EngineRuntimeTest, ANewSurfaceKeepsTheApplicationAndItsScene) {
 
 TEST_F(EngineRuntimeTest, FrameTimeIsMeasuredAndTimeAwayIsNeverOneHugeStep) {
     start();
-    const float interval = static_cast<float>(engine::Director::getInstance()->getAnimationInterval());
+    const float interval =
+        static_cast<float>(engine::Director::getInstance()->getAnimationInterval());
     EXPECT_FLOAT_EQ(frameAfter(0.0), interval) << "the first frame";
     EXPECT_FLOAT_EQ(frameAfter(0.020), 0.020f);
     EXPECT_FLOAT_EQ(frameAfter(0.033), 0.033f);

@@ -185,6 +185,7 @@ public final class RuntimeTest {
     private void malformedCallsAreRefused() {
         EngineRenderer.touchesBegan(new int[] {0, 1}, new float[] {START[0]}, new float[] {START[1]});
         EngineRenderer.touchesEnded(null, null, null);
+        EngineRenderer.touchesMoved(new int[0], new float[0], new float[0]);
         EngineRenderer.setDataFolder(null);
         EngineRenderer.setDeviceLanguage(null);
         frames(5);
