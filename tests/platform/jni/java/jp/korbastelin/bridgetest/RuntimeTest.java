@@ -28,7 +28,8 @@ import org.w3c.dom.NodeList;
  * context from Mesa the frames are really drawn (and screenshots written); without one the
  * library draws with its null renderer, and the test says so.
  *
- * <p>Arguments: the resource folder, a scratch data folder, the folder for screenshots.
+ * <p>Arguments: the resource folder, a scratch data folder, the folder for screenshots. The
+ * system property qv.renderer=null runs it without a GL context even where there is one.
  */
 public final class RuntimeTest {
     private static final int WIDTH = 1136;
@@ -63,7 +64,7 @@ public final class RuntimeTest {
         EngineRenderer.setDeviceLanguage("en-US");
         test.play();
         test.entryPointsAfterShutdownDoNothing();
-        EglSurface.close();
+        if (test.drawing) EglSurface.close();
         System.exit(test.checks.finish());
     }
 
@@ -136,7 +137,8 @@ public final class RuntimeTest {
 
     /** A surface with a GL context when Mesa gives one, else none (the null renderer). */
     private void openSurface() {
-        String failure = EglSurface.load();
+        String failure = "null".equals(System.getProperty("qv.renderer"))
+            ? "the null renderer was asked for" : EglSurface.load();
         if (failure.isEmpty()) failure = EglSurface.open(WIDTH, HEIGHT);
         drawing = failure.isEmpty();
         if (drawing) {
