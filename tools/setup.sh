@@ -11,8 +11,8 @@ packages=(
   libgles-dev libegl-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
-  # JNI bridge and its JVM test
-  default-jdk-headless
+  # JNI bridge and its JVM test (Mesa's EGL and llvmpipe give it a GL context without a window)
+  default-jdk-headless libegl-mesa0 libgl1-mesa-dri
   # end-to-end window test and screenshots (openbox: a window manager, for full screen)
   xvfb xauth xdotool imagemagick openbox
   # install and package checks (menu entry, AppStream metainfo)

@@ -139,6 +139,20 @@ std::string GLES2Renderer::describeContext() {
     return std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
 }
 
+bool GLES2Renderer::hasCurrentContext() {
+    // Without a current context the GL library answers every query with nothing.
+    return glGetString(GL_VERSION) != nullptr;
+}
+
+void GLES2Renderer::abandonContext() {
+    Texture2D::setGpuNameReleaser(nullptr);
+    Texture2D::forgetAllGpuNames();
+    for (auto& entry : _programs) entry.second->abandon();
+    _vertexBuffer = _indexBuffer = _quadIndexBuffer = _whiteTexture = 0;
+    _vertexBufferBytes = 0;
+    forgetState();
+}
+
 GLProgram* GLES2Renderer::programFor(const ShaderProgram* source) {
     if (!source) return nullptr;
     if (auto found = _programs.find(source->getId()); found != _programs.end())

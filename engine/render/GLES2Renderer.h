@@ -31,6 +31,13 @@ public:
 
     /// The GL_VERSION and GL_RENDERER strings of the context (for the start-up log line).
     static std::string describeContext();
+    /// Whether the calling thread has a current GL context at all.
+    static bool hasCurrentContext();
+
+    /// The context went away without us (a phone drops it with its surface): forgets every
+    /// GL name so that destroying this renderer makes no GL call for objects that no longer
+    /// exist (on the next context those names would be someone else's, or errors).
+    void abandonContext();
 
     /// Shows the frame on a drawable surface of another size (a window resized after the
     /// game was laid out): the frame is drawn scaled into the viewport `x, y, width,
