@@ -432,7 +432,7 @@ void GameLayer::checkCollisionForPlayerWithObjects() {
                 if (from.x > px + win) break;  // the rest lies ahead
                 continue;
             }
-            const int steps = static_cast<int>(from.distance(to)) + 100;
+            const int steps = static_cast<int>(from.distance(to)) + kWallExtraSamples;
             sampleSegment(from, to, steps, [&](const Vec2& sample) {
                 if (ball.distance(sample) <= deadly && player->getIsAlive()) playerDie();
                 return true;
