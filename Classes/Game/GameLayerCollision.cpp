@@ -583,7 +583,11 @@ void GameLayer::showPopupContinue() {
                 engine::showMessageBox(kNoVideoMessage, kNoVideoTitle);
         },
         [this](engine::Ref*) { gameEnd(); });
-    if (!popup) return;
+    // An offer that cannot be shown is an offer declined: the run must not hang.
+    if (!popup) {
+        gameEnd();
+        return;
+    }
     popup->setPosition(visibleSize.width / 2, visibleSize.height / 2);
     scene->addChild(popup, GameScene::kContinuePopupTag, GameScene::kContinuePopupTag);
     popup->setVisible(false);
