@@ -14,6 +14,7 @@
 #include "Utils/GameManager.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/NullAudioBackend.h"
+#include "engine/base/RefPtr.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
@@ -543,6 +544,7 @@ TEST_F(GachaLayerTest, AMissingPictureIsNamedOnceAndLeftOut) {
         qvtest::LogCapture log;
         gacha = open();
         ASSERT_NE(gacha, nullptr);
+        const engine::RefPtr<GachaLayer> keep(gacha);  // to see it gone after closing
         EXPECT_EQ(log.problemCount(), 1u);
         EXPECT_TRUE(log.contains(c.frame));
         EXPECT_EQ(child(c.tag), nullptr);
