@@ -800,6 +800,29 @@ TEST_F(TitleLayerTest, AMissingPictureIsNamedOnceAndLeftOut) {
     }
 }
 
+// The house advertisement without one of its pictures: one line naming it; without the
+// popup's own picture there is nothing to show, otherwise the popup still opens its page
+// and goes.
+TEST_F(TitleLayerTest, AHouseAdPictureMissingIsNamedOnceAndLeftOut) {
+    for (const char* frame : {"ad_btn_install.png", "ad_btn_close.png", "ad_pop.png"}) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(qvtest::loadSheetWithout("housead_image.plist", frame));
+        ASSERT_NE(show(), nullptr);
+        qvtest::LogCapture log;
+        harness.director().getEventDispatcher()->dispatchCustomEvent("housead");
+        EXPECT_EQ(log.problemCount(), 1u);
+        EXPECT_TRUE(log.contains(frame));
+        if (std::string(frame) == "ad_pop.png") {
+            EXPECT_EQ(child(T::kTagHouseAdPopup), nullptr);
+            continue;
+        }
+        host.takeCalls();
+        tapNode(menu(T::kTagHouseAdPopup).getChildByTag(T::kTagHouseAdPopupItem));
+        EXPECT_EQ(host.takeCalls(), (Calls{"launchWebView(housead)", "onSceneEnter(1)"}));
+        EXPECT_EQ(child(T::kTagHouseAdPopup)->getChildrenCount(), 0u) << "gone";
+    }
+}
+
 // Without its sheet the title still shows: its labels, the music, the visit reported.
 TEST_F(TitleLayerTest, WithoutItsSheetTheTitleStillShows) {
     engine::FileUtils::getInstance()->setSearchPaths({"fonts", "sounds"});
