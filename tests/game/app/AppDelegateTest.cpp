@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,15 +12,19 @@
 #include "Scenes/ClearLayer.h"
 #include "Scenes/LoadingLayer.h"
 #include "Scenes/TitleLayer.h"
+#include "Utils/GameManager.h"
 #include "Utils/MenuItemSpriteFrame.h"
 #include "Utils/PrivateUserDefault.h"
 #include "Utils/SoundManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/io/DiskFileSource.h"
 #include "engine/io/FileUtils.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Menu.h"
 #include "tests/game/app/AppFixture.h"
+#include "tests/game/support/OverlayFileSource.h"
+#include "tests/game/support/TestFrames.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -99,6 +105,54 @@ TEST_F(LaunchTest, SetsUpPathsMusicSheetsAndHostThenRunsTheTitle) {
     EXPECT_EQ(host.countCalls("onSceneEnter"), 1);
     EXPECT_EQ(host.calls().back(), "onSceneEnter(1)");
     EXPECT_EQ(log.problemCount(), 0u);
+}
+
+// One picture missing from a sheet (here the gacha button's badge, due with 20 coins) is
+// named once and the title shows without it: the launch goes on.
+TEST_F(LaunchTest, ASheetLackingAFrameStillLaunchesTheTitle) {
+    auto source = std::make_unique<qvtest::OverlayFileSource>();
+    std::vector<uint8_t> sheet;
+    std::string reason;
+    ASSERT_TRUE(
+        engine::DiskFileSource().readAll("Resources/images/title_gameimage.plist", sheet, reason))
+        << reason;
+    source->files["images/title_gameimage.plist"] =
+        qvtest::sheetTextWithout(std::string(sheet.begin(), sheet.end()), "title_icon_alert.png");
+    engine::FileUtils::getInstance()->setFileSource(std::move(source));
+    GameManager::getInstance()->setTotalCoins(20);
+
+    qvtest::LogCapture log;
+    const bool launched = app.applicationDidFinishLaunching();
+    engine::FileUtils::getInstance()->setFileSource(nullptr);
+    ASSERT_TRUE(launched);
+    auto* title = dynamic_cast<TitleLayer*>(harness.director().getRunningScene());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getGachaAlert(), nullptr);
+    EXPECT_NE(engine::SpriteFrameCache::getInstance()->findSpriteFrame("title_icon_coin.png"),
+              nullptr)
+        << "the rest of the sheet loaded";
+    EXPECT_EQ(log.problemCount(), 1u);
+    EXPECT_TRUE(log.contains("title_icon_alert.png"));
+}
+
+// "isPause" is stored while the game is away at a rewarded video; a session that ended
+// there leaves it set. No video runs at launch, so it is cleared, and the first trip away
+// from the next run opens the pause menu.
+TEST_F(LaunchTest, AnIsPauseLeftFromAnEarlierSessionIsClearedAtLaunch) {
+    PrivateUserDefault::setValue(PrivateUserDefault::kIsPause, true);
+    settings.restart();
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    EXPECT_FALSE(settings.storedBool(PrivateUserDefault::kIsPause, true));
+
+    GameScene* play = GameScene::createWithGameMode(GameMode::Normal);
+    ASSERT_NE(play, nullptr);
+    harness.runScene(play);
+    harness.advanceFrames(2);
+    play->gameStart();
+    app.applicationDidEnterBackground();
+    EXPECT_NE(play->getChildByTag(kPauseLayerTag), nullptr);
+    app.applicationWillEnterForeground();
+    EXPECT_TRUE(harness.director().isPaused());
 }
 
 /// A launched game with a play scene in front, as the loading screen leaves it.
@@ -219,6 +273,20 @@ TEST_F(LifecycleTest, BackFromTheRewardedVideoTheRunGoesOnWithoutAPauseMenu) {
     EXPECT_TRUE(trip.musicPlayingAfter);
     EXPECT_FALSE(trip.isPauseAfter);  // cleared on the way back
     EXPECT_EQ(pauseLayers(play), 0);
+}
+
+// Without a pause menu to leave it by (its pictures missing), a trip away must not leave
+// the run frozen for good: it goes on when the game comes back.
+TEST_F(LifecycleTest, WithoutAPauseMenuTheRunGoesOnAfterATripAway) {
+    GameScene* play = enterPlayScene();
+    play->gameStart();
+    for (const char* frame : {"pause_btn_title.png", "pause_btn_back.png"})
+        engine::SpriteFrameCache::getInstance()->removeSpriteFrameByName(frame);
+    const Trip trip = roundTrip();
+    EXPECT_FALSE(trip.pauseMenuShown);
+    EXPECT_TRUE(trip.pausedWhileAway);
+    EXPECT_FALSE(trip.pausedAfter);
+    EXPECT_TRUE(trip.musicPlayingAfter);
 }
 
 TEST_F(LifecycleTest, GoingToTheBackgroundFlushesTheSettings) {

@@ -362,29 +362,57 @@ TEST_F(LevelLoadingTest, AMissingOrBrokenLevelLeavesAnEmptyField) {
     }
 }
 
-// The collision tests sample each step of a nearby line about once per point, and the
-// longest step sets how far around the ball they look: a line with a step far longer than
-// any course needs is left out with a line naming it, and the rest of the level loads.
-TEST_F(LevelLoadingTest, ALineWithAnUnsampleableStepIsSkipped) {
+// An authored wall may run straight for as long as it likes: a step of 6,000 points is kept,
+// the tests look that far around the ball, and the wall kills a ball touching its middle.
+TEST_F(LevelLoadingTest, ALongStraightWallIsKeptWithItsDeathTest) {
     serveLevel(qvtest::tmxMap(R"(
+ <objectgroup id="1" name="course1">
+  <object id="1" name="floor" x="0" y="400"><polyline points="0,0 12000,0"/></object>
+ </objectgroup>)"));
+    qvtest::LogCapture log;
+    GameLayer* field = makeField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->courseLines.size(), 1u);
+    EXPECT_FLOAT_EQ(field->segmentWindow, 6000.0f);
+    EXPECT_EQ(log.problemCount(), 1u) << "only the course layout";
+
+    const std::vector<Vec2> wall = field->courseLines[0]->getPolylinePoints();
+    ASSERT_EQ(wall.size(), 2u);
+    PlayerObject* ball = field->getPlayer();
+    ball->setPosition((wall[0] + wall[1]) * 0.5f);
+    ASSERT_TRUE(ball->getIsAlive());
+    field->checkCollisionForPlayerWithObjects();
+    EXPECT_FALSE(ball->getIsAlive()) << "lost on the wall, 3,000 points from either end";
+}
+
+// A hostile file is held to what a frame can test: the lines of a level may take at most
+// so many collision samples a frame together. The lines past it (here steps too long to
+// measure and the walls beyond the budget) are left out, reported in one line, and the
+// rest of the level loads.
+TEST_F(LevelLoadingTest, LinesBeyondTheLevelsSampleBudgetAreLeftOutInOneLine) {
+    std::string groups = R"(
  <objectgroup id="1" name="course1">
   <object id="1" name="floor" x="0" y="400"><polyline points="0,0 600,0"/></object>
   <object id="2" name="ceiling" x="0" y="300"><polyline points="0,0 100,0 1e15,0"/></object>
   <object id="3" name="buffer" x="0" y="300">
    <properties><property name="isBufferLine" value=""/></properties>
    <polyline points="0,0 0,-1e12"/>
-  </object>
- </objectgroup>)"));
+  </object>)";
+    // Sixty walls of 100,000 points, each 100,100 samples: 41 fit after the floor's 400.
+    for (int id = 4; id < 64; ++id)
+        groups += "\n  <object id=\"" + std::to_string(id) +
+                  "\" name=\"wall\" x=\"0\" y=\"200\"><polyline points=\"0,0 200000,0\"/></object>";
+    groups += "\n </objectgroup>";
+    serveLevel(qvtest::tmxMap(groups));
     qvtest::LogCapture log;
     GameLayer* field = makeField();
     ASSERT_NE(field, nullptr);
-    ASSERT_EQ(field->courseLines.size(), 1u);
+    EXPECT_EQ(field->courseLines.size(), 1u + 41u);
     EXPECT_TRUE(field->bufferLines[0].empty());
-    EXPECT_FLOAT_EQ(field->segmentWindow, 300.0f);
-    // Two skipped lines and the course layout.
-    EXPECT_EQ(log.problemCount(), 3u);
-    EXPECT_TRUE(log.contains("object 2 skipped"));
-    EXPECT_TRUE(log.contains("object 3 skipped"));
+    EXPECT_FLOAT_EQ(field->segmentWindow, 100000.0f);
+    // The summary and the course layout.
+    EXPECT_EQ(log.problemCount(), 2u);
+    EXPECT_TRUE(log.contains("21 line(s) left out, the first object 2"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "Utils/GameManager.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/NullAudioBackend.h"
+#include "engine/base/RefPtr.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
@@ -27,9 +28,10 @@
 #include "tests/game/support/NodeChecks.h"
 #include "tests/game/support/RecordingHost.h"
 #include "tests/game/support/SettingsSandbox.h"
+#include "tests/game/support/TestFrames.h"
+#include "tests/game/support/TouchProbe.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
-#include "tests/game/support/TouchProbe.h"
 
 namespace {
 
@@ -517,12 +519,48 @@ TEST_F(GachaLayerTest, BackLeavesOnlyWhenReadyAndTellsTheScreenBelowThen) {
     gacha->release();
 }
 
-TEST_F(GachaLayerTest, AMissingFrameYieldsNoLayerAndSaysWhich) {
-    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
-    qvtest::LogCapture log;
-    EXPECT_EQ(GachaLayer::create(), nullptr);
-    EXPECT_TRUE(log.contains("gacha_back.png"));
-    EXPECT_TRUE(host.calls().empty());
+// A picture the sheet lacks is named once and left out; the rest of the machine works: a
+// draw runs to its reveal (when there is a machine to tap) and the screen still closes.
+TEST_F(GachaLayerTest, AMissingPictureIsNamedOnceAndLeftOut) {
+    struct Case {
+        const char* frame;
+        int tag;  // the element left out
+    };
+    const Case cases[] = {
+        {"gacha_back.png", G::kTagBackground}, {"gacha_text_2.png", G::kTagPricePlate},
+        {"gacha_handle.png", G::kTagHandle},   {"gacha_text_1.png", G::kTagPrompt},
+        {"gacha_effect.png", G::kTagGlow},     {"gacha_ball_1.png", G::kTagBall},
+        {"gacha_hit_3.png", G::kTagHalfB},     {"gacha_text_3.png", G::kTagCaption},
+        {"gacha_body_1.png", G::kTagBody},     {"gacha_btn_close.png", G::kTagCloseMenu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        ASSERT_TRUE(qvtest::loadSheetWithout("select_gacha.plist", c.frame));
+        GameManager::getInstance()->setTotalCoins(40);
+        qvtest::LogCapture log;
+        gacha = open();
+        ASSERT_NE(gacha, nullptr);
+        const engine::RefPtr<GachaLayer> keep(gacha);  // to see it gone after closing
+        EXPECT_EQ(log.problemCount(), 1u);
+        EXPECT_TRUE(log.contains(c.frame));
+        EXPECT_EQ(child(c.tag), nullptr);
+        ASSERT_NE(child(G::kTagCoinLabel), nullptr);
+        if (child(G::kTagBody)) {
+            tapMachine();
+            advanceToSecondsSinceTap(5.5);
+            EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 20) << "one draw paid";
+            if (engine::Node* close = child(G::kTagCloseMenu)) {
+                EXPECT_TRUE(close->isVisible()) << "revealed";
+                harness.tap(buttonAt(G::kTagCloseMenu));
+            } else {
+                harness.tap({100, 100});  // a tap anywhere closes the reveal
+            }
+            EXPECT_TRUE(gacha->gettapEnabled()) << "ready for the next draw";
+        }
+        harness.tap(buttonAt(G::kTagBackMenu));
+        harness.advanceFrames(1);
+        EXPECT_EQ(gacha->getParent(), nullptr) << "closed";
+    }
 }
 
 }  // namespace
