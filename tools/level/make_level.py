@@ -14,7 +14,8 @@ import os
 import sys
 
 from courses import COURSES, Buffer, PathEnemy, RingEnemy
-from png_image import Image, write_png
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from png_image import Image, write_png  # noqa: E402
 
 PX = 2                 # map pixels per play-field point (the game's content scale)
 MAP_HEIGHT_PT = 832    # 13 pattern periods; the corridor keeps within 200..600
