@@ -80,6 +80,14 @@ MenuItemSpriteFrame* makeButton(const char* frame, engine::MenuCallback callback
     return MenuItemSpriteFrame::create(frame, frame, std::move(callback));
 }
 
+/// A button that turns grey as a whole while pressed. It keeps one image: a grey pressed
+/// image under the grey item would be darkened twice, to a muddy brown-grey.
+MenuItemSpriteFrame* makeGreyingButton(const char* frame, engine::MenuCallback callback) {
+    MenuItemSpriteFrame* item = MenuItemSpriteFrame::create(frame, "", std::move(callback));
+    if (item) item->setSelectedColor(engine::Color3B::gray());
+    return item;
+}
+
 /// A menu of one button at its origin, scaled by `scale`.
 engine::Menu* makeOneButtonMenu(MenuItemSpriteFrame* item, float scale) {
     if (!item) return nullptr;
@@ -231,6 +239,9 @@ bool TitleLayer::buildSideMenu(const engine::Size& visible) {
     MenuItemSpriteFrame* soundOn = MenuItemSpriteFrame::create("title_btn_sound_on.png", "", "");
     MenuItemSpriteFrame* soundOff = MenuItemSpriteFrame::create("title_btn_sound_off.png", "", "");
     if (!soundOn || !soundOff) return false;
+    // Without a pressed image the switch would not answer a press at all.
+    soundOn->setSelectedColor(engine::Color3B::gray());
+    soundOff->setSelectedColor(engine::Color3B::gray());
     engine::MenuItemToggle* sound = engine::MenuItemToggle::createWithCallback(
         [this](engine::Ref* sender) { soundTouched(sender); }, soundOn, soundOff);
     if (!sound) return false;
@@ -239,18 +250,16 @@ bool TitleLayer::buildSideMenu(const engine::Size& visible) {
         soundManager->isSoundEnable() && soundManager->isBackgroundMusicEnable() ? 0 : 1);
     sound->setTag(kTagSoundToggle);
 
-    MenuItemSpriteFrame* rank =
-        makeButton("title_btn_rank.png", [this](engine::Ref* sender) { rankingTouched(sender); });
-    MenuItemSpriteFrame* review =
-        makeButton("title_btn_rebiew.png", [this](engine::Ref* sender) { reviewTouched(sender); });
-    MenuItemSpriteFrame* share =
-        makeButton("title_btn_share.png", [this](engine::Ref* sender) { twitterTouched(sender); });
+    MenuItemSpriteFrame* rank = makeGreyingButton(
+        "title_btn_rank.png", [this](engine::Ref* sender) { rankingTouched(sender); });
+    MenuItemSpriteFrame* review = makeGreyingButton(
+        "title_btn_rebiew.png", [this](engine::Ref* sender) { reviewTouched(sender); });
+    MenuItemSpriteFrame* share = makeGreyingButton(
+        "title_btn_share.png", [this](engine::Ref* sender) { twitterTouched(sender); });
     if (!rank || !review || !share) return false;
     rank->setTag(kTagRankingButton);
     review->setTag(kTagReviewButton);
     share->setTag(kTagShareButton);
-    for (MenuItemSpriteFrame* item : {rank, review, share})
-        item->setSelectedColor(engine::Color3B::gray());
 
     engine::Menu* menu = engine::Menu::create(sound, rank, review, share);
     menu->alignItemsVerticallyWithPadding(0.2f * share->getContentSize().height);
@@ -494,9 +503,8 @@ void TitleLayer::addHouseAdLayout() {
     engine::Menu* popup = makeOneButtonMenu(
         makeButton("ad_pop.png", [this](engine::Ref* sender) { houseAdTouched(sender); }), scale);
     engine::Sprite* install = engine::Sprite::createWithSpriteFrameName("ad_btn_install.png");
-    MenuItemSpriteFrame* closeItem = makeButton(
+    MenuItemSpriteFrame* closeItem = makeGreyingButton(
         "ad_btn_close.png", [this](engine::Ref* sender) { houseAdCloseTouched(sender); });
-    if (closeItem) closeItem->setSelectedColor(engine::Color3B::gray());
     engine::Menu* close = makeOneButtonMenu(closeItem, scale);
     engine::Sprite* reference = engine::Sprite::createWithSpriteFrameName("ad_pop.png");
     if (!blocker || !popup || !install || !close || !reference) {
