@@ -188,6 +188,28 @@ class Level:
         return [(x_from, half_round(interpolate(pts, x_from)))] + inner + \
                [(x_to, half_round(interpolate(pts, x_to)))]
 
+    def filler(self, course):
+        """The outline that fills the space behind `course` when nothing lies there: the
+        corridor's left end at the start of a run, and behind course 2 or 3 once the course
+        before it has been moved a lap ahead (a revive near the start shows that space).
+        It belongs to the course before, so it moves away with it when that course comes
+        back, and the game shows it there (course 1 shows course 3's last outline, course
+        2 course 1's last, course 3 course 2's second-to-last). It is placed where that
+        course's recycling puts it: a lap earlier for courses 2 and 3."""
+        shift = 0 if course.number == 1 else -self.lap
+        xa, xb = course.start - BG_BACK, course.start
+        walls = self._cyclic(lambda c: c.floor, xa, xb) + self._cyclic(lambda c: c.ceiling, xa, xb)
+        low = math.floor(min(y for _, y in walls) / PATTERN_PT) * PATTERN_PT
+        high = math.ceil(max(y for _, y in walls) / PATTERN_PT) * PATTERN_PT
+        return [(xa + shift, low), (xb + shift, low), (xb + shift, high), (xa + shift, high)]
+
+    def background_groups(self):
+        """Each course's outlines in file order, with the fillers where the game picks
+        them from its neighbours' lists."""
+        own = [self.backgrounds(c) for c in self.courses]
+        behind1, behind2, behind3 = (self.filler(c) for c in self.courses)
+        return [own[0] + [behind2], own[1][:-1] + [behind3] + own[1][-1:], own[2] + [behind1]]
+
     def backgrounds(self, course):
         """Outlines below the floor, then above the ceiling, each starting on the map's
         edge at a multiple of the pattern period: a filled polygon anchors its pattern
@@ -263,8 +285,8 @@ class TmxWriter:
 def build_tmx(level):
     w = TmxWriter()
     colours = {"bg": "#5c6b7a", "line": "#f4f1de", "save": "#57cc99", "enemy": "#ef476f"}
-    for c, name in zip(level.courses, ("Background", "Background2", "Background3")):
-        w.group(name, colours["bg"], [l for o in level.backgrounds(c) for l in w.polyline("", o)])
+    for outlines, name in zip(level.background_groups(), ("Background", "Background2", "Background3")):
+        w.group(name, colours["bg"], [l for o in outlines for l in w.polyline("", o)])
     c1 = level.courses[0]
     back_wall = [c1.ceiling[0], c1.floor[0]]   # first two vertices: the ball starts halfway
     w.group("start", colours["line"], w.polyline("start", back_wall))

@@ -176,6 +176,13 @@ def hole_above_course3(root, _):
     group(root, "Background3").remove(first_upper_outline(root, "Background3"))
 
 
+def drop_last_outline(group_name):
+    def mutate(root, _):
+        g = group(root, group_name)
+        g.remove(g.findall("object")[-1])
+    return mutate
+
+
 def outline_off_pattern(root, _):
     shift(first_upper_outline(root, "Background2"), dx=10)
 
@@ -224,6 +231,12 @@ BROKEN = [
      "shows 192x192 pixels in Tiled but the game's enemy_ring_1.png is 160x160"),
     ("hole in the background", hole_above_course3, "Background3",
      "above the ceiling while the ball is in course3"),
+    # the space behind the start wall, and behind course 2 once course 1 has gone ahead
+    ("sky behind the start wall", drop_last_outline("Background3"), "Background",
+     "where no course lies (the last outline of Background3 is the one shown there) while "
+     "the ball is in course1 with nothing behind it"),
+    ("sky behind course 2", drop_last_outline("Background"), "Background2",
+     "while the ball is in course2 with nothing behind it"),
     ("outline off the pattern grid", outline_off_pattern, "Background2",
      "off the 64-point pattern grid"),
     ("last course easier", slow_course3, "course3", "not harder than course2"),
