@@ -67,7 +67,6 @@ PLAY_SHEETS = ("main_gameimage.plist", "help_gameimage.plist", "housead_image.pl
 DEFAULT_COIN_HEIGHT = 20
 DEFAULT_PATTERN = 64
 WALL_CLEARANCE = {"coin": 20, "save point": 24}
-ENEMY_CLEARANCE = 40      # from a save point to an enemy's reach
 ENEMY_WALL_CLEARANCE = 12  # from an enemy's path or orbit to a wall: its box stays out of it
 EPS = 0.01
 # Between two enemies the ball needs room to hover on one stroke: three ball widths.
@@ -89,6 +88,50 @@ STROKE_EXTRA_SPEED = 40
 STROKE_SIDE_SHARE = 0.6
 MAX_THROW = MAX_STROKE + STROKE_EXTRA_SPEED                 # points/s
 REVIVE_REACH = STROKE_SIDE_SHARE * MAX_THROW * REVIVE_SECONDS
+
+
+def enemy_box_half(box_width=DEFAULT_BOX):
+    """Half the side of an enemy's collision box: the box frame is drawn at 0.75 and tested
+    7.5 points inside on each side."""
+    return (box_width * 0.75 - 15) / 2
+
+
+def enemy_extent(shape, box_half):
+    """(x0, x1, y0, y1) swept by an enemy's box: a path (a, b, None) or an orbit
+    (centre, None, radius), grown by the box's collision half-size."""
+    a, b, radius = shape
+    if radius is None:
+        xs, ys = (a[0], b[0]), (a[1], b[1])
+    else:
+        xs, ys = (a[0] - radius, a[0] + radius), (a[1] - radius, a[1] + radius)
+    return min(xs) - box_half, max(xs) + box_half, min(ys) - box_half, max(ys) + box_half
+
+
+def revive_reach(p):
+    """(x0, x1, y0, y1) a ball revived at rest at p can touch in its first REVIVE_SECONDS."""
+    fall = 0.5 * GRAVITY * REVIVE_SECONDS ** 2
+    rise = MAX_THROW * REVIVE_SECONDS
+    return (p[0] - REVIVE_REACH - BALL_RADIUS, p[0] + REVIVE_REACH + BALL_RADIUS,
+            p[1] - fall - BALL_RADIUS, p[1] + rise + BALL_RADIUS)
+
+
+def boxes_meet(a, b):
+    return a[0] < b[1] and b[0] < a[1] and a[2] < b[3] and b[2] < a[3]
+
+
+def arrangement_shift(j, k, r):
+    """Laps by which course j lies further on than in the file, seen from course k's
+    objects, once the recycling has moved the first r courses (0 to 2) a lap ahead:
+    the courses always lie as r+1, .., 3, 1, .., r, one after another."""
+    return (j < r) - (k < r)
+
+
+def ball_arrangements(k):
+    """The arrangements in which the ball can be in course k: k preceded by the course
+    before it, or k first (nothing lies behind it). k is never last: the first course
+    is moved ahead once its walls are a view and a segment window behind the ball,
+    long before the ball has crossed the whole course between."""
+    return ((k + 2) % 3, k)
 
 
 def seg_distance(p, a, b):
@@ -267,8 +310,7 @@ class Checker:
         pattern = png_size(os.path.join(self.images, "pattern_bg.png"))
         self.pattern = pattern[0] / PX_PER_POINT if pattern else DEFAULT_PATTERN
         box = self.frames.get("main_box.png")
-        # the enemy draws its box at 0.75 and tests a rectangle 7.5 inside it on each side
-        self.box_half = ((box[0] / PX_PER_POINT if box else DEFAULT_BOX) * 0.75 - 15) / 2
+        self.box_half = enemy_box_half(box[0] / PX_PER_POINT if box else DEFAULT_BOX)
         coin = self.frames.get("main_coin.png")
         self.coin_height = coin[1] / PX_PER_POINT if coin else DEFAULT_COIN_HEIGHT
         self.problems = list(level.problems)
@@ -575,11 +617,18 @@ class Checker:
                     self.report(group, f"only {fmt(max(0.0, start - end))} units after the "
                                        f"enemy before it (at least {MIN_HAZARD_GAP})", o)
 
-    def hazard_distance(self, course_name, p):
-        d = math.inf
-        for a, b, r in self.reaches.get(course_name, []):
-            d = min(d, seg_distance(p, a, b) if r is None else abs(math.dist(p, a) - r))
-        return d
+    def enemy_meeting(self, k, reach):
+        """The first enemy (group, object) whose range meets `reach` around a point of
+        course k, with every course placed as it can lie while the ball is in k."""
+        lap = self.lap() if len(self.courses) == 3 else 0
+        for j, name in enumerate(COURSES):
+            shifts = {arrangement_shift(j, k, r) for r in ball_arrangements(k)}
+            for shape, o in zip(self.reaches.get(name, []), self.reach_objects.get(name, [])):
+                x0, x1, y0, y1 = enemy_extent(shape, self.box_half)
+                for shift in sorted(shifts) if lap else [0]:
+                    if boxes_meet((x0 + lap * shift, x1 + lap * shift, y0, y1), reach):
+                        return ENEMIES[j], o
+        return None
 
     def check_save_points(self):
         for group, course_name in zip(SAVE_POINTS, COURSES):
@@ -596,9 +645,12 @@ class Checker:
                     if not c.contains(p, WALL_CLEARANCE["save point"]):
                         self.report(group, f"save point {fmt_point(p)} is not clear inside "
                                            f"{course_name}", o)
-                    elif self.hazard_distance(course_name, p) < ENEMY_CLEARANCE:
-                        self.report(group, f"save point {fmt_point(p)} is within "
-                                           f"{ENEMY_CLEARANCE} units of an enemy", o)
+                    elif meeting := self.enemy_meeting(COURSES.index(course_name), revive_reach(p)):
+                        where, enemy = meeting
+                        self.report(group, f"save point {fmt_point(p)}: {where} object {enemy.id} "
+                                           f"can meet a ball revived here within "
+                                           f"{fmt(REVIVE_SECONDS)} s (it gets {fmt(REVIVE_REACH)} "
+                                           "units to either side)", o)
             self.stats["save points"] += len(points)
             if group in self.groups and not points:
                 self.report(group, "has no save points")
@@ -613,21 +665,6 @@ class Checker:
         c = [self.courses[n] for n in COURSES]
         return c[2].end - c[0].start
 
-    @staticmethod
-    def arrangement_shift(j, k, r):
-        """Laps by which course j lies further on than in the file, seen from course k's
-        objects, once the recycling has moved the first r courses (0 to 2) a lap ahead:
-        the courses always lie as r+1, .., 3, 1, .., r, one after another."""
-        return (j < r) - (k < r)
-
-    @staticmethod
-    def ball_arrangements(k):
-        """The arrangements in which the ball can be in course k: k preceded by the course
-        before it, or k first (nothing lies behind it). k is never last: the first course
-        is moved ahead once its walls are a view and a segment window behind the ball,
-        long before the ball has crossed the whole course between."""
-        return ((k + 2) % 3, k)
-
     def corridor_at(self, k, r, x, ends=True):
         """(floor, ceiling) at x in arrangement r, seen from course k, or (None, None)
         where no course lies; `ends` False leaves out a course's first and last x, where
@@ -636,7 +673,7 @@ class Checker:
         margin = EPS if ends else -EPS
         for j, name in enumerate(COURSES):
             course = self.courses[name]
-            xx = x - lap * self.arrangement_shift(j, k, r)
+            xx = x - lap * arrangement_shift(j, k, r)
             if course.start - margin <= xx <= course.end + margin:
                 return course.bounds(xx)
         return None, None
@@ -700,7 +737,7 @@ class Checker:
             return [o.points for o in self.objects(BACKGROUNDS[j]) if o.points and len(o.points) >= 3]
 
         def placed(j, points):
-            dx = lap * self.arrangement_shift(j, i, r)
+            dx = lap * arrangement_shift(j, i, r)
             return [(x + dx, y) for x, y in points]
 
         picks = outlines(i)
@@ -718,7 +755,7 @@ class Checker:
         the course preceded by the one before it and with nothing behind it (at the start
         of a run, and after the course behind was moved ahead: a revive near the start
         then shows the space behind it)."""
-        for r in self.ball_arrangements(i):
+        for r in ball_arrangements(i):
             if not self.check_coverage_in(i, r):
                 return
 

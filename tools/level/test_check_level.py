@@ -196,6 +196,14 @@ def coin_in_floor(root, _):
     shift(obj(root, "course2", "coin"), dy=400)
 
 
+def enemy_after_save_point(root, _):
+    # 120 units on from course 1's second save point: a revived ball meets it at once
+    save = points(obj(root, "SavePoint1", "save"))
+    o = obj(root, "Enemy1", "patrol")
+    shift(o, dx=float(group(root, "SavePoint1").find("object").get("x")) + save[1][0] + 240
+          - float(o.get("x")))
+
+
 def crowd_enemies(root, _):
     shift(obj(root, "Enemy1", "ring"), dx=-300)
 
@@ -242,6 +250,8 @@ BROKEN = [
     ("last course easier", slow_course3, "course3", "not harder than course2"),
     ("coin in the floor", coin_in_floor, "course2", "is not clear inside the corridor"),
     ("enemies crowded together", crowd_enemies, "Enemy1", "units after the enemy before it"),
+    ("enemy just after a save point", enemy_after_save_point, "SavePoint1",
+     "can meet a ball revived here within 2 s (it gets 312 units to either side)"),
 ]
 
 
