@@ -43,7 +43,8 @@ public:
         eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (_context != EGL_NO_CONTEXT) eglDestroyContext(_display, _context);
         if (_surface != EGL_NO_SURFACE) eglDestroySurface(_display, _surface);
-        eglTerminate(_display);
+        // No eglTerminate: it unloads the driver, and the leak checker can then no longer
+        // tell the driver's own start-up allocations (suppressed by library) from ours.
     }
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;

@@ -13,7 +13,7 @@ import math
 import os
 import sys
 
-from check_level import (ball_arrangements, arrangement_shift, boxes_meet, enemy_box_half,
+from check_level import (arrangement_shift, ball_arrangements, boxes_meet, enemy_box_half,
                          enemy_extent, revive_reach)
 from courses import COURSES, Buffer, PathEnemy, RingEnemy
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
@@ -30,7 +30,8 @@ BUFFER_STEP = 60       # buffer segments must stay >= 50 to be sampled end to en
 # its start to BG_AHEAD past its end: more than a view shows behind and ahead of the
 # ball (0.35 and 0.65 of a view up to 750 wide). The game also shows one or two
 # outlines of the neighbouring courses, but which ones depends on the course (the
-# second-to-last of course 2 next to course 3), so no course relies on them.
+# second-to-last of course 2 next to course 3), so no course relies on them for its own
+# surroundings; those picks carry the fillers of the space behind a course (`filler`).
 PATTERN_PT = 64        # pattern_bg.png is 128 pixels: its period in points
 BG_BACK = 5 * PATTERN_PT
 BG_AHEAD = 8 * PATTERN_PT
