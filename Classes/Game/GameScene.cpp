@@ -165,9 +165,10 @@ void GameScene::buildHud() {
         heartSprites.push_back(heart);
     }
 
-    MenuItemSpriteFrame* pause =
-        MenuItemSpriteFrame::create("main_frame_pause.png", "main_frame_pause.png",
-                                    [this](engine::Ref* sender) { pauseTouched(sender); });
+    // One image, greyed as a whole while pressed: a grey pressed image under the grey item
+    // would be darkened twice.
+    MenuItemSpriteFrame* pause = MenuItemSpriteFrame::create(
+        "main_frame_pause.png", "", [this](engine::Ref* sender) { pauseTouched(sender); });
     if (pause) {
         pause->setSelectedColor(engine::Color3B::gray());
         engine::Menu* menu = engine::Menu::create(pause);

@@ -80,6 +80,14 @@ MenuItemSpriteFrame* makeButton(const char* frame, engine::MenuCallback callback
     return MenuItemSpriteFrame::create(frame, frame, std::move(callback));
 }
 
+/// A button that turns grey as a whole while pressed. It keeps one image: a grey pressed
+/// image under the grey item would be darkened twice, to a muddy brown-grey.
+MenuItemSpriteFrame* makeGreyingButton(const char* frame, engine::MenuCallback callback) {
+    MenuItemSpriteFrame* item = MenuItemSpriteFrame::create(frame, "", std::move(callback));
+    if (item) item->setSelectedColor(engine::Color3B::gray());
+    return item;
+}
+
 /// A menu of one button at its origin, scaled by `scale`.
 engine::Menu* makeOneButtonMenu(MenuItemSpriteFrame* item, float scale) {
     if (!item) return nullptr;
@@ -247,6 +255,9 @@ void TitleLayer::buildMainMenu(const engine::Size& visible) {
 void TitleLayer::buildSideMenu(const engine::Size& visible) {
     MenuItemSpriteFrame* soundOn = MenuItemSpriteFrame::create("title_btn_sound_on.png", "", "");
     MenuItemSpriteFrame* soundOff = MenuItemSpriteFrame::create("title_btn_sound_off.png", "", "");
+    // Without a pressed image the switch would not answer a press at all.
+    for (MenuItemSpriteFrame* state : {soundOn, soundOff})
+        if (state) state->setSelectedColor(engine::Color3B::gray());
     // A switch needs a picture for each of its two states.
     engine::MenuItemToggle* sound =
         soundOn && soundOff
@@ -261,21 +272,17 @@ void TitleLayer::buildSideMenu(const engine::Size& visible) {
     }
 
     MenuItemSpriteFrame* rank =
-        makeButton("title_btn_rank.png", [this](engine::Ref* sender) { rankingTouched(sender); });
+        makeGreyingButton("title_btn_rank.png", [this](engine::Ref* sender) { rankingTouched(sender); });
     MenuItemSpriteFrame* review =
-        makeButton("title_btn_rebiew.png", [this](engine::Ref* sender) { reviewTouched(sender); });
+        makeGreyingButton("title_btn_rebiew.png", [this](engine::Ref* sender) { reviewTouched(sender); });
     MenuItemSpriteFrame* share =
-        makeButton("title_btn_share.png", [this](engine::Ref* sender) { twitterTouched(sender); });
+        makeGreyingButton("title_btn_share.png", [this](engine::Ref* sender) { twitterTouched(sender); });
     const struct {
         MenuItemSpriteFrame* item;
         int tag;
-    } greyWhenPressed[] = {
-        {rank, kTagRankingButton}, {review, kTagReviewButton}, {share, kTagShareButton}};
-    for (const auto& button : greyWhenPressed) {
-        if (!button.item) continue;
-        button.item->setTag(button.tag);
-        button.item->setSelectedColor(engine::Color3B::gray());
-    }
+    } tagged[] = {{rank, kTagRankingButton}, {review, kTagReviewButton}, {share, kTagShareButton}};
+    for (const auto& button : tagged)
+        if (button.item) button.item->setTag(button.tag);
 
     engine::Menu* menu = engine::Menu::create(sound, rank, review, share);
     const engine::Node* spacer = firstPresent({share, review, rank, sound});
@@ -546,10 +553,9 @@ void TitleLayer::addHouseAdLayout() {
         addChild(install, kTagHouseAdInstall, kTagHouseAdInstall);
     }
 
-    MenuItemSpriteFrame* closeItem = makeButton(
+    MenuItemSpriteFrame* closeItem = makeGreyingButton(
         "ad_btn_close.png", [this](engine::Ref* sender) { houseAdCloseTouched(sender); });
     if (!closeItem) return;
-    closeItem->setSelectedColor(engine::Color3B::gray());
     engine::Menu* close = makeOneButtonMenu(closeItem, scale);
     closeItem->setTag(kTagHouseAdCloseItem);
     close->setPosition(

@@ -122,6 +122,11 @@ TEST_F(GameSceneTest, BuildsTheHeadsUpDisplayAndTheStartCard) {
     engine::Menu* pause = scene->getPauseMenu();
     ASSERT_NE(pause, nullptr);
     EXPECT_FALSE(pause->isEnabled()) << "no pausing before the run has started";
+    // Pressed, its one image turns the engine's grey (not a grey image under a grey item).
+    auto* pauseButton = dynamic_cast<MenuItemSpriteFrame*>(pause->getChildren().at(0));
+    ASSERT_NE(pauseButton, nullptr);
+    EXPECT_EQ(pauseButton->getSelectedImage(), nullptr);
+    EXPECT_EQ(pauseButton->getSelectedColor(), engine::Color3B::gray());
     EXPECT_GT(scene->getScoreWidth().width, 0.0f);
 
     // The card sits above the advertisement banner.

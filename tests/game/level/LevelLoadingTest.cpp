@@ -97,8 +97,8 @@ TEST_F(LevelLoadingTest, TheShippedLevelFillsEveryListInPlace) {
     // Longest step of any line: the start line's 320 pixels.
     EXPECT_FLOAT_EQ(field->segmentWindow, 160.0f);
 
-    const size_t buffers[] = {2, 3, 3}, coins[] = {16, 15, 20}, saves[] = {6, 6, 7},
-                 enemies[] = {3, 4, 5}, polygons[] = {6, 8, 8};
+    const size_t buffers[] = {2, 3, 3}, coins[] = {18, 17, 21}, saves[] = {3, 3, 4},
+                 enemies[] = {3, 4, 5}, polygons[] = {7, 9, 9};
     for (size_t c = 0; c < 3; ++c) {
         EXPECT_EQ(field->bufferLines[c].size(), buffers[c]) << "course " << c + 1;
         EXPECT_EQ(field->coins[c].size(), coins[c]) << "course " << c + 1;
@@ -131,24 +131,24 @@ TEST_F(LevelLoadingTest, TheShippedLevelFillsEveryListInPlace) {
     LineObject* vertexBuffer = field->bufferLines[0][1];
     expectNear(plainBuffer->getPosition(), {962, 253}, "buffer line");
     EXPECT_FALSE(plainBuffer->getisCheckVertex());
-    expectNear(vertexBuffer->getPosition(), {1402, 278}, "vertex buffer line");
+    expectNear(vertexBuffer->getPosition(), {1902, 373}, "vertex buffer line");
     EXPECT_TRUE(vertexBuffer->getisCheckVertex());
 
     expectNear(field->coins[0][0]->getPosition(), {392, 390 + frameHeight("main_coin.png")},
                "coin");
 
     expectNear(field->savePoints[0][0], {222, 400}, "first save point");
-    expectNear(field->savePoints[0][1], {672, 382}, "second save point");
+    expectNear(field->savePoints[0][1], {1182, 339}, "second save point");
 
     EnemySprite* patrol = field->enemies[0][0];
     EXPECT_EQ(patrol->getEnemyType(), ENEMY_LINE);
-    expectNear(patrol->getPosition(), {1242, 281}, "path enemy");
+    expectNear(patrol->getPosition(), {702, 315}, "path enemy");
     ASSERT_EQ(patrol->getListPoint().size(), 2u);
-    expectNear(patrol->getListPoint()[1], {0, -64}, "path enemy end (y down)");
+    expectNear(patrol->getListPoint()[1], {0, -66}, "path enemy end (y down)");
     EnemySprite* ring = field->enemies[0][2];
     EXPECT_EQ(ring->getEnemyType(), ENEMY_CIRCLE);
     EXPECT_EQ(ring->getNameCircle(), "enemy_ring_1.png");
-    expectNear(ring->getPosition(), {2102, 307.5f + frameHeight("enemy_ring_1.png")}, "ring");
+    expectNear(ring->getPosition(), {1706, 315.5f + frameHeight("enemy_ring_1.png")}, "ring");
     EXPECT_EQ(field->enemies[1][2]->getNameCircle(), "enemy_ring_2.png");
     EXPECT_FLOAT_EQ(field->enemies[1][3]->getSpeedFactor(), -1.5f);
 

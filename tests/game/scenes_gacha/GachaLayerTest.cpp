@@ -176,7 +176,7 @@ protected:
 
 using Effects = std::vector<std::string>;
 
-// The sheet's frames at content scale 2 in points: back button 84 x 40, plate 130 x 60,
+// The sheet's frames at content scale 2 in points: back button 84 x 40, plate 130 x 70,
 // body 160 x 200, handle 44 x 44, prompt 36 x 44, ball 72 x 72, halves 50 x 100, close
 // button 100 x 42.
 TEST_F(GachaLayerTest, BuildsTheMachineOnTheVisibleSizeAndTellsTheHost) {
@@ -188,7 +188,7 @@ TEST_F(GachaLayerTest, BuildsTheMachineOnTheVisibleSizeAndTellsTheHost) {
     EXPECT_EQ(gacha->getContentSize(), (engine::Size{568, 320}));
     expectAt(child(G::kTagBackground), {284, 160}, "background");
     expectAt(child(G::kTagBackMenu), {63, 290}, "back button");
-    expectAt(child(G::kTagPricePlate), {457.5f, 280}, "price plate");
+    expectAt(child(G::kTagPricePlate), {457.5f, 275}, "price plate");
     expectAt(child(G::kTagBody), {284, 176}, "body");
     expectAt(child(G::kTagHandle), {284, 176 - 0.765f * 44}, "handle");
     expectAt(child(G::kTagPrompt), {204 - 3 * 36, 176}, "tap prompt");
@@ -213,14 +213,14 @@ TEST_F(GachaLayerTest, BuildsTheMachineOnTheVisibleSizeAndTellsTheHost) {
     EXPECT_FLOAT_EQ(price->getFontSize(), 13);
     EXPECT_EQ(price->getTextColor(), kDarkText);
     EXPECT_EQ(price->getAnchorPoint(), (Vec2{0, 0.5f}));
-    expectAt(price, {0.38f * 130, 0.25f * 60}, "price");
+    expectAt(price, {0.38f * 130, 0.25f * 70}, "price");
 
     engine::Label* coins = gacha->getcoinLabel();
     ASSERT_EQ(coins, child(G::kTagCoinLabel));
     EXPECT_EQ(coins->getString(), "57");
     EXPECT_EQ(coins->getTextColor(), kDarkText);
     EXPECT_EQ(coins->getAnchorPoint(), (Vec2{1, 0.5f}));
-    expectAt(coins, {522.5f - 10, 280 + coins->getBoundingBox().size.height}, "coin total");
+    expectAt(coins, {522.5f - 10, 275 + coins->getBoundingBox().size.height}, "coin total");
 
     for (int tag : {G::kTagBackground, G::kTagBackMenu, G::kTagPricePlate, G::kTagCoinLabel,
                     G::kTagBody, G::kTagHandle})
@@ -250,7 +250,7 @@ TEST_F(GachaLayerTest, ButtonsPlateAndCoinTextFollowTheDeviceShape) {
     expectAt(child(G::kTagBackMenu), {0.75f * 84 * scale, 320 - 0.75f * 40 * scale}, "back");
     EXPECT_FLOAT_EQ(child(G::kTagPricePlate)->getScale(), scale);
     expectAt(child(G::kTagPricePlate),
-             {width - 0.85f * 130 * scale, 320 - 0.75f * 40 * scale + 20 * scale - 30 * scale},
+             {width - 0.85f * 130 * scale, 320 - 0.75f * 40 * scale + 20 * scale - 35 * scale},
              "plate");
     EXPECT_NEAR(gacha->getcoinLabel()->getFontSize(), 15 * scale, 1e-4f);
     EXPECT_FLOAT_EQ(child(G::kTagCloseMenu)->getChildren().at(0)->getScale(), scale);

@@ -293,6 +293,42 @@ TEST_F(TitleLayerTest, LaysOutTheScreenOnTheVisibleSize) {
     EXPECT_NEAR(smallest, 0.8f, 0.01f);
 }
 
+/// The colours of the images a button shows right now (a toggle shows its current item's).
+std::vector<engine::Color3B> shownImageColours(engine::MenuItem& item) {
+    if (auto* toggle = dynamic_cast<engine::MenuItemToggle*>(&item))
+        return shownImageColours(must(toggle->getSelectedItem()));
+    std::vector<engine::Color3B> colours;
+    const auto& sprite = must(dynamic_cast<engine::MenuItemSprite*>(&item));
+    for (engine::Node* image :
+         {sprite.getNormalImage(), sprite.getSelectedImage(), sprite.getDisabledImage()}) {
+        if (image && image->isVisible()) colours.push_back(image->getDisplayedColor());
+    }
+    return colours;
+}
+
+// Pressed, every button of the title shows one image at the engine's grey: neither a grey
+// image under a grey item (darkened twice, to a muddy brown) nor no change at all.
+TEST_F(TitleLayerTest, PressedButtonsShowOneImageAtTheEnginesGrey) {
+    ASSERT_NE(show(), nullptr);
+    const std::vector<engine::Color3B> grey{engine::Color3B::gray()};
+    const std::vector<engine::Color3B> white{engine::Color3B::white()};
+    for (size_t soundState : {0u, 1u}) {
+        soundToggle().setSelectedIndex(soundState);
+        std::vector<engine::Node*> buttons;
+        for (size_t i = 0; i < 3; ++i) buttons.push_back(mainButton(i));
+        for (size_t i = 0; i < 4; ++i) buttons.push_back(sideButton(i));
+        for (engine::Node* node : buttons) {
+            auto& button = must(dynamic_cast<engine::MenuItem*>(node));
+            SCOPED_TRACE(testing::Message() << "button with tag " << button.getTag()
+                                            << ", sound state " << soundState);
+            button.selected();
+            EXPECT_EQ(shownImageColours(button), grey);
+            button.unselected();
+            EXPECT_EQ(shownImageColours(button), white);
+        }
+    }
+}
+
 TEST_F(TitleLayerTest, GachaBadgeAndSoundToggleFollowTheStoredState) {
     struct Case {
         int coins;
