@@ -17,6 +17,7 @@
 #include "platform/desktop/services/DesktopServices.h"
 #include "platform/desktop/shell/FramePacer.h"
 #include "platform/desktop/shell/Input.h"
+#include "platform/desktop/shell/LeakCheckSupport.h"
 #include "platform/desktop/shell/Window.h"
 
 namespace desktop {
@@ -128,6 +129,7 @@ int runWindowed(const Options& options, engine::Application& application, const 
         SDL_Quit();
         return 1;
     }
+    keepLoadedLibrariesUntilExit();  // the GL driver is loaded now
     QV_LOGI(kTag, "%s context: %s, vsync %s", contextKindName(window->getContextKind()),
             engine::GLES2Renderer::describeContext().c_str(), window->isVsyncOn() ? "on" : "off");
 

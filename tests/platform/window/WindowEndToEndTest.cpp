@@ -179,11 +179,12 @@ TEST(WindowEndToEnd, DragArrivesAndTheSceneIsDrawn) {
         // --demo: the scene whose layout this test knows, also once the game is built in.
         {QV_EXECUTABLE, "--demo", "--size", "1136x640", "--data-dir", dir.string(), "--screenshot",
          shot},
-        // In a sanitizer build the GL driver's own allocations show up as leaks from
-        // an unknown module (SDL unloads the driver on quit), which no suppression
-        // can name; our code's leak checks run headless and in the unit tests.
+        // In a sanitizer build the leak check runs too: the shell keeps the GL driver's
+        // libraries mapped, so the suppressions can name what the driver leaves behind and
+        // a leak of ours fails the run.
         {"DISPLAY=" + displayName, "MESA_GLES_VERSION_OVERRIDE=2.0", "SDL_AUDIODRIVER=dummy",
-         "ASAN_OPTIONS=detect_leaks=0"},
+         "ASAN_OPTIONS=detect_leaks=1",
+         std::string("LSAN_OPTIONS=suppressions=") + QV_LSAN_SUPPRESSIONS},
         (dir / "game.log").string());
     ASSERT_EQ(run(xdotool + "search --sync --onlyvisible --name Quindlevarsol > " +
                   (dir / "window").string()),
