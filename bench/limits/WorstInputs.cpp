@@ -118,24 +118,16 @@ std::string templatedObjectsMap(size_t templateBytes) {
     return map + "</objectgroup>\n" + kMapTail;
 }
 
-// A plist of empty dicts in one array: the most values for the bytes.
-std::string emptyDictsPlist() {
+// A sheet with no frames and, beside them, `open` + as many `piece(i)` as the byte limit
+// allows + `close`.
+std::string junkPlist(const std::string& open, const std::function<std::string(size_t)>& piece,
+                      const std::string& close) {
     std::string text =
         "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict/>"
-        "<key>junk</key><array>";
-    fill(text, engine::kPlistMaxBytes - kRoom, SIZE_MAX,
-         [](size_t) { return std::string("<dict/>"); });
-    return text + "</array></dict></plist>\n";
-}
-
-// A dict of as many distinct keys as fit, each with an empty dict.
-std::string manyKeysPlist() {
-    std::string text =
-        "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict/>"
-        "<key>junk</key><dict>";
-    fill(text, engine::kPlistMaxBytes - kRoom, SIZE_MAX,
-         [](size_t i) { return "<key>" + std::to_string(i) + "</key><dict/>"; });
-    return text + "</dict></dict></plist>\n";
+        "<key>junk</key>" +
+        open;
+    fill(text, engine::kPlistMaxBytes - kRoom, SIZE_MAX, piece);
+    return text + close + "</dict></plist>\n";
 }
 
 // Every frame a sheet may have, each with every format 2 key and long names.
@@ -194,9 +186,18 @@ std::vector<Case> cases() {
              return readMap(f, templatedObjectsMap(tmpl.size()));
          }},
         {"plist-empty-dicts", "an array of <dict/> filling the byte limit",
-         [](const std::string& f) { return readSheet(f, emptyDictsPlist()); }},
+         [](const std::string& f) {
+             return readSheet(f, junkPlist(
+                                     "<array>", [](size_t) { return "<dict/>"; }, "</array>"));
+         }},
         {"plist-many-keys", "a dict of distinct keys filling the byte limit",
-         [](const std::string& f) { return readSheet(f, manyKeysPlist()); }},
+         [](const std::string& f) {
+             return readSheet(
+                 f, junkPlist(
+                        "<dict>",
+                        [](size_t i) { return "<key>" + std::to_string(i) + "</key><dict/>"; },
+                        "</dict>"));
+         }},
         {"plist-most-frames", "every frame a sheet may have, with long names",
          [](const std::string& f) { return readSheet(f, mostFramesPlist()); }},
     };

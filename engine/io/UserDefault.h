@@ -1,7 +1,8 @@
 #pragma once
 // The settings store: typed values by key (bool, int, float, double, string) kept in
-// memory and written to one file by `flush`. Reading a key that is absent, or that holds
-// another kind than the one asked for, yields the given default.
+// memory and written to one file by `flush`. A store is used from one thread (the game's
+// main thread); its writer thread only ever sees copies. Reading a key that is absent, or that
+// holds another kind than the one asked for, yields the given default.
 //
 // Saving. `flush` hands a copy of the values to the store's writer thread and returns at
 // once, so the frame never waits for the disk; the thread saves the newest copy with the
