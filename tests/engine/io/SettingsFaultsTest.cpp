@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -228,6 +229,11 @@ TEST(SettingsFaults, OddThingsInPlaceOfTheFileAreRefusedWithoutOpeningThem) {
     const Case cases[] = {
         {"FIFO", "FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
         {"folder", "folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }},
+        // A terminal's numbers: opening one could block or take the process's terminal.
+        {"device", "device",
+         [](const std::string& p) {
+             return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(5, 0)) == 0;
+         }},
         {"socket", "socket",
          [](const std::string& p) {
              sockaddr_un address{};
@@ -245,7 +251,11 @@ TEST(SettingsFaults, OddThingsInPlaceOfTheFileAreRefusedWithoutOpeningThem) {
         SCOPED_TRACE(c.label);
         TempDir dir;
         const std::string path = dir / "UserDefault.xml";
-        ASSERT_TRUE(c.make(path));
+        if (!c.make(path)) {
+            // Only the device needs a privilege (making a device node).
+            ASSERT_STREQ(c.label, "device") << std::strerror(errno);
+            continue;
+        }
         LogCapture log;
         UserDefault store(path);
         auto read =
