@@ -78,8 +78,11 @@ void AppDelegate::applicationDidEnterBackground() {
     director->pause();
     director->stopAnimation();
     SoundManager::getInstance()->pauseAll();
-    // The process may be ended in the background without another word.
-    engine::UserDefault::getInstance()->flush();
+    // The process may be ended in the background without another word: the saves of this
+    // launch, the coin of the last frame included, must be on disk before this returns.
+    engine::UserDefault* settings = engine::UserDefault::getInstance();
+    settings->flush();
+    settings->waitForPendingSave();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Native/NativeHost.h"
-#include "platform/desktop/demo/DemoScene.h"
 #include "engine/io/UserDefault.h"
+#include "platform/desktop/demo/DemoScene.h"
 #include "platform/desktop/host/DesktopHost.h"
 #include "platform/desktop/shell/CommandLine.h"
 #include "platform/desktop/shell/DesktopShell.h"
@@ -46,8 +46,13 @@ int main(int argc, char** argv) {
     desktop::DesktopHost host;
     NativeInterface::setNativeHost(&host);
     desktop::ShellHooks hooks;
-    // Nothing the player changed may be lost when the window closes.
-    hooks.beforeQuit = [] { engine::UserDefault::getInstance()->flush(); };
+    // Nothing the player changed may be lost when the window closes: the writer thread's
+    // last save is waited for.
+    hooks.beforeQuit = [] {
+        engine::UserDefault* settings = engine::UserDefault::getInstance();
+        settings->flush();
+        settings->waitForPendingSave();
+    };
     const int status =
         desktop::runDesktopShell(options, *application, argc > 0 ? argv[0] : "", hooks);
     NativeInterface::setNativeHost(nullptr);

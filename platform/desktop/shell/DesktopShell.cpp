@@ -18,6 +18,7 @@
 #include "platform/desktop/shell/FrameFit.h"
 #include "platform/desktop/shell/FramePacer.h"
 #include "platform/desktop/shell/Input.h"
+#include "platform/desktop/shell/LeakCheckSupport.h"
 #include "platform/desktop/shell/Window.h"
 #include "platform/desktop/shell/WindowState.h"
 
@@ -142,6 +143,7 @@ int runWindowed(const Options& options, engine::Application& application, const 
         SDL_Quit();
         return 1;
     }
+    keepLoadedLibrariesUntilExit();  // the GL driver is loaded now
     QV_LOGI(kTag, "%s context: %s, vsync %s", contextKindName(window->getContextKind()),
             engine::GLES2Renderer::describeContext().c_str(), window->isVsyncOn() ? "on" : "off");
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "App/SceneFlow.h"
@@ -16,10 +18,12 @@
 #include "Utils/MenuItemSpriteFrame.h"
 #include "Utils/PrivateUserDefault.h"
 #include "Utils/SoundManager.h"
+#include "engine/actions/InstantActions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/io/DiskFileSource.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/SettingsFile.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Menu.h"
 #include "tests/game/app/AppFixture.h"
@@ -289,12 +293,34 @@ TEST_F(LifecycleTest, WithoutAPauseMenuTheRunGoesOnAfterATripAway) {
     EXPECT_TRUE(trip.musicPlayingAfter);
 }
 
-TEST_F(LifecycleTest, GoingToTheBackgroundFlushesTheSettings) {
+TEST_F(LifecycleTest, ACoinSavesOffTheFrameAndTheTripToTheBackgroundWaitsForIt) {
+    GameManager* game = GameManager::getInstance();
+    const int coins = game->getTotalCoin();
+    // Another writer holds the settings folder: no save can reach the disk for now.
+    auto lock = std::make_unique<engine::SettingsFolderLock>(settings.path());
+    ASSERT_TRUE(lock->isHeld());
+    harness.director().getRunningScene()->runAction(
+        engine::CallFunc::create([game, coins] { game->setTotalCoins(coins + 1); }));
+    harness.advanceFrames(1);
+    EXPECT_EQ(game->getTotalCoin(), coins + 1) << "the coin was taken in that frame";
+    EXPECT_EQ(settings.onDiskNow().count(GameManager::kTotalCoinsKey), 0u)
+        << "the frame did not write the file itself";
     // The sound switches are written without a flush of their own.
     SoundManager::getInstance()->setSoundEnable(false);
-    ASSERT_FALSE(settings.storedBool(SoundManager::kSoundStateKey, false));
+
+    std::thread releaser([&lock] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        lock.reset();
+    });
     app.applicationDidEnterBackground();
-    EXPECT_TRUE(settings.storedBool(SoundManager::kSoundStateKey, false));
+    const engine::SettingEntries onDisk = settings.onDiskNow();  // no waiting of its own
+    releaser.join();
+    EXPECT_EQ(onDisk.count(GameManager::kTotalCoinsKey)
+                  ? std::get<int>(onDisk.at(GameManager::kTotalCoinsKey))
+                  : -1,
+              coins + 1);
+    EXPECT_TRUE(onDisk.count(SoundManager::kSoundStateKey) &&
+                std::get<bool>(onDisk.at(SoundManager::kSoundStateKey)));
     app.applicationWillEnterForeground();
     SoundManager::getInstance()->setSoundEnable(true);
 }

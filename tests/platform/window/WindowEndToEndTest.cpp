@@ -192,11 +192,12 @@ XServer startXServer(const fs::path& dir, const std::string& screen, bool window
 
 /// The game's environment under `display`.
 std::vector<std::string> gameEnvironment(const std::string& display) {
-    // In a sanitizer build the GL driver's own allocations show up as leaks from an unknown
-    // module (SDL unloads the driver on quit), which no suppression can name; our code's
-    // leak checks run headless and in the unit tests.
+    // In a sanitizer build the leak check runs too: the shell keeps the GL driver's
+    // libraries mapped, so the suppressions can name what the driver leaves behind and a
+    // leak of ours fails the run.
     return {"DISPLAY=" + display, "MESA_GLES_VERSION_OVERRIDE=2.0", "SDL_AUDIODRIVER=dummy",
-            "ASAN_OPTIONS=detect_leaks=0"};
+            "ASAN_OPTIONS=detect_leaks=1",
+            std::string("LSAN_OPTIONS=suppressions=") + QV_LSAN_SUPPRESSIONS};
 }
 
 /// The id of the game's window once it is shown ("" on time-out).
