@@ -210,7 +210,10 @@ void EngineRuntime::pause() {
     _paused = true;
     cancelPointers();
     _application->applicationDidEnterBackground();
-    engine::UserDefault::getInstance()->flush();
+    // The host may kill the process any time after this returns: the save must be on disk.
+    engine::UserDefault* settings = engine::UserDefault::getInstance();
+    settings->flush();
+    settings->waitForPendingSave();
 }
 
 void EngineRuntime::resume() {
@@ -244,7 +247,9 @@ void EngineRuntime::shutdown() {
     _state = State::ShutDown;
     _pointersDown.clear();
     if (started) {
-        engine::UserDefault::getInstance()->flush();
+        engine::UserDefault* settings = engine::UserDefault::getInstance();
+        settings->flush();
+        settings->waitForPendingSave();
         // Scenes and textures go while the context is still current, then the renderer.
         engine::Director::destroyInstance();
         engine::AudioPlayer::getInstance()->end();
