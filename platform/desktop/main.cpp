@@ -1,20 +1,18 @@
-// The desktop executable: parses the command line and runs the game (or, until the game is
-// built in, the engine demo) in a window or headless.
+// The desktop executable: parses the command line and runs the game (or, with --demo, the
+// engine demo) in a window or headless.
 
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "App/AppDelegate.h"
 #include "Native/NativeHost.h"
 #include "engine/io/UserDefault.h"
 #include "platform/desktop/demo/DemoScene.h"
 #include "platform/desktop/host/DesktopHost.h"
 #include "platform/desktop/shell/CommandLine.h"
 #include "platform/desktop/shell/DesktopShell.h"
-#ifdef QV_HAVE_GAME_APP
-#include "App/AppDelegate.h"
-#endif
 
 #ifndef QV_VERSION
 #define QV_VERSION "0.0.0"
@@ -38,10 +36,11 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<engine::Application> application;
-#ifdef QV_HAVE_GAME_APP
-    if (!options.demo) application = std::make_unique<AppDelegate>();
-#endif
-    if (!application) application = std::make_unique<demo::DemoApplication>();
+    if (options.demo) {
+        application = std::make_unique<demo::DemoApplication>();
+    } else {
+        application = std::make_unique<AppDelegate>();
+    }
     // The bridge's calls (screens, ads, links, rewarded videos) go to the desktop host.
     desktop::DesktopHost host;
     NativeInterface::setNativeHost(&host);

@@ -1,4 +1,0 @@
-list(APPEND GAME_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/PlayerObject.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PlayerObject.h
-)

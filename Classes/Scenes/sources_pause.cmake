@@ -1,5 +1,0 @@
-list(APPEND GAME_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/PauseDelegate.h
-  ${CMAKE_CURRENT_LIST_DIR}/PauseLayer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PauseLayer.h
-)
