@@ -1,6 +1,10 @@
 #pragma once
-// Collects log lines for the length of a test scope and restores the stderr sink after.
+// Collects log lines for the length of a test scope and restores the platform sink after.
+// The one capture every test uses: keep everything (the default) or only lines at or above
+// a level, e.g. `LogCapture log(engine::LogLevel::Warning)` for a reader's problem lines.
 
+#include <cstddef>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,12 +19,19 @@ public:
         engine::LogLevel level;
         std::string tag;
         std::string message;
+
+        /// "tag: message", as the platform sink writes it.
+        std::string text() const { return tag + ": " + message; }
+        friend std::ostream& operator<<(std::ostream& out, const Line& line) {
+            return out << line.text();
+        }
     };
 
-    LogCapture() {
+    /// Keeps the lines of `least` or worse.
+    explicit LogCapture(engine::LogLevel least = engine::LogLevel::Debug) {
         engine::setLogSink(
-            [this](engine::LogLevel level, std::string_view tag, std::string_view message) {
-                _lines.push_back({level, std::string(tag), std::string(message)});
+            [this, least](engine::LogLevel level, std::string_view tag, std::string_view message) {
+                if (level >= least) _lines.push_back({level, std::string(tag), std::string(message)});
             });
     }
     ~LogCapture() { engine::setLogSink({}); }
@@ -28,17 +39,28 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     const std::vector<Line>& lines() const { return _lines; }
-    /// Warning and error lines.
-    size_t problemCount() const {
-        size_t count = 0;
-        for (const Line& line : _lines) count += line.level >= engine::LogLevel::Warning ? 1 : 0;
-        return count;
+    /// Kept lines of `level` or worse.
+    std::vector<Line> atLeast(engine::LogLevel level) const {
+        std::vector<Line> found;
+        for (const Line& line : _lines) {
+            if (line.level >= level) found.push_back(line);
+        }
+        return found;
     }
+    /// Warning and error lines.
+    size_t problemCount() const { return atLeast(engine::LogLevel::Warning).size(); }
+    /// Whether a kept line's message contains `text`.
     bool contains(std::string_view text) const {
         for (const Line& line : _lines) {
             if (line.message.find(text) != std::string::npos) return true;
         }
         return false;
+    }
+    /// Every kept line as text, one a line: for a failure message.
+    std::string joined() const {
+        std::string all;
+        for (const Line& line : _lines) all += line.text() + "\n";
+        return all;
     }
     void clear() { _lines.clear(); }
 

@@ -1,7 +1,7 @@
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/io/FileUtils.h"
-#include "tests/engine/audio/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,8 @@ using engine::AudioCall;
 using engine::AudioPlayer;
 using engine::LogLevel;
 using engine::NullAudioBackend;
+
+using qvtest::LogCapture;
 
 namespace {
 
@@ -158,13 +160,13 @@ TEST_F(AudioPlayerTest, MissingFileIsOneLogLineAndANoOp) {
         LogCapture log;
         c.call(*player, "SE_Foo.mp3");
         c.call(*player, "SE_Foo.mp3");  // asked again (every coin): no second line
-        ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_EQ(log.lines[0].level, LogLevel::Warning);
-        EXPECT_EQ(log.lines[0].tag, "audio");
-        EXPECT_EQ(log.lines[0].message, "SE_Foo.mp3: not found");
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
+        EXPECT_EQ(log.lines()[0].tag, "audio");
+        EXPECT_EQ(log.lines()[0].message, "SE_Foo.mp3: not found");
         c.call(*player, "SE_Bar.mp3");  // a different name is reported on its own
-        ASSERT_EQ(log.lines.size(), 2u);
-        EXPECT_EQ(log.lines[1].message, "SE_Bar.mp3: not found");
+        ASSERT_EQ(log.lines().size(), 2u);
+        EXPECT_EQ(log.lines()[1].message, "SE_Bar.mp3: not found");
         EXPECT_TRUE(backend->calls().empty()) << "nothing reaches the backend";
     }
 }
@@ -173,7 +175,7 @@ TEST_F(AudioPlayerTest, MissingMusicLeavesTheCurrentTrackPlaying) {
     player->playBackgroundMusic("BGM_Title.mp3", true);
     LogCapture log;
     player->playBackgroundMusic("BGM_Nowhere.mp3", true);
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(player->isBackgroundMusicPlaying());
     EXPECT_EQ(backend->currentMusic(), "sounds/BGM_Title.mp3");
 }
@@ -187,8 +189,8 @@ TEST_F(AudioPlayerTest, QuietCallsForNamesNobodyLoaded) {
     EXPECT_EQ(player->playEffect(""), 0u);
     EXPECT_TRUE(backend->calls().empty());
     // Only the empty name asked to play is worth a line; unloading is always quiet.
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].message, "empty file name: nothing to play");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].message, "empty file name: nothing to play");
 }
 
 TEST_F(AudioPlayerTest, DefaultResolverTakesTheNameAsGivenWhenTheFileExists) {
@@ -200,7 +202,7 @@ TEST_F(AudioPlayerTest, DefaultResolverTakesTheNameAsGivenWhenTheFileExists) {
     EXPECT_EQ(backend->calls()[0].file, fixture);
     EXPECT_EQ(player->playEffect("tests/data/audio/none.mp3"), 0u);
     EXPECT_EQ(player->playEffect("tests/data/audio"), 0u) << "a folder is not a sound";
-    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines().size(), 2u);
 }
 
 // The game names its sounds bare ("SE_Coin.mp3") and relies on the search paths that
@@ -220,11 +222,11 @@ TEST_F(AudioPlayerTest, DefaultResolverFindsBareNamesThroughTheSearchPaths) {
         EXPECT_TRUE(std::filesystem::is_regular_file(call.file)) << call.file;
     }
     EXPECT_EQ(std::filesystem::path(backend->calls()[0].file).filename(), "tone_effect.mp3");
-    EXPECT_TRUE(log.lines.empty()) << "found files log nothing";
+    EXPECT_TRUE(log.lines().empty()) << "found files log nothing";
 
     EXPECT_EQ(player->playEffect("SE_Nowhere.mp3"), 0u);
-    ASSERT_EQ(log.lines.size(), 1u) << "a miss is the player's one line, not also FileUtils'";
-    EXPECT_EQ(log.lines[0].message, "SE_Nowhere.mp3: not found");
+    ASSERT_EQ(log.lines().size(), 1u) << "a miss is the player's one line, not also FileUtils'";
+    EXPECT_EQ(log.lines()[0].message, "SE_Nowhere.mp3: not found");
     files->reset();
 }
 

@@ -8,7 +8,7 @@
 #include "engine/io/Path.h"
 
 using namespace engine;
-using iotest::LogCapture;
+using qvtest::LogCapture;
 using iotest::ScopedEnv;
 using iotest::TempDir;
 using iotest::writeFile;
@@ -65,14 +65,14 @@ TEST_F(FileUtilsTest, TriesSearchPathsInOrderThenTheRoot) {
         {"top.txt", root / "top.txt"},
         {"folder.png", root / "data/folder.png"},
     };
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     for (const auto& c : cases) {
         EXPECT_EQ(files().fullPathForFilename(c.name), c.expected) << c.name;
         EXPECT_TRUE(files().isFileExist(c.name)) << c.name;
         // A full path handed out resolves to itself.
         EXPECT_EQ(files().fullPathForFilename(c.expected), c.expected) << c.name;
     }
-    EXPECT_TRUE(log.lines.empty()) << log.joined();
+    EXPECT_TRUE(log.lines().empty()) << log.joined();
 
     // Replacing the list replaces it as a whole.
     files().setSearchPaths({"data"});
@@ -86,17 +86,17 @@ TEST_F(FileUtilsTest, MissingNamesGiveEmptyPathAndOneLine) {
     files().setResourceRoot(root.path());
     files().setSearchPaths({"images"});
     for (const char* name : {"missing.png", "", "images/"}) {
-        LogCapture log;
+        LogCapture log(engine::LogLevel::Warning);
         EXPECT_EQ(files().fullPathForFilename(name), "") << name;
-        ASSERT_EQ(log.lines.size(), 1u) << name;
+        ASSERT_EQ(log.lines().size(), 1u) << name;
         EXPECT_FALSE(files().isFileExist(name));
-        EXPECT_EQ(log.lines.size(), 1u) << "isFileExist must not log";
+        EXPECT_EQ(log.lines().size(), 1u) << "isFileExist must not log";
         EXPECT_FALSE(files().getDataFromFile(name).has_value());
-        EXPECT_EQ(log.lines.size(), 2u);
+        EXPECT_EQ(log.lines().size(), 2u);
     }
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     files().fullPathForFilename("gone.png");
-    EXPECT_NE(log.lines.at(0).find("gone.png"), std::string::npos) << log.joined();
+    EXPECT_NE(log.lines().at(0).text().find("gone.png"), std::string::npos) << log.joined();
 }
 
 TEST_F(FileUtilsTest, DefaultRootIsResourcesUnderTheWorkingDirectory) {
@@ -141,9 +141,9 @@ TEST_F(FileUtilsTest, ReadsThroughAReplaceableSource) {
     EXPECT_EQ(files().fullPathForFilename("ball.png"), "images/ball.png");
     EXPECT_EQ(files().fullPathForFilename("data/samplelc1.tmx"), "data/samplelc1.tmx");
     EXPECT_EQ(files().getStringFromFile("samplelc1.tmx").value_or(""), "<map/>");
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     EXPECT_FALSE(files().getDataFromFile("other.png").has_value());
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
     files().setFileSource(nullptr);  // back to the disk
     EXPECT_FALSE(files().isFileExist("ball.png"));
 }
@@ -182,9 +182,9 @@ TEST_F(FileUtilsTest, WritableFilesAreOnlyPlainNames) {
     EXPECT_EQ(files().writableFilePath("result.png"), base / "result.png");
     for (const char* name :
          {"", ".", "..", "../result.png", "a/b.png", "/outside/result.png", "sub\\x.png"}) {
-        LogCapture log;
+        LogCapture log(engine::LogLevel::Warning);
         EXPECT_EQ(files().writableFilePath(name), "") << name;
-        EXPECT_EQ(log.lines.size(), 1u) << name;
+        EXPECT_EQ(log.lines().size(), 1u) << name;
     }
 }
 
@@ -192,9 +192,9 @@ TEST_F(FileUtilsTest, UncreatableWritablePathIsOneLineAndEmpty) {
     TempDir base;
     writeFile(base / "plainfile", "x");
     files().setWritablePath(base / "plainfile/sub");
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     EXPECT_EQ(files().getWritablePath(), "");
-    EXPECT_EQ(log.lines.size(), 1u) << log.joined();
+    EXPECT_EQ(log.lines().size(), 1u) << log.joined();
     EXPECT_EQ(files().writableFilePath("UserDefault.xml"), "");
 }
 

@@ -7,7 +7,7 @@
 #include "engine/io/Image.h"
 
 using namespace engine;
-using iotest::LogCapture;
+using qvtest::LogCapture;
 using iotest::TempDir;
 
 namespace {
@@ -126,27 +126,27 @@ TEST_F(ImageFiles, BrokenInputIsOneLineAndAnEmptyImage) {
     for (const auto& c : cases) {
         Image image;
         ASSERT_TRUE(image.initWithRgba(1, 1, {1, 2, 3, 4}));
-        LogCapture log;
+        LogCapture log(engine::LogLevel::Warning);
         EXPECT_FALSE(image.initWithPngData(c.bytes.data(), c.bytes.size(), false, "broken.png"))
             << c.label;
-        ASSERT_EQ(log.lines.size(), 1u) << c.label << "\n" << log.joined();
-        EXPECT_NE(log.lines[0].find("broken.png"), std::string::npos) << log.lines[0];
+        ASSERT_EQ(log.lines().size(), 1u) << c.label << "\n" << log.joined();
+        EXPECT_NE(log.lines()[0].text().find("broken.png"), std::string::npos) << log.lines()[0];
         EXPECT_EQ(image.getWidth(), 0) << c.label;
         EXPECT_TRUE(image.getPixels().empty()) << c.label;
     }
     Image image;
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     EXPECT_FALSE(image.initWithFile("no_such_image.png", true));
-    EXPECT_EQ(log.lines.size(), 1u) << log.joined();
+    EXPECT_EQ(log.lines().size(), 1u) << log.joined();
 }
 
 TEST(Image, RejectsRawPixelsOfTheWrongSize) {
     Image image;
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     EXPECT_FALSE(image.initWithRgba(2, 2, std::vector<std::uint8_t>(15)));
     EXPECT_FALSE(image.initWithRgba(0, 0, {}));
     EXPECT_FALSE(Image::encodePng(nullptr, 1, 1).has_value());
-    EXPECT_EQ(log.lines.size(), 3u);
+    EXPECT_EQ(log.lines().size(), 3u);
 }
 
 TEST(Image, SavesAReadablePng) {
@@ -159,7 +159,7 @@ TEST(Image, SavesAReadablePng) {
     ASSERT_TRUE(back.initWithPngData(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                      bytes.size(), false));
     EXPECT_EQ(back.getPixels(), image.getPixels());
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     EXPECT_FALSE(image.saveToPng(dir / "missing-folder/result.png"));
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
 }

@@ -18,6 +18,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
+#include "tests/support/LogCapture.h"
 
 namespace engine {
 // Readable Values in failure messages.
@@ -117,29 +118,6 @@ inline std::string readFile(const std::string& path) {
     }
     return content;
 }
-
-/// Collects warning and error lines while alive ("tag: message" each).
-class LogCapture {
-public:
-    LogCapture() {
-        engine::setLogSink(
-            [this](engine::LogLevel level, std::string_view tag, std::string_view message) {
-                if (level == engine::LogLevel::Warning || level == engine::LogLevel::Error)
-                    lines.push_back(std::string(tag) + ": " + std::string(message));
-            });
-    }
-    ~LogCapture() { engine::setLogSink({}); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::string joined() const {
-        std::string all;
-        for (const auto& line : lines) all += line + "\n";
-        return all;
-    }
-
-    std::vector<std::string> lines;
-};
 
 /// Sets or unsets an environment variable and restores the old value at scope exit.
 class ScopedEnv {

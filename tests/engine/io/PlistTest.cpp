@@ -8,7 +8,7 @@
 #include "engine/io/SpriteSheet.h"
 
 using namespace engine;
-using iotest::LogCapture;
+using qvtest::LogCapture;
 
 namespace {
 
@@ -27,11 +27,11 @@ protected:
     void TearDown() override { FileUtils::getInstance()->reset(); }
 
     SpriteSheetInfo read(const char* name) {
-        LogCapture log;
+        LogCapture log(engine::LogLevel::Warning);
         const auto dict = readPlistFile(name);
         EXPECT_TRUE(dict.has_value()) << name << "\n" << log.joined();
         SpriteSheetInfo sheet = dict ? readSpriteSheet(*dict, name) : SpriteSheetInfo();
-        EXPECT_TRUE(log.lines.empty()) << log.joined();
+        EXPECT_TRUE(log.lines().empty()) << log.joined();
         return sheet;
     }
 };
@@ -138,12 +138,12 @@ TEST(PlistReader, MalformedInputIsOneLineNamingTheFile) {
         {"top is not a dict", plist("<array/>"), "not a <dict>"},
     };
     for (const auto& c : cases) {
-        LogCapture log;
+        LogCapture log(engine::LogLevel::Warning);
         EXPECT_FALSE(parsePlist(c.xml, "broken.plist").has_value()) << c.label;
-        ASSERT_EQ(log.lines.size(), 1u) << c.label << "\n" << log.joined();
-        EXPECT_NE(log.lines[0].find("broken.plist"), std::string::npos) << log.lines[0];
-        EXPECT_NE(log.lines[0].find(c.expected), std::string::npos)
-            << c.label << ": " << log.lines[0];
+        ASSERT_EQ(log.lines().size(), 1u) << c.label << "\n" << log.joined();
+        EXPECT_NE(log.lines()[0].text().find("broken.plist"), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].text().find(c.expected), std::string::npos)
+            << c.label << ": " << log.lines()[0];
     }
 }
 
@@ -202,11 +202,11 @@ TEST(SpriteSheet, ReadsFormatsZeroAndOneAndSkipsBrokenFrames) {
 </dict>)"),
                                  "old.plist");
     ASSERT_TRUE(dict.has_value());
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     const SpriteSheetInfo sheet = readSpriteSheet(*dict, "old.plist");
     ASSERT_TRUE(sheet.loaded);
     EXPECT_EQ(sheet.format, 0) << "no metadata: format 0";
-    EXPECT_EQ(log.lines.size(), 2u) << "one line per skipped frame\n" << log.joined();
+    EXPECT_EQ(log.lines().size(), 2u) << "one line per skipped frame\n" << log.joined();
     expectFrames(sheet, {
                             {"old.png", Rect(4, 6, 10, 12), false, Vec2(1.5f, -1), Size(14, 16)},
                             {"untrimmed.png", Rect(0, 0, 3, 5), false, Vec2(0, 0), Size(3, 5)},
@@ -242,17 +242,17 @@ TEST(SpriteSheet, RefusesWhatIsNotASheet) {
     for (const auto& c : cases) {
         const auto dict = parsePlist(plist(c.body), "x.plist");
         ASSERT_TRUE(dict.has_value()) << c.label;
-        LogCapture log;
+        LogCapture log(engine::LogLevel::Warning);
         EXPECT_FALSE(readSpriteSheet(*dict, "x.plist").loaded) << c.label;
-        EXPECT_EQ(log.lines.size(), 1u) << c.label << "\n" << log.joined();
+        EXPECT_EQ(log.lines().size(), 1u) << c.label << "\n" << log.joined();
     }
 }
 
 TEST_F(SheetFiles, MissingSheetIsOneLineAndNoResult) {
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     EXPECT_FALSE(readPlistFile("no_such_sheet.plist").has_value());
-    ASSERT_EQ(log.lines.size(), 1u) << log.joined();
-    EXPECT_NE(log.lines[0].find("no_such_sheet.plist"), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 1u) << log.joined();
+    EXPECT_NE(log.lines()[0].text().find("no_such_sheet.plist"), std::string::npos);
 }
 
 TEST(SpriteSheet, ASheetPastItsLimitsIsRefusedWithOneLine) {
@@ -280,19 +280,19 @@ TEST(SpriteSheet, ASheetPastItsLimitsIsRefusedWithOneLine) {
         {"aliases", frames(kSpriteSheetMaxFrames / 3 + 1, twoAliases), "with the aliases"},
     };
     for (const Case& c : cases) {
-        LogCapture log;
+        LogCapture log(engine::LogLevel::Warning);
         const auto dict = parsePlist(c.xml, "hostile.plist");
         const bool loaded = dict && readSpriteSheet(*dict, "hostile.plist").loaded;
         EXPECT_FALSE(loaded) << c.label;
-        ASSERT_EQ(log.lines.size(), 1u) << c.label << "\n" << log.joined();
-        EXPECT_NE(log.lines[0].find("hostile.plist"), std::string::npos) << log.lines[0];
-        EXPECT_NE(log.lines[0].find(c.expected), std::string::npos)
-            << c.label << ": " << log.lines[0];
+        ASSERT_EQ(log.lines().size(), 1u) << c.label << "\n" << log.joined();
+        EXPECT_NE(log.lines()[0].text().find("hostile.plist"), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].text().find(c.expected), std::string::npos)
+            << c.label << ": " << log.lines()[0];
     }
     // At the limit the sheet is read.
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     const auto dict = parsePlist(frames(kSpriteSheetMaxFrames, ""), "big.plist");
     ASSERT_TRUE(dict.has_value());
     EXPECT_EQ(readSpriteSheet(*dict, "big.plist").frames.size(), kSpriteSheetMaxFrames);
-    EXPECT_TRUE(log.lines.empty()) << log.joined();
+    EXPECT_TRUE(log.lines().empty()) << log.joined();
 }

@@ -27,7 +27,7 @@
 
 using namespace engine;
 using iotest::filesStartingWith;
-using iotest::LogCapture;
+using qvtest::LogCapture;
 using iotest::TempDir;
 
 namespace {
@@ -93,7 +93,7 @@ TEST(SettingsFaults, AFileThatCannotBeReadNowIsNeverWrittenOver) {
     saveCoins(path, 4321);
     const std::string before = iotest::readFile(path);
 
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     {
         UserDefault store(path);
         {
@@ -101,8 +101,8 @@ TEST(SettingsFaults, AFileThatCannotBeReadNowIsNeverWrittenOver) {
             ASSERT_TRUE(noneLeft.exhausted());
             EXPECT_EQ(store.getIntegerForKey("coins", 0), 0) << "defaults for this launch";
         }
-        ASSERT_EQ(log.lines.size(), 1u) << log.joined();
-        EXPECT_NE(log.lines[0].find("Too many open files"), std::string::npos) << log.lines[0];
+        ASSERT_EQ(log.lines().size(), 1u) << log.joined();
+        EXPECT_NE(log.lines()[0].text().find("Too many open files"), std::string::npos) << log.lines()[0];
 
         // The launch goes on with descriptors to spare: its saves are held in memory.
         store.setIntegerForKey("coins", 5);
@@ -113,7 +113,7 @@ TEST(SettingsFaults, AFileThatCannotBeReadNowIsNeverWrittenOver) {
     EXPECT_EQ(iotest::readFile(path), before) << "the player's 4321 coins stay on disk";
     EXPECT_TRUE(filesStartingWith(dir.path(), "UserDefault.xml.corrupt").empty());
     EXPECT_EQ(coinsOnDisk(path), 4321) << "the next launch reads the file again";
-    EXPECT_EQ(log.lines.size(), 1u) << log.joined();
+    EXPECT_EQ(log.lines().size(), 1u) << log.joined();
 }
 
 TEST(SettingsFaults, EverySaveKeepsTheFileItReplacesAsTheBackup) {
@@ -163,12 +163,12 @@ TEST(SettingsFaults, ADamagedFileGivesWayToTheBackup) {
         if (*c.main) iotest::writeFile(path, content(c.main));
         if (*c.backup) iotest::writeFile(settingsBackupPath(path), content(c.backup));
 
-        LogCapture log;
+        LogCapture log(engine::LogLevel::Warning);
         UserDefault store(path);
         EXPECT_EQ(store.getIntegerForKey("coins", -1), c.coins);
-        ASSERT_EQ(log.lines.size(), c.logs ? 1u : 0u) << log.joined();
+        ASSERT_EQ(log.lines().size(), c.logs ? 1u : 0u) << log.joined();
         if (std::string_view(c.main) == "damaged") {
-            EXPECT_NE(log.lines[0].find("moved aside"), std::string::npos) << log.lines[0];
+            EXPECT_NE(log.lines()[0].text().find("moved aside"), std::string::npos) << log.lines()[0];
             const auto aside = filesStartingWith(dir.path(), "UserDefault.xml.corrupt-");
             ASSERT_EQ(aside.size(), 1u);
             EXPECT_EQ(iotest::readFile(dir / aside[0]), garbage) << "kept for inspection";
@@ -182,7 +182,7 @@ TEST(SettingsFaults, ADamagedFileGivesWayToTheBackup) {
         if (std::string_view(c.backup) == "good") {
             EXPECT_EQ(coinsOnDisk(settingsBackupPath(path)), 10);
         }
-        EXPECT_EQ(log.lines.size(), c.logs ? 1u : 0u) << log.joined();
+        EXPECT_EQ(log.lines().size(), c.logs ? 1u : 0u) << log.joined();
     }
 }
 
@@ -210,12 +210,12 @@ TEST(SettingsFaults, PartsItDoesNotKnowAreSkippedAndTheRestIsKept) {
         TempDir dir;
         const std::string path = dir / "UserDefault.xml";
         iotest::writeFile(path, c.text);
-        LogCapture log;
+        LogCapture log(engine::LogLevel::Warning);
         UserDefault store(path);
         EXPECT_EQ(store.getIntegerForKey("coins", -1), 4321);
-        ASSERT_EQ(log.lines.size(), 1u) << log.joined();
-        EXPECT_NE(log.lines[0].find("skipped"), std::string::npos) << log.lines[0];
-        EXPECT_NE(log.lines[0].find(c.named), std::string::npos) << log.lines[0];
+        ASSERT_EQ(log.lines().size(), 1u) << log.joined();
+        EXPECT_NE(log.lines()[0].text().find("skipped"), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].text().find(c.named), std::string::npos) << log.lines()[0];
         EXPECT_TRUE(filesStartingWith(dir.path(), "UserDefault.xml.corrupt").empty());
     }
 }
@@ -256,7 +256,7 @@ TEST(SettingsFaults, OddThingsInPlaceOfTheFileAreRefusedWithoutOpeningThem) {
             ASSERT_STREQ(c.label, "device") << std::strerror(errno);
             continue;
         }
-        LogCapture log;
+        LogCapture log(engine::LogLevel::Warning);
         UserDefault store(path);
         auto read =
             std::async(std::launch::async, [&] { return store.getIntegerForKey("coins", -1); });
@@ -266,8 +266,8 @@ TEST(SettingsFaults, OddThingsInPlaceOfTheFileAreRefusedWithoutOpeningThem) {
             ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK));
         }
         EXPECT_EQ(read.get(), -1);
-        ASSERT_EQ(log.lines.size(), 1u) << log.joined();
-        EXPECT_NE(log.lines[0].find(c.named), std::string::npos) << log.lines[0];
+        ASSERT_EQ(log.lines().size(), 1u) << log.joined();
+        EXPECT_NE(log.lines()[0].text().find(c.named), std::string::npos) << log.lines()[0];
         EXPECT_EQ(filesStartingWith(dir.path(), "UserDefault.xml.corrupt-").size(), 1u)
             << "moved aside";
 
@@ -285,17 +285,17 @@ TEST(SettingsFaults, ASymbolicLinkIsNeitherFollowedNorReplaced) {
     iotest::writeFile(real, settingsWith(9));
     ASSERT_EQ(::symlink(real.c_str(), path.c_str()), 0);
 
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     UserDefault store(path);
     EXPECT_EQ(store.getIntegerForKey("coins", -1), -1);
-    ASSERT_EQ(log.lines.size(), 1u) << log.joined();
-    EXPECT_NE(log.lines[0].find("symbolic link"), std::string::npos) << log.lines[0];
+    ASSERT_EQ(log.lines().size(), 1u) << log.joined();
+    EXPECT_NE(log.lines()[0].text().find("symbolic link"), std::string::npos) << log.lines()[0];
     store.setIntegerForKey("coins", 1);
     EXPECT_FALSE(store.flush());
     EXPECT_FALSE(store.waitForPendingSave());
     EXPECT_TRUE(isSymlink(path));
     EXPECT_EQ(iotest::readFile(real), settingsWith(9));
-    EXPECT_EQ(log.lines.size(), 1u) << log.joined();
+    EXPECT_EQ(log.lines().size(), 1u) << log.joined();
 }
 
 TEST(SettingsFaults, ASaveAtTheFileSizeLimitKeepsTheOldFileAndLeavesNoTemporary) {
@@ -308,7 +308,7 @@ TEST(SettingsFaults, ASaveAtTheFileSizeLimitKeepsTheOldFileAndLeavesNoTemporary)
 
     // In a child, because the limit and the ignored signal are the whole process's.
     const int status = iotest::runInChild([&] {
-        LogCapture log;
+        LogCapture log(engine::LogLevel::Warning);
         rlimit none{0, 0};
         if (::setrlimit(RLIMIT_FSIZE, &none) != 0) return 90;
         UserDefault store(path);
@@ -316,7 +316,7 @@ TEST(SettingsFaults, ASaveAtTheFileSizeLimitKeepsTheOldFileAndLeavesNoTemporary)
         store.setStringForKey("padding", std::string(10000, 'x'));
         if (!store.flush()) return 91;
         if (store.waitForPendingSave()) return 92;  // reported a success it did not have
-        if (log.lines.size() != 1 || log.lines[0].find("File too large") == std::string::npos)
+        if (log.lines().size() != 1 || log.lines()[0].text().find("File too large") == std::string::npos)
             return 93;
         return 0;
     });

@@ -8,7 +8,7 @@
 #include "engine/io/TmxMap.h"
 
 using namespace engine;
-using iotest::LogCapture;
+using qvtest::LogCapture;
 
 namespace {
 
@@ -23,9 +23,9 @@ protected:
     // The feature map read as the game reads its level: content scale factor 2.
     const TmxMap& features() {
         if (!_features.isLoaded()) {
-            LogCapture log;
+            LogCapture log(engine::LogLevel::Warning);
             EXPECT_TRUE(_features.initWithFile("maps/features.tmx", 2.0f));
-            EXPECT_TRUE(log.lines.empty()) << log.joined();
+            EXPECT_TRUE(log.lines().empty()) << log.joined();
         }
         return _features;
     }
@@ -294,10 +294,10 @@ TEST_F(TmxFiles, TileObjectsCarryTheirGidFlagsAndTemplates) {
 TEST_F(TmxFiles, ReadsTheGameLevel) {
     FileUtils::getInstance()->setResourceRoot("Resources");
     FileUtils::getInstance()->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     TmxMap map;
     ASSERT_TRUE(map.initWithFile("data/samplelc1.tmx", 2.0f));
-    EXPECT_TRUE(log.lines.empty()) << log.joined();
+    EXPECT_TRUE(log.lines().empty()) << log.joined();
     EXPECT_EQ(map.getProperty("DefaultLineWidth").asFloat(), 5.0f);
     for (const char* name :
          {"Background", "start", "course1", "course2", "course3", "Enemy1", "SavePoint1"})
@@ -406,26 +406,26 @@ TEST_F(TmxFiles, UnreadableInputIsOneLocatedLineAndAnEmptyMap) {
     };
     for (const auto& c : cases) {
         TmxMap map;
-        LogCapture log;
+        LogCapture log(engine::LogLevel::Warning);
         EXPECT_FALSE(map.initWithXml(c.xml, "maps/broken.tmx", 2.0f)) << c.label;
-        ASSERT_EQ(log.lines.size(), 1u) << c.label << "\n" << log.joined();
-        EXPECT_NE(log.lines[0].find("broken.tmx"), std::string::npos) << log.lines[0];
-        EXPECT_NE(log.lines[0].find(c.expected), std::string::npos)
-            << c.label << ": " << log.lines[0];
+        ASSERT_EQ(log.lines().size(), 1u) << c.label << "\n" << log.joined();
+        EXPECT_NE(log.lines()[0].text().find("broken.tmx"), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].text().find(c.expected), std::string::npos)
+            << c.label << ": " << log.lines()[0];
         EXPECT_FALSE(map.isLoaded()) << c.label;
         EXPECT_TRUE(map.getObjectGroups().empty() && map.getLayers().empty() &&
                     map.getProperties().empty());
     }
 
     TmxMap map;
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     EXPECT_FALSE(map.initWithXml(inMap(""), "maps/ok.tmx", 0.0f))
         << "a scale of 0 would divide by zero";
     EXPECT_TRUE(map.initWithXml(inMap(""), "maps/ok.tmx", 1.0f));
     EXPECT_FALSE(map.initWithFile("maps/no_such_map.tmx", 2.0f));
     EXPECT_FALSE(map.isLoaded());
-    ASSERT_EQ(log.lines.size(), 2u) << log.joined();
-    EXPECT_NE(log.lines[1].find("maps/no_such_map.tmx"), std::string::npos) << log.lines[1];
+    ASSERT_EQ(log.lines().size(), 2u) << log.joined();
+    EXPECT_NE(log.lines()[1].text().find("maps/no_such_map.tmx"), std::string::npos) << log.lines()[1];
 }
 
 TEST_F(TmxFiles, ReadsTheDeprecatedPerCellFormAndLenientDetails) {
@@ -440,9 +440,9 @@ TEST_F(TmxFiles, ReadsTheDeprecatedPerCellFormAndLenientDetails) {
  <objectgroup name="empty points"><object id="1" x="4" y="4"><polyline points=""/></object></objectgroup>
 </map>)";
     TmxMap map;
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     ASSERT_TRUE(map.initWithXml(xml, "", 1.0f)) << log.joined();
-    EXPECT_TRUE(log.lines.empty()) << log.joined();
+    EXPECT_TRUE(log.lines().empty()) << log.joined();
     EXPECT_EQ(map.getLayers().at(0).gids, (std::vector<std::uint32_t>{2, 0, 1}));
     EXPECT_EQ(map.getLayers().at(0).width, 3) << "a layer without a size takes the map's";
     EXPECT_EQ(map.getTile(1)->type, "spike");
@@ -514,21 +514,21 @@ TEST(TmxLimitsTest, AMapPastALimitIsRefusedWithOneLine) {
     };
     for (const Case& c : cases) {
         TmxMap map;
-        LogCapture log;
+        LogCapture log(engine::LogLevel::Warning);
         EXPECT_FALSE(map.initWithXml(c.xml, "maps/hostile.tmx")) << c.label;
-        ASSERT_EQ(log.lines.size(), 1u) << c.label << "\n" << log.joined();
-        EXPECT_NE(log.lines[0].find("hostile.tmx"), std::string::npos) << log.lines[0];
-        EXPECT_NE(log.lines[0].find(c.expected), std::string::npos)
-            << c.label << ": " << log.lines[0];
+        ASSERT_EQ(log.lines().size(), 1u) << c.label << "\n" << log.joined();
+        EXPECT_NE(log.lines()[0].text().find("hostile.tmx"), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].text().find(c.expected), std::string::npos)
+            << c.label << ": " << log.lines()[0];
         EXPECT_TRUE(map.getLayers().empty() && map.getObjectGroups().empty());
     }
 
     // Right at the cell limit the map is read.
     TmxMap map;
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     EXPECT_TRUE(map.initWithXml(mapWith(repeated(twoMillionCells, 2)), "maps/big.tmx"));
     EXPECT_EQ(map.getLayers().size(), 2u);
-    EXPECT_TRUE(log.lines.empty()) << log.joined();
+    EXPECT_TRUE(log.lines().empty()) << log.joined();
 }
 
 TEST_F(TmxFiles, EveryUseOfATemplateCountsItsBytes) {
@@ -548,11 +548,11 @@ TEST_F(TmxFiles, EveryUseOfATemplateCountsItsBytes) {
     };
     iotest::writeFile(dir / "maps/few.tmx", objects(8));
     iotest::writeFile(dir / "maps/many.tmx", objects(40));
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     TmxMap map;
     EXPECT_TRUE(map.initWithFile("maps/few.tmx"));
-    EXPECT_TRUE(log.lines.empty()) << log.joined();
+    EXPECT_TRUE(log.lines().empty()) << log.joined();
     EXPECT_FALSE(map.initWithFile("maps/many.tmx"));
-    ASSERT_EQ(log.lines.size(), 1u) << log.joined();
-    EXPECT_NE(log.lines[0].find("pass 4194304 bytes"), std::string::npos) << log.lines[0];
+    ASSERT_EQ(log.lines().size(), 1u) << log.joined();
+    EXPECT_NE(log.lines()[0].text().find("pass 4194304 bytes"), std::string::npos) << log.lines()[0];
 }

@@ -19,7 +19,7 @@
 
 using namespace engine;
 using iotest::filesStartingWith;
-using iotest::LogCapture;
+using qvtest::LogCapture;
 using iotest::ScopedEnv;
 using iotest::TempDir;
 
@@ -58,11 +58,11 @@ TEST(UserDefault, RoundTripsEveryKindExactly) {
         for (size_t i = 0; i < std::size(doubles); ++i)
             store.setDoubleForKey("double" + std::to_string(i), doubles[i]);
         for (const auto& [key, value] : awkwardStrings()) store.setStringForKey(key, value);
-        LogCapture log;
+        LogCapture log(engine::LogLevel::Warning);
         ASSERT_TRUE(store.flush());
-        EXPECT_TRUE(log.lines.empty()) << log.joined();
+        EXPECT_TRUE(log.lines().empty()) << log.joined();
     }
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     UserDefault store(path);
     EXPECT_TRUE(store.getBoolForKey("yes", false));
     EXPECT_FALSE(store.getBoolForKey("no", true));
@@ -80,7 +80,7 @@ TEST(UserDefault, RoundTripsEveryKindExactly) {
     }
     for (const auto& [key, value] : awkwardStrings())
         EXPECT_EQ(store.getStringForKey(key, "default"), value) << key;
-    EXPECT_TRUE(log.lines.empty()) << log.joined();
+    EXPECT_TRUE(log.lines().empty()) << log.joined();
 }
 
 TEST(UserDefault, AbsentKeysAndOtherKindsYieldTheDefault) {
@@ -125,7 +125,7 @@ TEST(UserDefault, RefusesValuesThatCannotRoundTrip) {
     UserDefault store(dir / "UserDefault.xml");
     store.setFloatForKey("f", 1.5f);
     store.setDoubleForKey("d", 2.5);
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     store.setFloatForKey("f", NAN);
     store.setFloatForKey("f", INFINITY);
     store.setDoubleForKey("d", -INFINITY);
@@ -133,7 +133,7 @@ TEST(UserDefault, RefusesValuesThatCannotRoundTrip) {
     store.setStringForKey("s", std::string("a\0b", 3));
     store.setIntegerForKey("", 1);
     store.setIntegerForKey(std::string("k\0", 2), 1);
-    EXPECT_EQ(log.lines.size(), 7u) << log.joined();
+    EXPECT_EQ(log.lines().size(), 7u) << log.joined();
     EXPECT_EQ(store.getFloatForKey("f"), 1.5f) << "the old value stays";
     EXPECT_EQ(store.getDoubleForKey("d"), 2.5);
     EXPECT_FALSE(store.hasKey("s"));
@@ -168,12 +168,12 @@ TEST(UserDefault, CorruptFileIsMovedAsideReportedOnceAndStoreStillSaves) {
         TempDir dir;
         const std::string path = dir / "UserDefault.xml";
         iotest::writeFile(path, c.content);
-        LogCapture log;
+        LogCapture log(engine::LogLevel::Warning);
         UserDefault store(path);
         EXPECT_EQ(store.getIntegerForKey("coins", -1), -1) << c.label;
-        ASSERT_EQ(log.lines.size(), 1u) << c.label << "\n" << log.joined();
-        EXPECT_NE(log.lines[0].find("UserDefault.xml"), std::string::npos) << log.lines[0];
-        EXPECT_NE(log.lines[0].find("moved aside"), std::string::npos) << log.lines[0];
+        ASSERT_EQ(log.lines().size(), 1u) << c.label << "\n" << log.joined();
+        EXPECT_NE(log.lines()[0].text().find("UserDefault.xml"), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].text().find("moved aside"), std::string::npos) << log.lines()[0];
         const auto aside = filesStartingWith(dir.path(), "UserDefault.xml.corrupt-");
         ASSERT_EQ(aside.size(), 1u) << c.label;
         EXPECT_EQ(iotest::readFile(dir / aside[0]), c.content) << "kept for inspection";
@@ -183,7 +183,7 @@ TEST(UserDefault, CorruptFileIsMovedAsideReportedOnceAndStoreStillSaves) {
         ASSERT_TRUE(store.waitForPendingSave()) << c.label;
         UserDefault reread(path);
         EXPECT_EQ(reread.getIntegerForKey("coins", -1), 7) << c.label;
-        EXPECT_EQ(log.lines.size(), 1u) << log.joined();
+        EXPECT_EQ(log.lines().size(), 1u) << log.joined();
     }
 }
 
@@ -215,15 +215,15 @@ TEST(UserDefault, LivesUnderTheWritablePathAndReportsFailedWrites) {
 
     UserDefault store(dir / "missing-folder/UserDefault.xml");
     store.setIntegerForKey("coins", 3);
-    LogCapture log;
+    LogCapture log(engine::LogLevel::Warning);
     EXPECT_TRUE(store.flush()) << "handed to the writer";
     EXPECT_FALSE(store.waitForPendingSave());
-    ASSERT_EQ(log.lines.size(), 1u) << log.joined();
-    EXPECT_NE(log.lines[0].find("UserDefault.xml"), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 1u) << log.joined();
+    EXPECT_NE(log.lines()[0].text().find("UserDefault.xml"), std::string::npos);
     EXPECT_EQ(store.getIntegerForKey("coins"), 3) << "kept in memory for the next try";
     store.flush();
     EXPECT_FALSE(store.waitForPendingSave());
-    EXPECT_EQ(log.lines.size(), 1u) << "a lasting failure is reported once\n" << log.joined();
+    EXPECT_EQ(log.lines().size(), 1u) << "a lasting failure is reported once\n" << log.joined();
     std::filesystem::create_directories(dir / "missing-folder");
     EXPECT_TRUE(store.flush());
     EXPECT_TRUE(store.waitForPendingSave()) << "the failed save is tried again";
@@ -277,12 +277,12 @@ TEST(UserDefault, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer must die by the signal";
 
-        LogCapture log;
+        LogCapture log(engine::LogLevel::Warning);
         UserDefault reader(path);
         const int n = reader.getIntegerForKey("n", -1);
         EXPECT_GE(n, last) << "round " << round;
         EXPECT_EQ(reader.getStringForKey("payload", "missing"), payloadFor(n)) << "round " << round;
-        EXPECT_TRUE(log.lines.empty()) << "round " << round << ": " << log.joined();
+        EXPECT_TRUE(log.lines().empty()) << "round " << round << ": " << log.joined();
         last = n;
     }
     EXPECT_GT(last, 0) << "the writers saved something";

@@ -68,7 +68,7 @@ TEST_F(CaptureTest, WritesThePngAndAnswersOnTheNextFrame) {
 }
 
 TEST_F(CaptureTest, RefusedNamesAndMissingPixelsFailThroughTheCallback) {
-    rendertest::LogCapture log;
+    qvtest::LogCapture log(engine::LogLevel::Warning);
     struct Case {
         const char* name;
         std::string fileName;
@@ -101,7 +101,7 @@ TEST_F(CaptureTest, RefusedNamesAndMissingPixelsFailThroughTheCallback) {
     EXPECT_FALSE(std::filesystem::exists(_dir / "result.png"));
     EXPECT_FALSE(
         std::filesystem::exists(std::filesystem::path(_dir.path()).parent_path() / "escape.png"));
-    EXPECT_GE(log.lines.size(), cases.size());
+    EXPECT_GE(log.lines().size(), cases.size());
 }
 
 TEST_F(CaptureTest, AChosenPathIsWrittenAsGiven) {

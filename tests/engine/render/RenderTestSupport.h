@@ -11,6 +11,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
+#include "tests/support/LogCapture.h"
 
 namespace rendertest {
 
@@ -34,28 +35,6 @@ public:
 
 private:
     std::string _path;
-};
-
-/// Collects warning and error lines while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        engine::setLogSink(
-            [this](engine::LogLevel level, std::string_view tag, std::string_view message) {
-                if (level >= engine::LogLevel::Warning)
-                    lines.push_back(std::string(tag) + ": " + std::string(message));
-            });
-    }
-    ~LogCapture() { engine::setLogSink(nullptr); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    bool contains(const std::string& text) const {
-        for (const std::string& line : lines) {
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-    std::vector<std::string> lines;
 };
 
 /// Keeps vertex and index data like the GL backend and copies each frame's batches out;

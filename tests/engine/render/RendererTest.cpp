@@ -183,7 +183,7 @@ TEST(RendererBatching, BadTriangleListsAreDroppedWholeWithOneLine) {
     const uint16_t outOfRange[3] = {0, 1, 3};
     const uint16_t notTriangles[4] = {0, 1, 2, 0};
     NullRenderer renderer;
-    rendertest::LogCapture log;
+    qvtest::LogCapture log(engine::LogLevel::Warning);
     renderer.beginFrame(frame());
     renderer.addTriangles(nullptr, BlendFunc::alphaNonPremultiplied(), vertices, 3, outOfRange, 3);
     renderer.addTriangles(nullptr, BlendFunc::alphaNonPremultiplied(), vertices, 3, notTriangles,
@@ -194,7 +194,7 @@ TEST(RendererBatching, BadTriangleListsAreDroppedWholeWithOneLine) {
     renderer.endFrame();
     EXPECT_EQ(renderer.getLastFrameStats().drawCalls, 0u);
     EXPECT_EQ(renderer.getLastFrameStats().triangles, 0u);
-    EXPECT_EQ(log.lines.size(), 3u);
+    EXPECT_EQ(log.lines().size(), 3u);
 }
 
 // A node drawing itself: its callback runs at its place in the queue during endFrame, with
@@ -279,11 +279,11 @@ TEST(ProgramStateTest, UniformsAndAttributesAreReplacedByName) {
     ASSERT_EQ(state->getAttributes().size(), 1u);
     EXPECT_EQ(state->findAttribute("a_texCoord")->data, second);
 
-    rendertest::LogCapture log;
+    qvtest::LogCapture log(engine::LogLevel::Warning);
     state->setVertexAttribArray("a_position", 5, first);      // too many components
     state->setVertexAttribArray("a_position", 2, first, -4);  // negative stride
     EXPECT_EQ(state->findAttribute("a_position"), nullptr);
-    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines().size(), 2u);
     AutoreleasePool::getInstance().clear();
 }
 

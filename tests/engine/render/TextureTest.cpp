@@ -70,14 +70,14 @@ TEST(Texture2DTest, PremultipliesOnceOnLoad) {
 
 TEST(Texture2DTest, RefusesImpossibleSizes) {
     const uint8_t pixel[4] = {};
-    rendertest::LogCapture log;
+    qvtest::LogCapture log(engine::LogLevel::Warning);
     EXPECT_EQ(Texture2D::createWithRgba(pixel, 0, 1), nullptr);
     EXPECT_EQ(Texture2D::createWithRgba(pixel, 1, -1), nullptr);
     EXPECT_EQ(Texture2D::createWithRgba(nullptr, 1, 1), nullptr);
     EXPECT_EQ(Texture2D::createWithRgba(pixel, Image::kMaxSide + 1, 1), nullptr);
     Image empty;
     EXPECT_EQ(Texture2D::createWithImage(empty), nullptr);
-    EXPECT_EQ(log.lines.size(), 5u);
+    EXPECT_EQ(log.lines().size(), 5u);
     drain();
 }
 
@@ -128,9 +128,9 @@ TEST(Texture2DTest, ParametersMipmapsAndWhatGlEs2CanDo) {
         EXPECT_EQ(texture->getPixelsHigh(), c.height);
         EXPECT_EQ(texture->getContentSizeInPixels(), Size(float(c.width), float(c.height)));
         texture->setTexParameters(c.stored);
-        rendertest::LogCapture log;
+        qvtest::LogCapture log(engine::LogLevel::Warning);
         if (c.mipmap) texture->generateMipmap();
-        EXPECT_EQ(log.lines.size(), c.mipmap && !c.hasMipmaps ? 1u : 0u);
+        EXPECT_EQ(log.lines().size(), c.mipmap && !c.hasMipmaps ? 1u : 0u);
         EXPECT_EQ(texture->hasMipmaps(), c.hasMipmaps);
         EXPECT_EQ(texture->getTexParameters(), c.stored);  // kept as given
         EXPECT_EQ(texture->getEffectiveTexParameters(), c.effective);
@@ -186,7 +186,7 @@ TEST_F(TextureCacheTest, LoadsEachFileOnceWhateverTheName) {
     EXPECT_EQ(byName->getReferenceCount(), 1u);  // the cache's own reference
 
     { std::ofstream(_dir / "images/broken.png") << "not a png"; }
-    rendertest::LogCapture log;
+    qvtest::LogCapture log(engine::LogLevel::Warning);
     EXPECT_EQ(cache->addImage("missing.png"), nullptr);
     EXPECT_EQ(cache->addImage("broken.png"), nullptr);
     EXPECT_EQ(cache->addImage(""), nullptr);

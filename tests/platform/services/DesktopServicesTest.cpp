@@ -4,9 +4,11 @@
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/platform/MessageBox.h"
 #include "platform/desktop/services/SdlMixerAudioBackend.h"
-#include "tests/engine/audio/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+using qvtest::LogCapture;
 
 namespace {
 
@@ -23,8 +25,8 @@ TEST(DesktopServicesTest, HeadlessRunsGetTheSilentBackendAndTheLoggingMessageBox
     EXPECT_NE(dynamic_cast<engine::NullAudioBackend*>(player->getBackend()), nullptr);
     LogCapture log;
     engine::showMessageBox("message", "title");
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].message, "title: message");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].message, "title: message");
     player->end();
 }
 

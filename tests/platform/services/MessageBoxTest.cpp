@@ -1,6 +1,6 @@
 #include "engine/platform/MessageBox.h"
 #include "platform/desktop/services/SdlMessageBoxPresenter.h"
-#include "tests/engine/audio/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using qvtest::LogCapture;
 
 namespace {
 
@@ -23,10 +25,10 @@ TEST_F(MessageBoxTest, DefaultPresenterWritesOneInfoLine) {
     // The texts the game shows when a rewarded video cannot start.
     engine::showMessageBox("接続を確認してお試しください。",
                            "インターネットに\n接続できませんでした。");
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].level, engine::LogLevel::Info);
-    EXPECT_EQ(log.lines[0].tag, "messagebox");
-    EXPECT_EQ(log.lines[0].message,
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, engine::LogLevel::Info);
+    EXPECT_EQ(log.lines()[0].tag, "messagebox");
+    EXPECT_EQ(log.lines()[0].message,
               "インターネットに 接続できませんでした。: 接続を確認してお試しください。");
 }
 
@@ -44,12 +46,12 @@ TEST_F(MessageBoxTest, InstalledPresenterGetsMessageAndTitleUntilReset) {
     engine::showMessageBox("message", "title");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], std::make_pair(std::string("message"), std::string("title")));
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
 
     engine::setMessageBoxPresenter(nullptr);
     engine::showMessageBox("message", "title");
     EXPECT_EQ(shown.size(), 1u);
-    EXPECT_EQ(log.lines.size(), 1u) << "null restores the logging presenter";
+    EXPECT_EQ(log.lines().size(), 1u) << "null restores the logging presenter";
 }
 
 // Without a place to show a dialog the desktop presenter must fall back to the log and
@@ -66,8 +68,8 @@ TEST_F(MessageBoxTest, DesktopPresenterFallsBackToTheLogWithoutADisplay) {
         }
         LogCapture log;
         presenter.showMessageBox("message", "title");
-        ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_EQ(log.lines[0].message, "title: message");
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].message, "title: message");
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();

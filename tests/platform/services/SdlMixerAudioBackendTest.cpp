@@ -3,7 +3,7 @@
 
 #include "platform/desktop/services/SdlMixerAudioBackend.h"
 #include "tests/engine/audio/AudioBackendContract.h"
-#include "tests/engine/audio/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/platform/services/SdlTestAudio.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@ using desktop::SdlMixerAudioBackend;
 using engine::EffectParams;
 using engine::LogLevel;
 using namespace std::chrono_literals;
+
+using qvtest::LogCapture;
 
 namespace {
 
@@ -92,12 +94,12 @@ TEST_F(SdlMixerBackendTest, UnsupportedPitchIsReportedOnceAndStillPlays) {
     SdlMixerAudioBackend backend;
     LogCapture log;
     EXPECT_NE(backend.playEffect(sdltest::kEffect, {.pitch = 1.0f}), 0u);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
     EXPECT_NE(backend.playEffect(sdltest::kEffect, {.pitch = 2.0f}), 0u);
     EXPECT_NE(backend.playEffect(sdltest::kEffect, {.pitch = 0.5f}), 0u);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].level, LogLevel::Info);
-    EXPECT_NE(log.lines[0].message.find("pitch"), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Info);
+    EXPECT_NE(log.lines()[0].message.find("pitch"), std::string::npos);
 }
 
 // The case the generation count exists for: an effect ends by itself, a new one takes its
