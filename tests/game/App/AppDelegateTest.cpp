@@ -26,7 +26,7 @@
 #include "engine/io/SettingsFile.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Menu.h"
-#include "tests/game/app/AppFixture.h"
+#include "tests/game/App/AppFixture.h"
 #include "tests/game/support/OverlayFileSource.h"
 #include "tests/game/support/TestFrames.h"
 #include "tests/support/LogCapture.h"

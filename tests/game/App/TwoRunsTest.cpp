@@ -23,7 +23,7 @@
 #include "engine/core/TransitionFade.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
-#include "tests/game/app/AppFixture.h"
+#include "tests/game/App/AppFixture.h"
 
 namespace {
 

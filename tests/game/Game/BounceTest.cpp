@@ -5,7 +5,7 @@
 
 #include "engine/draw/DrawNode.h"
 #include "engine/sprite/Sprite.h"
-#include "tests/game/collision/FieldFixture.h"
+#include "tests/game/Game/FieldFixture.h"
 
 namespace {
 

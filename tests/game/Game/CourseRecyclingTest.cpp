@@ -15,7 +15,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Spawn.h"
 #include "engine/sprite/Sprite.h"
-#include "tests/game/level/LevelFixture.h"
+#include "tests/game/Game/LevelFixture.h"
 
 namespace {
 

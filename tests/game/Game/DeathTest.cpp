@@ -20,7 +20,7 @@
 #include "engine/platform/MessageBox.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Menu.h"
-#include "tests/game/collision/FieldFixture.h"
+#include "tests/game/Game/FieldFixture.h"
 #include "tests/game/support/TestFrames.h"
 #include "tests/support/LogCapture.h"
 

@@ -14,7 +14,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/sprite/Sprite.h"
-#include "tests/game/gameplay/PlayFixture.h"
+#include "tests/game/Game/PlayFixture.h"
 
 namespace qvtest {
 

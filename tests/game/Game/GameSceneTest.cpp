@@ -22,7 +22,7 @@
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
-#include "tests/game/gameplay/PlayFixture.h"
+#include "tests/game/Game/PlayFixture.h"
 #include "tests/game/support/TestFrames.h"
 #include "tests/support/LogCapture.h"
 

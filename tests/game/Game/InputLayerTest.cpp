@@ -10,7 +10,7 @@
 #include "Game/GameLayer.h"
 #include "Game/GameScene.h"
 #include "Game/TouchDelegate.h"
-#include "tests/game/gameplay/PlayFixture.h"
+#include "tests/game/Game/PlayFixture.h"
 
 namespace {
 

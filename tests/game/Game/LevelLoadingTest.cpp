@@ -13,7 +13,7 @@
 #include "Game/Object/PlayerObject.h"
 #include "Utils/GameManager.h"
 #include "engine/sprite/Sprite.h"
-#include "tests/game/level/LevelFixture.h"
+#include "tests/game/Game/LevelFixture.h"
 #include "tests/support/LogCapture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "Game/Object/PRKit/PRFilledPolygon.h"
 #include "Utils/GameManager.h"
 #include "engine/render/Texture2D.h"
-#include "tests/game/collision/FieldFixture.h"
+#include "tests/game/Game/FieldFixture.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Menu.h"
-#include "tests/game/app/AppFixture.h"
+#include "tests/game/App/AppFixture.h"
 #include "tests/game/support/TestFrames.h"
 #include "tests/game/support/TouchProbe.h"
 #include "tests/support/LogCapture.h"

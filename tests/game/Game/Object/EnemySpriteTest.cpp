@@ -6,7 +6,7 @@
 
 #include "Game/Object/EnemySprite.h"
 #include "engine/core/Scene.h"
-#include "tests/game/objects_enemies/GameSheets.h"
+#include "tests/game/Game/Object/GameSheets.h"
 #include "tests/game/support/TestFrames.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"

@@ -12,7 +12,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/sprite/SpriteFrameCache.h"
-#include "tests/game/gameplay/PlayFixture.h"
+#include "tests/game/Game/PlayFixture.h"
 
 namespace {
 

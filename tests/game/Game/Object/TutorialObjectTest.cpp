@@ -5,7 +5,7 @@
 #include "Game/Object/TutorialObject.h"
 #include "engine/core/Scene.h"
 #include "engine/sprite/SpriteFrameCache.h"
-#include "tests/game/objects_enemies/GameSheets.h"
+#include "tests/game/Game/Object/GameSheets.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
 

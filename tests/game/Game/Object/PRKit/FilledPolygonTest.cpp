@@ -16,7 +16,7 @@
 #include "engine/render/NullRenderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/TextureCache.h"
-#include "tests/game/prkit/TriangulationCheck.h"
+#include "tests/game/Game/Object/PRKit/TriangulationCheck.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/prkit/TriangulationCheck.h"
+#include "tests/game/Game/Object/PRKit/TriangulationCheck.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
