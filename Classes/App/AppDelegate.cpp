@@ -18,7 +18,7 @@
 #include "engine/sprite/SpriteFrameCache.h"
 
 namespace {
-constexpr const char* kLogTag = "AppDelegate";
+constexpr const char* kTag = "AppDelegate";
 }  // namespace
 
 AppDelegate::~AppDelegate() {
@@ -46,7 +46,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
         std::vector<std::string>(std::begin(kSearchPaths), std::end(kSearchPaths)));
 
     const engine::Size window = director->getWinSize();
-    QV_LOGI(kLogTag, "windowSize %f x %f", static_cast<double>(window.width),
+    QV_LOGI(kTag, "windowSize %f x %f", static_cast<double>(window.width),
             static_cast<double>(window.height));
     NativeInterface::setWindowSize(window.width, window.height);
 
@@ -62,7 +62,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
         director->runWithScene(title);
     } else {
         // Without a first scene the window would stay empty; the shell reports the failure.
-        QV_LOGE(kLogTag, "the title scene could not be built");
+        QV_LOGE(kTag, "the title scene could not be built");
         return false;
     }
     return true;

@@ -15,6 +15,10 @@
 #include "engine/ui/Menu.h"
 
 namespace {
+constexpr const char* kTag = "ContinuePopup";
+}  // namespace
+
+namespace {
 
 constexpr const char* kPanelFrame = "pop_ad_bg.png";
 constexpr const char* kNoFrame = "pop_btn_no.png";
@@ -46,7 +50,7 @@ bool ContinuePopup::initWithActions(ButtonAction yesAction, ButtonAction noActio
     // The frame cache has named what is missing; an offer without any button to answer it
     // would hold the run forever.
     if (!no && !yes) {
-        QV_LOGE("ContinuePopup", "no continue offer: neither of its buttons can be shown");
+        QV_LOGE(kTag, "no continue offer: neither of its buttons can be shown");
         return false;
     }
 

@@ -37,6 +37,10 @@
 #include "engine/sprite/Animate.h"
 #include "engine/sprite/Sprite.h"
 
+namespace {
+constexpr const char* kTag = "GameLayer";
+}  // namespace
+
 using engine::Vec2;
 
 namespace {
@@ -570,7 +574,7 @@ void GameLayer::updateLinesWhenRetry() {
 void GameLayer::showPopupContinue() {
     engine::Node* scene = getParent();
     if (!scene) {
-        QV_LOGW("GameLayer", "continue offer: the play field is in no scene");
+        QV_LOGW(kTag, "continue offer: the play field is in no scene");
         return;
     }
     ContinuePopup* popup = ContinuePopup::createPopupContinue(
@@ -623,7 +627,7 @@ void GameLayer::rewardAfterWatchVideo() {
     // to bring back: granting it would add a heart to a live run.
     GameScene* scene = getGameScene();
     if (player->getIsAlive() || runEnded || (scene && scene->getIsGameOver())) {
-        QV_LOGW("GameLayer", "video reward ignored: no lost ball to revive");
+        QV_LOGW(kTag, "video reward ignored: no lost ball to revive");
         return;
     }
     if (scene) scene->reviveOnceHeart();

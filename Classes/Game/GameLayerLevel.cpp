@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char* kLogTag = "level";
+constexpr const char* kTag = "level";
 constexpr const char* kPatternImage = "pattern_bg.png";
 constexpr const char* kCoinFrame = "main_coin.png";
 /// A tile enemy drawn with this frame is a placeholder in the editor, not an enemy.
@@ -157,7 +157,7 @@ struct LevelReader {
 
     void reportLinesLeftOut() const {
         if (linesLeftOut == 0) return;
-        QV_LOGW(kLogTag,
+        QV_LOGW(kTag,
                 "%s: %d line(s) left out, the first object %d: the level's lines would take "
                 "more than %.0f collision samples a frame",
                 fileName.c_str(), linesLeftOut, firstLeftOutId, GameLayer::kMaxLevelLineSamples);
@@ -354,7 +354,7 @@ void GameLayer::initLevels() {
 
     coursesRecyclable = hasRecyclableLayout(courseLines);
     if (!coursesRecyclable)
-        QV_LOGW(kLogTag,
+        QV_LOGW(kTag,
                 "%s: the course lines are not the start line and two walls each of course1, "
                 "course2 and course3 in order; the courses will not be recycled",
                 fileName);

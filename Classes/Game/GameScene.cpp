@@ -31,6 +31,10 @@
 #include "engine/ui/Menu.h"
 
 namespace {
+constexpr const char* kTag = "GameScene";
+}  // namespace
+
+namespace {
 
 constexpr const char* kFont = "DozerTwo.ttf";
 constexpr float kScoreFontSize = 16.0f;
@@ -65,7 +69,7 @@ std::string formatScore(int64_t score) {
 
 void replaceWithFade(engine::Scene* next, float seconds, const char* what) {
     if (!next) {
-        QV_LOGW("GameScene", "no %s screen to go to; the run stays on the play scene", what);
+        QV_LOGW(kTag, "no %s screen to go to; the run stays on the play scene", what);
         return;
     }
     if (engine::TransitionFade* fade = engine::TransitionFade::create(seconds, next))

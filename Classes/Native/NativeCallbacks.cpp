@@ -25,7 +25,7 @@ void postAfterDelay(const char* eventName, float delaySeconds, engine::Value use
     Director* director = Director::peekInstance();
     engine::Scene* scene = director ? director->getRunningScene() : nullptr;
     if (!scene) {
-        QV_LOGD(kLogTag, "%s not posted: no running scene", eventName);
+        QV_LOGD(kTag, "%s not posted: no running scene", eventName);
         return;
     }
     auto* wait = engine::DelayTime::create(delaySeconds);
@@ -38,18 +38,18 @@ void postAfterDelay(const char* eventName, float delaySeconds, engine::Value use
         });
     auto* sequence = engine::Sequence::create(wait, post);
     if (!sequence) {
-        QV_LOGE(kLogTag, "%s not posted: could not build its action", eventName);
+        QV_LOGE(kTag, "%s not posted: could not build its action", eventName);
         return;
     }
     scene->runAction(sequence);
 }
 
 float windowSize(const char* axisName, bool width) {
-    QV_LOGD(kLogTag, "%s", axisName);
+    QV_LOGD(kTag, "%s", axisName);
     Director* director = Director::peekInstance();
     float size = 0.0f;
     if (director) size = width ? director->getWinSize().width : director->getWinSize().height;
-    QV_LOGD(kLogTag, "%s %f", axisName, static_cast<double>(size));
+    QV_LOGD(kTag, "%s %f", axisName, static_cast<double>(size));
     return size;
 }
 
@@ -77,16 +77,16 @@ void videoAdCompleted(bool completed) {
 }
 
 void dispatchVideoCompleted(bool completed) {
-    QV_LOGD(kLogTag, "videoAdCompleted %s", completed ? "true" : "false");
+    QV_LOGD(kTag, "videoAdCompleted %s", completed ? "true" : "false");
     postAfterDelay(kEventVideoCompleted, kCallbackDelaySeconds);
 }
 
 void hintNormCompleted(bool done) {
     if (!done) {
-        QV_LOGD(kLogTag, "ヒントを得るためのノルマをこなしていない");
+        QV_LOGD(kTag, "ヒントを得るためのノルマをこなしていない");
         return;
     }
-    QV_LOGD(kLogTag, "ヒントを得るためのノルマ達成");
+    QV_LOGD(kTag, "ヒントを得るためのノルマ達成");
     if (Director* director = Director::peekInstance()) {
         director->getEventDispatcher()->dispatchCustomEvent(kEventShareDeHint);
     }
@@ -94,10 +94,10 @@ void hintNormCompleted(bool done) {
 
 void tweetCompleted(bool done) {
     if (!done) {
-        QV_LOGD(kLogTag, "ツイートのノルマをこなしていない");
+        QV_LOGD(kTag, "ツイートのノルマをこなしていない");
         return;
     }
-    QV_LOGD(kLogTag, "ツイート完了");
+    QV_LOGD(kTag, "ツイート完了");
     postAfterDelay(kEventTweetCompleted, kCallbackDelaySeconds);
 }
 

@@ -11,7 +11,7 @@
 namespace NativeInterface {
 
 /// Log tag of every bridge line.
-inline constexpr const char* kLogTag = "NativeInterface";
+inline constexpr const char* kTag = "NativeInterface";
 
 void setWindowSize(float width, float height);
 /// `screenCode`: 0 play (and ordinary title visits), 1 title, 2 result, 4 pause, 6 gacha,

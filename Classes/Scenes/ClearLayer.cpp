@@ -39,7 +39,7 @@ namespace {
 // before it is still leaving keeps the frames it was built from in the cache.
 int liveScreens = 0;
 
-constexpr const char* kLogTag = "ClearLayer";
+constexpr const char* kTag = "ClearLayer";
 constexpr const char* kFont = "DozerTwo.ttf";
 constexpr float kScoreFontSize = 49.0f;
 constexpr float kUnitFontSize = kScoreFontSize / 2;
@@ -91,7 +91,7 @@ engine::Scene* ClearLayer::sceneWithResult(GameMode mode, int64_t score) {
     engine::Scene* scene = engine::Scene::create();
     ClearLayer* result = createWithResult(mode, score);
     if (!scene || !result) {
-        QV_LOGE(kLogTag, "the result screen could not be built");
+        QV_LOGE(kTag, "the result screen could not be built");
         return nullptr;
     }
     scene->addChild(result, kResultNodeTag, kResultNodeTag);

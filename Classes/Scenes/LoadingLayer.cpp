@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr const char* kLogTag = "LoadingLayer";
+constexpr const char* kTag = "LoadingLayer";
 constexpr const char* kButtonFrame = "loading_btn_ok.png";
 
 /// The landscape device scale, or 1 when the frame gives no usable one (a zero or
@@ -33,7 +33,7 @@ constexpr const char* kButtonFrame = "loading_btn_ok.png";
 float layoutScaleForDevice() {
     const float scale = GameManager::getInstance()->getLandscapeDeviceScale();
     if (scale > 0.0f && std::isfinite(scale)) return scale;
-    QV_LOGW(kLogTag, "device scale %f is unusable; the panel keeps scale 1",
+    QV_LOGW(kTag, "device scale %f is unusable; the panel keeps scale 1",
             static_cast<double>(scale));
     return 1.0f;
 }
@@ -157,8 +157,7 @@ void LoadingLayer::loadToGameScene() {
 
 void LoadingLayer::buildPreparedScene() {
     preparedScene = GameScene::createWithGameMode(GameMode::Normal);
-    if (!preparedScene)
-        QV_LOGE(kLogTag, "the play scene could not be built; OK will not start a run");
+    if (!preparedScene) QV_LOGE(kTag, "the play scene could not be built; OK will not start a run");
     if (gaugeBar)
         gaugeBar->runAction(engine::ScaleTo::create(kSecondFillSeconds, layoutScale, layoutScale));
 }

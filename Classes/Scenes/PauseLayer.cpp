@@ -16,15 +16,14 @@
 
 namespace {
 
-constexpr const char* kLogTag = "PauseLayer";
+constexpr const char* kTag = "PauseLayer";
 
 /// The device scale of the landscape layouts, or 1 when the frame gives no usable one (a
 /// zero or non-finite scale would leave buttons that cannot be hit).
 float buttonScale() {
     const float scale = GameManager::getInstance()->getLandscapeDeviceScale();
     if (scale > 0.0f && std::isfinite(scale)) return scale;
-    QV_LOGW(kLogTag, "device scale %f is unusable; buttons keep scale 1",
-            static_cast<double>(scale));
+    QV_LOGW(kTag, "device scale %f is unusable; buttons keep scale 1", static_cast<double>(scale));
     return 1.0f;
 }
 
@@ -44,7 +43,7 @@ bool PauseLayer::initWithDelegate(PauseDelegate* delegate, bool /*flag*/) {
     // The frame cache has named what is missing; one button is enough to leave the menu,
     // none would keep the run frozen behind it for good.
     if (!titleButton && !backButton) {
-        QV_LOGE(kLogTag, "pause menu not built: neither of its buttons can be shown");
+        QV_LOGE(kTag, "pause menu not built: neither of its buttons can be shown");
         return false;
     }
     if (titleButton) titleButton->setTag(kTitleButtonTag);
@@ -52,7 +51,7 @@ bool PauseLayer::initWithDelegate(PauseDelegate* delegate, bool /*flag*/) {
     engine::LayerColor* dimmer = engine::LayerColor::create(kDimmerColor);
     engine::Menu* menu = engine::Menu::create(titleButton, backButton);
     if (!dimmer || !menu) {
-        QV_LOGE(kLogTag, "pause menu not built: no dimmer or menu");
+        QV_LOGE(kTag, "pause menu not built: no dimmer or menu");
         return false;
     }
     addChild(dimmer, kDimmerZOrder, kDimmerTag);

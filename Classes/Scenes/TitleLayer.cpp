@@ -45,7 +45,7 @@ using engine::Vec2;
 
 namespace {
 
-constexpr const char* kLogTag = "TitleLayer";
+constexpr const char* kTag = "TitleLayer";
 constexpr const char* kFont = "DozerTwo.ttf";
 constexpr float kFontSize = 12.0f;
 constexpr engine::Color4B kDarkText{26, 24, 23, 255};
@@ -448,7 +448,7 @@ void TitleLayer::soundTouched(engine::Ref* sender) {
     auto* toggle = dynamic_cast<engine::MenuItemToggle*>(sender);
     if (!toggle) return;
     const int state = static_cast<int>(toggle->getSelectedIndex());
-    QV_LOGD(kLogTag, "%s toggle.selected:%d", "soundTouched", state);
+    QV_LOGD(kTag, "%s toggle.selected:%d", "soundTouched", state);
     SoundManager* sound = SoundManager::getInstance();
     if (state == 0) {
         sound->setSoundEnable(true);

@@ -8,13 +8,17 @@
 #include "engine/sprite/Animation.h"
 #include "engine/sprite/SpriteFrameCache.h"
 
+namespace {
+constexpr const char* kTag = "AnimateCreator";
+}  // namespace
+
 engine::Animation* AnimateCreator::createAnimation(const std::string& format, int from, int to,
                                                    float delaySeconds) {
     const long long step = to >= from ? 1 : -1;
     long long count = (static_cast<long long>(to) - from) * step + 1;
     if (count > kMaxFrames) {
-        QV_LOGW("AnimateCreator", "\"%s\" %d to %d: only the first %d frames are used",
-                format.c_str(), from, to, kMaxFrames);
+        QV_LOGW(kTag, "\"%s\" %d to %d: only the first %d frames are used", format.c_str(), from,
+                to, kMaxFrames);
         count = kMaxFrames;
     }
     engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();

@@ -8,6 +8,10 @@
 #include "engine/io/UserDefault.h"
 
 namespace {
+constexpr const char* kTag = "GameManager";
+}  // namespace
+
+namespace {
 
 engine::UserDefault& store() {
     return *engine::UserDefault::getInstance();
@@ -76,7 +80,7 @@ float GameManager::getLandscapeDeviceScale() {
     const engine::Size frame = engine::Director::getInstance()->getFrameSize();
     const float designHeight = frame.height * kDesignWidth / kDesignHeight;
     if (!(designHeight > 0.0f) || !std::isfinite(frame.width)) {
-        QV_LOGW("GameManager", "frame %.0f x %.0f has no aspect ratio; using 1",
+        QV_LOGW(kTag, "frame %.0f x %.0f has no aspect ratio; using 1",
                 static_cast<double>(frame.width), static_cast<double>(frame.height));
         return 1.0f;
     }

@@ -5,6 +5,10 @@
 #include "engine/base/Log.h"
 
 namespace {
+constexpr const char* kTag = "format";
+}  // namespace
+
+namespace {
 
 /// `n` in decimal with printf's flags and minimum width.
 std::string formatInt(int n, bool leftAlign, bool zeroPad, char signChar, size_t width) {
@@ -61,7 +65,7 @@ std::string formatWithInt(const std::string& format, int n) {
         out.append(format, start, end - start);
         i = end - 1;
         if (!reported) {
-            QV_LOGW("format",
+            QV_LOGW(kTag,
                     "\"%s\": only %%d and %%i take the number; other conversions kept as text",
                     format.c_str());
             reported = true;

@@ -8,6 +8,10 @@
 #include "engine/sprite/Sprite.h"
 
 namespace {
+constexpr const char* kTag = "MenuItemSpriteFrame";
+}  // namespace
+
+namespace {
 
 /// The sprite for a frame name; null for "" (no image) or a missing frame (logged).
 engine::Sprite* imageFor(const std::string& frameName) {
@@ -45,7 +49,7 @@ bool MenuItemSpriteFrame::initWithFrameNames(const std::string& normal, const st
     // and the other states are not looked up, so a missing frame costs one line.
     engine::Sprite* normalImage = imageFor(normal);
     if (!normalImage) {
-        if (normal.empty()) QV_LOGE("MenuItemSpriteFrame", "a button needs a normal frame");
+        if (normal.empty()) QV_LOGE(kTag, "a button needs a normal frame");
         return false;
     }
     engine::Sprite* selectedImage = imageFor(selected);

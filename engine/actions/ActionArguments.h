@@ -12,7 +12,7 @@ class FiniteTimeAction;
 namespace engine::action_arguments {
 
 /// Log tag of every action line.
-inline constexpr const char* kLogTag = "action";
+inline constexpr const char* kTag = "action";
 
 /// A duration must be finite and not negative (zero is fine: it completes in one step).
 bool isValidDuration(const char* action, float seconds);

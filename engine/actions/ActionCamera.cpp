@@ -36,8 +36,8 @@ void ActionCamera::stop() {
 
 bool ActionCamera::acceptPoint(const char* what, const Vec3& value) const {
     if (value.isFinite()) return true;
-    QV_LOGW(action_arguments::kLogTag, "ActionCamera: %s must be finite, got (%g, %g, %g); kept",
-            what, static_cast<double>(value.x), static_cast<double>(value.y),
+    QV_LOGW(action_arguments::kTag, "ActionCamera: %s must be finite, got (%g, %g, %g); kept", what,
+            static_cast<double>(value.x), static_cast<double>(value.y),
             static_cast<double>(value.z));
     return false;
 }

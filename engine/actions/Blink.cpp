@@ -12,7 +12,7 @@ namespace engine {
 Blink* Blink::create(float seconds, int blinks) {
     if (!action_arguments::isValidDuration("Blink", seconds)) return nullptr;
     if (blinks < 1) {
-        QV_LOGW(action_arguments::kLogTag, "Blink: blink count must be >= 1, got %d", blinks);
+        QV_LOGW(action_arguments::kTag, "Blink: blink count must be >= 1, got %d", blinks);
         return nullptr;
     }
     auto* action = new (std::nothrow) Blink();

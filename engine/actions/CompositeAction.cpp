@@ -39,7 +39,7 @@ bool CompositeAction::cloneAll(const std::vector<RefPtr<FiniteTimeAction>>& acti
     for (const RefPtr<FiniteTimeAction>& action : actions) {
         auto* copy = dynamic_cast<FiniteTimeAction*>(action->clone());
         if (!copy) {
-            QV_LOGW(action_arguments::kLogTag, "clone: a child action could not be copied");
+            QV_LOGW(action_arguments::kTag, "clone: a child action could not be copied");
             return false;
         }
         clones.emplace_back(copy);

@@ -17,7 +17,7 @@ bool JumpBy::validate(const char* action, float seconds, Vec2 point, float heigh
         return false;
     }
     if (jumps < 0) {
-        QV_LOGW(args::kLogTag, "%s: jump count must be >= 0, got %d", action, jumps);
+        QV_LOGW(args::kTag, "%s: jump count must be >= 0, got %d", action, jumps);
         return false;
     }
     return true;

@@ -14,12 +14,12 @@ using action_timing::kBoundarySlackSeconds;
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
     if (!action_arguments::isUsableStep("Repeat", action)) return nullptr;
     if (times < 1) {
-        QV_LOGW(action_arguments::kLogTag, "Repeat: count must be >= 1, got %u", times);
+        QV_LOGW(action_arguments::kTag, "Repeat: count must be >= 1, got %u", times);
         return nullptr;
     }
     const float total = action->getDuration() * static_cast<float>(times);
     if (!std::isfinite(total)) {
-        QV_LOGW(action_arguments::kLogTag, "Repeat: %u rounds of %g s overflow the duration", times,
+        QV_LOGW(action_arguments::kTag, "Repeat: %u rounds of %g s overflow the duration", times,
                 static_cast<double>(action->getDuration()));
         return nullptr;
     }

@@ -2,6 +2,10 @@
 
 #include "engine/base/Log.h"
 
+namespace {
+constexpr const char* kTag = "application";
+}  // namespace
+
 namespace engine {
 namespace {
 Application* g_application = nullptr;
@@ -13,8 +17,7 @@ Application* Application::getInstance() {
 
 Application::Application() {
     if (g_application) {
-        QV_LOGE("application",
-                "a second application object was made; the first stays the instance");
+        QV_LOGE(kTag, "a second application object was made; the first stays the instance");
         return;
     }
     g_application = this;

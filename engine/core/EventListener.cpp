@@ -2,6 +2,10 @@
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/EventListenerTouch.h"
 
+namespace {
+constexpr const char* kTag = "events";
+}  // namespace
+
 namespace engine {
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
@@ -11,7 +15,7 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
 
 EventListenerCustom* EventListenerCustom::create(const std::string& eventName, Callback callback) {
     if (eventName.empty() || !callback) {
-        QV_LOGW("events", "custom listener for \"%s\" refused: it needs a name and a callback",
+        QV_LOGW(kTag, "custom listener for \"%s\" refused: it needs a name and a callback",
                 eventName.c_str());
         return nullptr;
     }

@@ -6,6 +6,10 @@
 #include "engine/core/EventListenerTouch.h"
 #include "engine/render/Renderer.h"
 
+namespace {
+constexpr const char* kTag = "layer";
+}  // namespace
+
 namespace engine {
 
 // ---- Layer --------------------------------------------------------------------------------
@@ -73,7 +77,7 @@ void Layer::setTouchEnabled(bool enabled) {
 
 void Layer::setTouchMode(TouchDispatchMode mode) {
     if (mode == TouchDispatchMode::AllAtOnce) {
-        QV_LOGW("layer", "setTouchMode: all-at-once touches are not supported; staying one by one");
+        QV_LOGW(kTag, "setTouchMode: all-at-once touches are not supported; staying one by one");
     }
 }
 

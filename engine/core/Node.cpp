@@ -212,7 +212,7 @@ void Node::markTransformDirty() {
 void Node::setPosition(const Vec2& position) {
     if (position == _position) return;
     if (!std::isfinite(position.x) || !std::isfinite(position.y)) {
-        QV_LOGW("node", "setPosition(%g, %g) ignored: not a finite point", position.x, position.y);
+        QV_LOGW(kTag, "setPosition(%g, %g) ignored: not a finite point", position.x, position.y);
         return;
     }
     _position = position;
@@ -222,7 +222,7 @@ void Node::setPosition(const Vec2& position) {
 void Node::setAnchorPoint(const Vec2& anchor) {
     if (anchor == _anchorPoint) return;
     if (!std::isfinite(anchor.x) || !std::isfinite(anchor.y)) {
-        QV_LOGW("node", "setAnchorPoint(%g, %g) ignored: not finite", anchor.x, anchor.y);
+        QV_LOGW(kTag, "setAnchorPoint(%g, %g) ignored: not finite", anchor.x, anchor.y);
         return;
     }
     _anchorPoint = anchor;
@@ -233,7 +233,7 @@ void Node::setAnchorPoint(const Vec2& anchor) {
 void Node::setContentSize(const Size& size) {
     if (size == _contentSize) return;
     if (!std::isfinite(size.width) || !std::isfinite(size.height)) {
-        QV_LOGW("node", "setContentSize(%g, %g) ignored: not finite", size.width, size.height);
+        QV_LOGW(kTag, "setContentSize(%g, %g) ignored: not finite", size.width, size.height);
         return;
     }
     _contentSize = size;
@@ -244,7 +244,7 @@ void Node::setContentSize(const Size& size) {
 void Node::setScale(float scaleX, float scaleY) {
     if (scaleX == _scaleX && scaleY == _scaleY) return;
     if (!std::isfinite(scaleX) || !std::isfinite(scaleY)) {
-        QV_LOGW("node", "setScale(%g, %g) ignored: not finite", scaleX, scaleY);
+        QV_LOGW(kTag, "setScale(%g, %g) ignored: not finite", scaleX, scaleY);
         return;
     }
     _scaleX = scaleX;
@@ -255,7 +255,7 @@ void Node::setScale(float scaleX, float scaleY) {
 void Node::setRotation(float degrees) {
     if (degrees == _rotation) return;
     if (!std::isfinite(degrees)) {
-        QV_LOGW("node", "setRotation(%g) ignored: not finite", degrees);
+        QV_LOGW(kTag, "setRotation(%g) ignored: not finite", degrees);
         return;
     }
     _rotation = degrees;

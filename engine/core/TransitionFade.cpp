@@ -8,6 +8,10 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Layer.h"
 
+namespace {
+constexpr const char* kTag = "transition";
+}  // namespace
+
 namespace engine {
 namespace {
 
@@ -27,7 +31,7 @@ TransitionScene::~TransitionScene() {
 
 bool TransitionScene::initWithDuration(float durationSeconds, Scene* inScene) {
     if (!inScene) {
-        QV_LOGW("transition", "a transition needs an incoming scene");
+        QV_LOGW(kTag, "a transition needs an incoming scene");
         return false;
     }
     if (!Scene::init()) return false;
@@ -111,7 +115,7 @@ void TransitionScene::forEachInDrawOrder(const std::function<void(Node*)>& visit
 
 TransitionFade* TransitionFade::create(float durationSeconds, Scene* scene, const Color3B& color) {
     if (!scene) {
-        QV_LOGW("transition", "TransitionFade::create: null scene refused");
+        QV_LOGW(kTag, "TransitionFade::create: null scene refused");
         return nullptr;
     }
     auto* transition = new (std::nothrow) TransitionFade();

@@ -59,7 +59,7 @@ struct TmxParser {
         SourceFile named;
         named.name = name;
         if (budget.take(errors, named, {}, tmx::Budget::Kind::InputBytes, size)) return false;
-        QV_LOGE(tmx::kLogTag, "%s", errors.message().c_str());
+        QV_LOGE(tmx::kTag, "%s", errors.message().c_str());
         return true;
     }
 
@@ -79,7 +79,7 @@ struct TmxParser {
             return true;
         }
         map = TmxMap();
-        QV_LOGE(tmx::kLogTag, "%s", parser.errors.message().c_str());
+        QV_LOGE(tmx::kTag, "%s", parser.errors.message().c_str());
         return false;
     }
 
@@ -444,7 +444,7 @@ bool TmxMap::initWithFile(const std::string& fileName, float contentScaleFactor)
     *this = TmxMap();
     FileUtils* files = FileUtils::getInstance();
     if (!files->isFileExist(fileName)) {
-        QV_LOGE(tmx::kLogTag, "%s: file not found", fileName.c_str());
+        QV_LOGE(tmx::kTag, "%s: file not found", fileName.c_str());
         return false;
     }
     SourceFile file;

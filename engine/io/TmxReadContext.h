@@ -16,7 +16,7 @@
 
 namespace engine::tmx {
 
-inline constexpr const char* kLogTag = "tmx";
+inline constexpr const char* kTag = "tmx";
 /// Deepest accepted nesting of group layers and of class properties.
 inline constexpr int kMaxDepth = TmxLimits::kDepth;
 

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+namespace {
+constexpr const char* kTag = "messagebox";
+}  // namespace
+
 namespace engine {
 namespace {
 
@@ -22,7 +26,7 @@ std::string onOneLine(std::string text) {
 }  // namespace
 
 void LogMessageBoxPresenter::showMessageBox(const std::string& message, const std::string& title) {
-    QV_LOGI("messagebox", "%s: %s", onOneLine(title).c_str(), onOneLine(message).c_str());
+    QV_LOGI(kTag, "%s: %s", onOneLine(title).c_str(), onOneLine(message).c_str());
 }
 
 void setMessageBoxPresenter(std::unique_ptr<MessageBoxPresenter> newPresenter) {

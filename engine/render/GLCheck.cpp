@@ -6,6 +6,10 @@
 
 #include "engine/base/Log.h"
 
+namespace {
+constexpr const char* kTag = "gl";
+}  // namespace
+
 namespace engine::gl {
 
 const char* errorName(uint32_t code) {
@@ -32,7 +36,7 @@ bool logErrors(const char* function, const char* file, int line) {
         const GLenum code = glGetError();
         if (code == GL_NO_ERROR) break;
         const char* slash = std::strrchr(file, '/');
-        QV_LOGE("gl", "%s (%s:%d): %s (0x%04x)", function, slash ? slash + 1 : file, line,
+        QV_LOGE(kTag, "%s (%s:%d): %s (0x%04x)", function, slash ? slash + 1 : file, line,
                 errorName(code), code);
         found = true;
     }

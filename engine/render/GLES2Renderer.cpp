@@ -16,6 +16,10 @@
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture2D.h"
 
+namespace {
+constexpr const char* kTag = "gl";
+}  // namespace
+
 namespace engine {
 namespace {
 
@@ -85,7 +89,7 @@ bool GLES2Renderer::init() {
          {BuiltinProgram::PositionTextureColor, BuiltinProgram::PositionColor,
           BuiltinProgram::PositionTextureUColor}) {
         if (!programFor(ShaderProgram::getBuiltin(which))) {
-            QV_LOGE("gl", "the built-in shader programs do not build on this context");
+            QV_LOGE(kTag, "the built-in shader programs do not build on this context");
             return false;
         }
     }
@@ -378,7 +382,7 @@ void GLES2Renderer::drawBatch(const Batch& batch) {
 void GLES2Renderer::drawArrays(const ArrayDraw& draw) {
     if (draw.vertexCount <= 0 || draw.firstVertex < 0) return;
     if (!draw.programState || !draw.programState->getProgram()) {
-        QV_LOGE("gl", "drawArrays: no program state");
+        QV_LOGE(kTag, "drawArrays: no program state");
         return;
     }
     GLProgram* program = programFor(draw.programState->getProgram());
@@ -430,7 +434,7 @@ bool GLES2Renderer::checkGraphicsError(const char* where, int line) {
     for (int i = 0; i < 8; ++i) {  // bounded: a lost context may report errors forever
         const GLenum code = glGetError();
         if (code == GL_NO_ERROR) break;
-        QV_LOGE("gl", "%s line %d: %s (0x%04x)", where ? where : "?", line, gl::errorName(code),
+        QV_LOGE(kTag, "%s line %d: %s (0x%04x)", where ? where : "?", line, gl::errorName(code),
                 code);
         found = true;
     }

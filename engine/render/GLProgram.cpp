@@ -6,6 +6,10 @@
 #include "engine/render/GLCheck.h"
 #include "engine/render/ShaderProgram.h"
 
+namespace {
+constexpr const char* kTag = "gl";
+}  // namespace
+
 namespace engine {
 namespace {
 
@@ -45,7 +49,7 @@ GLuint compile(const ShaderProgram& source, GLenum type, ShaderDialect dialect) 
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
-        QV_LOGE("gl", "program %s: %s shader does not compile: %s", source.getName().c_str(),
+        QV_LOGE(kTag, "program %s: %s shader does not compile: %s", source.getName().c_str(),
                 type == GL_VERTEX_SHADER ? "vertex" : "fragment", infoLog(shader, false).c_str());
         glDeleteShader(shader);
         return 0;
@@ -76,7 +80,7 @@ std::unique_ptr<GLProgram> GLProgram::build(const ShaderProgram& source, ShaderD
     GLint ok = GL_FALSE;
     glGetProgramiv(program->_name, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        QV_LOGE("gl", "program %s does not link: %s", source.getName().c_str(),
+        QV_LOGE(kTag, "program %s does not link: %s", source.getName().c_str(),
                 infoLog(program->_name, true).c_str());
         return nullptr;  // the destructor deletes the program object
     }

@@ -4,11 +4,15 @@
 
 #include "engine/base/Log.h"
 
+namespace {
+constexpr const char* kTag = "render";
+}  // namespace
+
 namespace engine {
 
 ProgramState* ProgramState::create(const ShaderProgram* program) {
     if (!program) {
-        QV_LOGE("render", "ProgramState::create: no program");
+        QV_LOGE(kTag, "ProgramState::create: no program");
         return nullptr;
     }
     auto* state = new (std::nothrow) ProgramState(program);
@@ -42,8 +46,8 @@ void ProgramState::setUniformVec4(const std::string& name, float x, float y, flo
 void ProgramState::setVertexAttribArray(const std::string& name, int components, const float* data,
                                         int strideBytes) {
     if (components < 1 || components > 4 || strideBytes < 0) {
-        QV_LOGE("render", "attribute %s: %d components, stride %d refused", name.c_str(),
-                components, strideBytes);
+        QV_LOGE(kTag, "attribute %s: %d components, stride %d refused", name.c_str(), components,
+                strideBytes);
         return;
     }
     for (Attribute& attribute : _attributes) {

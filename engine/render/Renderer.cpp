@@ -6,6 +6,12 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/Image.h"
 
+namespace {
+constexpr const char* kTag = "renderer";
+// Screen captures keep a tag of their own: a failed capture reads apart from drawing.
+constexpr const char* kCaptureTag = "capture";
+}  // namespace
+
 namespace engine {
 
 void Renderer::beginFrame(const FrameInfo& frame) {
@@ -95,14 +101,12 @@ void Renderer::addTriangles(const Texture2D* texture, BlendFunc blend, const Ver
                             const ShaderProgram* program) {
     if (indexCount == 0 || vertexCount == 0) return;
     if (!vertices || !indices || vertexCount > kMaxBatchVertices || indexCount % 3 != 0) {
-        QV_LOGE("renderer", "addTriangles: refused %zu vertices / %zu indices", vertexCount,
-                indexCount);
+        QV_LOGE(kTag, "addTriangles: refused %zu vertices / %zu indices", vertexCount, indexCount);
         return;
     }
     for (size_t i = 0; i < indexCount; ++i) {
         if (indices[i] >= vertexCount) {
-            QV_LOGE("renderer", "addTriangles: index %u out of %zu vertices", indices[i],
-                    vertexCount);
+            QV_LOGE(kTag, "addTriangles: index %u out of %zu vertices", indices[i], vertexCount);
             return;
         }
     }
@@ -151,7 +155,8 @@ void Renderer::captureScreen(CaptureCallback callback, const std::string& fileNa
     const std::string path = plainName ? FileUtils::getInstance()->writableFilePath(fileName) : "";
     if (path.empty()) {
         if (!plainName)
-            QV_LOGE("capture", "refused file name \"%s\": not a plain file name", fileName.c_str());
+            QV_LOGE(kCaptureTag, "refused file name \"%s\": not a plain file name",
+                    fileName.c_str());
         _finishedCaptures.push_back({std::move(callback), false, ""});
         return;
     }
@@ -160,7 +165,7 @@ void Renderer::captureScreen(CaptureCallback callback, const std::string& fileNa
 
 void Renderer::captureScreenToPath(CaptureCallback callback, const std::string& path) {
     if (path.empty()) {
-        QV_LOGE("capture", "no file given");
+        QV_LOGE(kCaptureTag, "no file given");
         _finishedCaptures.push_back({std::move(callback), false, ""});
         return;
     }
@@ -185,12 +190,12 @@ bool Renderer::writeCapture(const std::string& path) {
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
     if (!readFramebuffer(rgba, width, height)) {
-        QV_LOGW("capture", "%s: this renderer has no pixels to capture", path.c_str());
+        QV_LOGW(kCaptureTag, "%s: this renderer has no pixels to capture", path.c_str());
         return false;
     }
     Image image;
     if (!image.initWithRgba(width, height, std::move(rgba))) {
-        QV_LOGE("capture", "%s: framebuffer read back with a wrong size", path.c_str());
+        QV_LOGE(kCaptureTag, "%s: framebuffer read back with a wrong size", path.c_str());
         return false;
     }
     return image.saveToPng(path);  // logs its own failure

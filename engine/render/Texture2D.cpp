@@ -7,6 +7,10 @@
 #include "engine/base/Log.h"
 #include "engine/io/Image.h"
 
+namespace {
+constexpr const char* kTag = "texture";
+}  // namespace
+
 namespace engine {
 namespace {
 
@@ -82,7 +86,7 @@ Texture2D* Texture2D::createWithRgba(const uint8_t* rgba, int width, int height,
 bool Texture2D::init(const uint8_t* rgba, int width, int height, bool alreadyPremultiplied,
                      bool premultiplyAlpha) {
     if (!rgba || width <= 0 || height <= 0 || width > Image::kMaxSide || height > Image::kMaxSide) {
-        QV_LOGE("texture", "refused a %d x %d texture", width, height);
+        QV_LOGE(kTag, "refused a %d x %d texture", width, height);
         return false;
     }
     _width = width;
@@ -128,7 +132,7 @@ void Texture2D::setAliasTexParameters() {
 void Texture2D::generateMipmap() {
     if (_hasMipmaps) return;
     if (!isPowerOfTwo()) {
-        QV_LOGW("texture", "%s: no mipmaps for a %d x %d texture (sides must be powers of two)",
+        QV_LOGW(kTag, "%s: no mipmaps for a %d x %d texture (sides must be powers of two)",
                 _path.empty() ? "(generated)" : _path.c_str(), _width, _height);
         return;
     }

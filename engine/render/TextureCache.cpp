@@ -4,6 +4,10 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/Image.h"
 
+namespace {
+constexpr const char* kTag = "texture";
+}  // namespace
+
 namespace engine {
 namespace {
 
@@ -33,7 +37,7 @@ std::string TextureCache::keyFor(const std::string& name) const {
 
 Texture2D* TextureCache::addImage(const std::string& fileName) {
     if (fileName.empty()) {
-        QV_LOGE("texture", "addImage: empty file name");
+        QV_LOGE(kTag, "addImage: empty file name");
         return nullptr;
     }
     if (auto found = _textures.find(fileName); found != _textures.end()) return found->second.get();

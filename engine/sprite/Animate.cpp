@@ -7,11 +7,15 @@
 #include "engine/base/Log.h"
 #include "engine/sprite/Sprite.h"
 
+namespace {
+constexpr const char* kTag = "sprite";
+}  // namespace
+
 namespace engine {
 
 Animate* Animate::create(Animation* animation) {
     if (!animation) {
-        QV_LOGE("sprite", "Animate: null animation");
+        QV_LOGE(kTag, "Animate: null animation");
         return nullptr;
     }
     auto* action = new (std::nothrow) Animate();

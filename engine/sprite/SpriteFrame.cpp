@@ -6,6 +6,10 @@
 #include "engine/base/Log.h"
 #include "engine/sprite/ContentScale.h"
 
+namespace {
+constexpr const char* kTag = "sprite";
+}  // namespace
+
 namespace engine {
 namespace {
 
@@ -31,14 +35,14 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
 bool SpriteFrame::init(Texture2D* texture, const Rect& rectInPixels, bool rotated,
                        const Vec2& offsetInPixels, const Size& originalSizeInPixels) {
     if (!texture) {
-        QV_LOGE("sprite", "SpriteFrame: no texture");
+        QV_LOGE(kTag, "SpriteFrame: no texture");
         return false;
     }
     if (!finiteRect(rectInPixels) || rectInPixels.size.width < 0 || rectInPixels.size.height < 0 ||
         !offsetInPixels.isFinite() || !std::isfinite(originalSizeInPixels.width) ||
         !std::isfinite(originalSizeInPixels.height) || originalSizeInPixels.width < 0 ||
         originalSizeInPixels.height < 0) {
-        QV_LOGE("sprite", "SpriteFrame: bad geometry for texture %s", texture->getPath().c_str());
+        QV_LOGE(kTag, "SpriteFrame: bad geometry for texture %s", texture->getPath().c_str());
         return false;
     }
     _texture = texture;

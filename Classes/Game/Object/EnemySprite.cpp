@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kLogTag = "EnemySprite";
+constexpr const char* kTag = "EnemySprite";
 constexpr const char* kBoxFrame = "main_box.png";
 constexpr const char* kMarkerFrame = "main_maru.png";
 constexpr const char* kLineFrame = "enemy_line.png";
@@ -36,7 +36,7 @@ bool EnemySprite::init() {
 
 void EnemySprite::setSpeedFactor(float factor) {
     if (!std::isfinite(factor)) {
-        QV_LOGW(kLogTag, "speed factor %f refused, keeping %f", static_cast<double>(factor),
+        QV_LOGW(kTag, "speed factor %f refused, keeping %f", static_cast<double>(factor),
                 static_cast<double>(speedFactor));
         return;
     }
@@ -72,14 +72,14 @@ void EnemySprite::buildEnemy() {
             buildCircle();
             break;
         default:
-            QV_LOGW(kLogTag, "unknown enemy type %d, nothing built", static_cast<int>(enemyType));
+            QV_LOGW(kTag, "unknown enemy type %d, nothing built", static_cast<int>(enemyType));
             break;
     }
 }
 
 void EnemySprite::buildPath() {
     if (listPoint.size() < 2) {
-        QV_LOGW(kLogTag, "a path enemy needs 2 points, has %zu; nothing built", listPoint.size());
+        QV_LOGW(kTag, "a path enemy needs 2 points, has %zu; nothing built", listPoint.size());
         return;
     }
     for (size_t i = 0; i < listPoint.size(); ++i) {
@@ -110,7 +110,7 @@ void EnemySprite::buildCircle() {
         engine::SpriteFrameCache::getInstance()->findSpriteFrame(nameCircle);
     engine::Sprite* ring = ringFrame ? engine::Sprite::createWithSpriteFrame(ringFrame) : nullptr;
     if (!ring) {
-        QV_LOGW(kLogTag, "circle enemy without a ring frame \"%s\"; nothing built",
+        QV_LOGW(kTag, "circle enemy without a ring frame \"%s\"; nothing built",
                 nameCircle.c_str());
         return;
     }
@@ -127,7 +127,7 @@ void EnemySprite::buildCircle() {
 void EnemySprite::addBox(const engine::Vec2& enemyPoint) {
     engine::Node* parent = getParent();
     if (!parent) {
-        QV_LOGW(kLogTag, "built before it has a parent; no collision box");
+        QV_LOGW(kTag, "built before it has a parent; no collision box");
         return;
     }
     engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(kBoxFrame);

@@ -33,6 +33,10 @@
 #include "engine/ui/MenuItemSprite.h"
 #include "engine/ui/MenuItemToggle.h"
 
+namespace {
+constexpr const char* kTag = "demo";
+}  // namespace
+
 namespace demo {
 namespace {
 
@@ -467,7 +471,7 @@ bool DemoApplication::applicationDidFinishLaunching() {
     FileUtils::getInstance()->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
     for (const char* sheet : {"main_gameimage.plist", "title_gameimage.plist"})
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-    QV_LOGI("demo", "frame %.0f x %.0f, visible %.1f x %.1f points", frame.width, frame.height,
+    QV_LOGI(kTag, "frame %.0f x %.0f, visible %.1f x %.1f points", frame.width, frame.height,
             director->getVisibleSize().width, director->getVisibleSize().height);
 
     // A dark intro that fades over to the demo, so the transition is part of every run.

@@ -2,6 +2,10 @@
 
 #include "engine/base/Log.h"
 
+namespace {
+constexpr const char* kTag = "shell";
+}  // namespace
+
 namespace desktop {
 
 void requestContextAttributes(ContextKind kind) {
@@ -25,11 +29,11 @@ void requestContextAttributes(ContextKind kind) {
 SDL_GLContext createContext(SDL_Window* window, ContextKind kind) {
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
-        QV_LOGI("shell", "no %s context: %s", contextKindName(kind), SDL_GetError());
+        QV_LOGI(kTag, "no %s context: %s", contextKindName(kind), SDL_GetError());
         return nullptr;
     }
     if (SDL_GL_MakeCurrent(window, context) != 0) {
-        QV_LOGE("shell", "%s context cannot be made current: %s", contextKindName(kind),
+        QV_LOGE(kTag, "%s context cannot be made current: %s", contextKindName(kind),
                 SDL_GetError());
         SDL_GL_DeleteContext(context);
         return nullptr;

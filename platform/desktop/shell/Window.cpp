@@ -2,6 +2,10 @@
 
 #include "engine/base/Log.h"
 
+namespace {
+constexpr const char* kTag = "shell";
+}  // namespace
+
 namespace desktop {
 
 namespace {
@@ -23,7 +27,7 @@ std::unique_ptr<Window> Window::create(const std::string& title, int width, int 
         SDL_Window* sdlWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
                                                  SDL_WINDOWPOS_CENTERED, width, height, flags);
         if (!sdlWindow) {
-            QV_LOGI("shell", "no window for %s: %s", contextKindName(kind), SDL_GetError());
+            QV_LOGI(kTag, "no window for %s: %s", contextKindName(kind), SDL_GetError());
             continue;
         }
         SDL_GLContext context = createContext(sdlWindow, kind);
@@ -38,7 +42,7 @@ std::unique_ptr<Window> Window::create(const std::string& title, int width, int 
         break;
     }
     if (!window->_window) {
-        QV_LOGE("shell", "cannot open a %d x %d window with an OpenGL ES 2.0 or OpenGL 2.1 context",
+        QV_LOGE(kTag, "cannot open a %d x %d window with an OpenGL ES 2.0 or OpenGL 2.1 context",
                 width, height);
         return nullptr;
     }
@@ -47,7 +51,7 @@ std::unique_ptr<Window> Window::create(const std::string& title, int width, int 
         window->_vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     else
         SDL_GL_SetSwapInterval(0);
-    if (vsync && !window->_vsync) QV_LOGI("shell", "vsync not available: %s", SDL_GetError());
+    if (vsync && !window->_vsync) QV_LOGI(kTag, "vsync not available: %s", SDL_GetError());
     return window;
 }
 
@@ -71,7 +75,7 @@ bool Window::isFullscreen() const {
 bool Window::setFullscreen(bool fullscreen) {
     const Uint32 flags = fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u;
     if (SDL_SetWindowFullscreen(_window, flags) != 0) {
-        QV_LOGW("shell", "cannot %s full screen: %s", fullscreen ? "go" : "leave", SDL_GetError());
+        QV_LOGW(kTag, "cannot %s full screen: %s", fullscreen ? "go" : "leave", SDL_GetError());
         return false;
     }
     return true;

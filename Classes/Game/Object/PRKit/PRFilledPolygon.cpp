@@ -10,6 +10,10 @@
 #include "engine/core/Director.h"
 #include "engine/render/ShaderProgram.h"
 
+namespace {
+constexpr const char* kTag = "prkit";
+}  // namespace
+
 using engine::AffineTransform;
 using engine::BlendFunc;
 using engine::Renderer;
@@ -53,7 +57,7 @@ bool FilledPolygon::init(Texture2D* texture, const std::vector<Vec2>& points,
     _programState = engine::ProgramState::create(
         engine::ShaderProgram::getBuiltin(engine::BuiltinProgram::PositionTextureUColor));
     if (!_programState) {
-        QV_LOGE("prkit", "FilledPolygon: no program state for the textured polygon program");
+        QV_LOGE(kTag, "FilledPolygon: no program state for the textured polygon program");
         return false;
     }
     setTexture(texture);

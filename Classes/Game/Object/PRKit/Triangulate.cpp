@@ -6,6 +6,10 @@
 
 #include "engine/base/Log.h"
 
+namespace {
+constexpr const char* kTag = "prkit";
+}  // namespace
+
 using engine::Vec2;
 
 namespace {
@@ -98,8 +102,7 @@ bool Triangulate::Process(const std::vector<Vec2>& contour, std::vector<Vec2>& r
     if (contour.size() < 3) return false;
     for (size_t i = 0; i < contour.size(); ++i) {
         if (!contour[i].isFinite()) {
-            QV_LOGW("prkit", "Triangulate: point %zu of the outline is not finite; no triangles",
-                    i);
+            QV_LOGW(kTag, "Triangulate: point %zu of the outline is not finite; no triangles", i);
             return false;
         }
     }
