@@ -7,7 +7,7 @@ SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
            LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp
 
-.PHONY: play test setup build build-asan test-normal test-asan fuzz clean
+.PHONY: play test setup build build-asan test-normal test-asan fuzz format clean
 
 setup:
 	bash tools/setup.sh
@@ -37,6 +37,11 @@ test: test-normal test-asan
 FUZZ_SECONDS ?= 60
 fuzz: setup
 	bash fuzz/run.sh $(FUZZ_SECONDS)
+
+# Every tracked C++ file through clang-format; the format_check test fails on any file this
+# would change.
+format:
+	bash tools/format/format.sh
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR)

@@ -9,8 +9,8 @@ packages=(
   # engine libraries
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfreetype-dev libpugixml-dev libstb-dev zlib1g-dev
   libgles-dev libegl-dev
-  # tests, benchmarks, fuzzing
-  libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
+  # tests, benchmarks, fuzzing, the format check
+  libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev clang-format
   # JNI bridge and its JVM test (Mesa's EGL and llvmpipe give it a GL context without a window)
   default-jdk-headless libegl-mesa0 libgl1-mesa-dri
   # end-to-end window test and screenshots (openbox: a window manager, for full screen)
