@@ -31,12 +31,12 @@ inline std::string backendCaseName(const testing::TestParamInfo<BackendCase>& in
 class AudioBackendContract : public testing::TestWithParam<BackendCase> {
 protected:
     void SetUp() override {
-        backend = GetParam().create();
-        ASSERT_NE(backend, nullptr);
+        _backend = GetParam().create();
+        ASSERT_NE(_backend, nullptr);
     }
-    void TearDown() override { backend.reset(); }
+    void TearDown() override { _backend.reset(); }
 
-    std::unique_ptr<engine::AudioBackend> backend;
+    std::unique_ptr<engine::AudioBackend> _backend;
 };
 
 namespace contract {
@@ -89,122 +89,122 @@ TEST_P(AudioBackendContract, MusicPlayingStateFollowsPauseResumeAndReplace) {
     const BackendCase& param = GetParam();
     for (const MusicScenario& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
-        backend->stopMusic(false);
-        ASSERT_FALSE(backend->isMusicPlaying());
+        _backend->stopMusic(false);
+        ASSERT_FALSE(_backend->isMusicPlaying());
         for (size_t i = 0; i < scenario.steps.size(); ++i) {
             const MusicStep& step = scenario.steps[i];
             switch (step.op) {
                 case MusicOp::PlayA:
-                    EXPECT_TRUE(backend->playMusic(param.musicA, true));
+                    EXPECT_TRUE(_backend->playMusic(param.musicA, true));
                     break;
                 case MusicOp::PlayB:
-                    EXPECT_TRUE(backend->playMusic(param.musicB, true));
+                    EXPECT_TRUE(_backend->playMusic(param.musicB, true));
                     break;
                 case MusicOp::Pause:
-                    backend->pauseMusic();
+                    _backend->pauseMusic();
                     break;
                 case MusicOp::Resume:
-                    backend->resumeMusic();
+                    _backend->resumeMusic();
                     break;
                 case MusicOp::Stop:
-                    backend->stopMusic(false);
+                    _backend->stopMusic(false);
                     break;
                 case MusicOp::StopAndRelease:
-                    backend->stopMusic(true);
+                    _backend->stopMusic(true);
                     break;
             }
-            EXPECT_EQ(backend->isMusicPlaying(), step.playingAfter) << "after step " << i;
+            EXPECT_EQ(_backend->isMusicPlaying(), step.playingAfter) << "after step " << i;
         }
     }
 }
 
 TEST_P(AudioBackendContract, PreloadedMusicPlays) {
-    EXPECT_TRUE(backend->preloadMusic(GetParam().musicA));
-    EXPECT_FALSE(backend->isMusicPlaying()) << "preloading must not start the track";
-    EXPECT_TRUE(backend->playMusic(GetParam().musicA, true));
-    EXPECT_TRUE(backend->isMusicPlaying());
+    EXPECT_TRUE(_backend->preloadMusic(GetParam().musicA));
+    EXPECT_FALSE(_backend->isMusicPlaying()) << "preloading must not start the track";
+    EXPECT_TRUE(_backend->playMusic(GetParam().musicA, true));
+    EXPECT_TRUE(_backend->isMusicPlaying());
 }
 
 TEST_P(AudioBackendContract, EffectsPauseResumeAndStopTogether) {
     const engine::EffectParams looped{.loop = true};
-    const unsigned first = backend->playEffect(GetParam().effectA, looped);
-    const unsigned second = backend->playEffect(GetParam().effectB, looped);
+    const unsigned first = _backend->playEffect(GetParam().effectA, looped);
+    const unsigned second = _backend->playEffect(GetParam().effectB, looped);
     ASSERT_NE(first, 0u);
     ASSERT_NE(second, 0u);
     EXPECT_NE(first, second);
-    EXPECT_TRUE(backend->isEffectPlaying(first));
-    EXPECT_TRUE(backend->isEffectPlaying(second));
+    EXPECT_TRUE(_backend->isEffectPlaying(first));
+    EXPECT_TRUE(_backend->isEffectPlaying(second));
 
-    backend->pauseAllEffects();
-    EXPECT_FALSE(backend->isEffectPlaying(first));
-    EXPECT_FALSE(backend->isEffectPlaying(second));
+    _backend->pauseAllEffects();
+    EXPECT_FALSE(_backend->isEffectPlaying(first));
+    EXPECT_FALSE(_backend->isEffectPlaying(second));
 
     // A new effect plays at once even while the others are paused, and does not take
     // a paused effect's place.
-    const unsigned third = backend->playEffect(GetParam().effectA, looped);
+    const unsigned third = _backend->playEffect(GetParam().effectA, looped);
     ASSERT_NE(third, 0u);
-    EXPECT_TRUE(backend->isEffectPlaying(third));
+    EXPECT_TRUE(_backend->isEffectPlaying(third));
 
-    backend->resumeAllEffects();
-    EXPECT_TRUE(backend->isEffectPlaying(first));
-    EXPECT_TRUE(backend->isEffectPlaying(second));
-    backend->resumeAllEffects();  // nothing paused: no change
-    EXPECT_TRUE(backend->isEffectPlaying(first));
+    _backend->resumeAllEffects();
+    EXPECT_TRUE(_backend->isEffectPlaying(first));
+    EXPECT_TRUE(_backend->isEffectPlaying(second));
+    _backend->resumeAllEffects();  // nothing paused: no change
+    EXPECT_TRUE(_backend->isEffectPlaying(first));
 
-    backend->stopAllEffects();
-    for (unsigned id : {first, second, third}) EXPECT_FALSE(backend->isEffectPlaying(id));
-    backend->resumeAllEffects();  // stopped effects do not come back
-    for (unsigned id : {first, second, third}) EXPECT_FALSE(backend->isEffectPlaying(id));
+    _backend->stopAllEffects();
+    for (unsigned id : {first, second, third}) EXPECT_FALSE(_backend->isEffectPlaying(id));
+    _backend->resumeAllEffects();  // stopped effects do not come back
+    for (unsigned id : {first, second, third}) EXPECT_FALSE(_backend->isEffectPlaying(id));
 }
 
 TEST_P(AudioBackendContract, StaleOrUnknownIdsNeverTouchANewerSound) {
     const engine::EffectParams looped{.loop = true};
-    const unsigned old = backend->playEffect(GetParam().effectA, looped);
+    const unsigned old = _backend->playEffect(GetParam().effectA, looped);
     ASSERT_NE(old, 0u);
-    backend->stopEffect(old);
-    EXPECT_FALSE(backend->isEffectPlaying(old));
+    _backend->stopEffect(old);
+    EXPECT_FALSE(_backend->isEffectPlaying(old));
 
     // The freed slot is reused for the newer sound; its id must differ from the old one.
-    const unsigned newer = backend->playEffect(GetParam().effectA, looped);
+    const unsigned newer = _backend->playEffect(GetParam().effectA, looped);
     ASSERT_NE(newer, 0u);
     EXPECT_NE(newer, old);
     for (unsigned stale : {old, 0u, 0xFFFFFFFFu, newer ^ 0x100u}) {
-        backend->stopEffect(stale);
-        EXPECT_TRUE(backend->isEffectPlaying(newer)) << "stopEffect(" << stale << ")";
+        _backend->stopEffect(stale);
+        EXPECT_TRUE(_backend->isEffectPlaying(newer)) << "stopEffect(" << stale << ")";
     }
-    EXPECT_FALSE(backend->isEffectPlaying(old));
-    backend->stopEffect(newer);
-    EXPECT_FALSE(backend->isEffectPlaying(newer));
+    EXPECT_FALSE(_backend->isEffectPlaying(old));
+    _backend->stopEffect(newer);
+    EXPECT_FALSE(_backend->isEffectPlaying(newer));
 }
 
 TEST_P(AudioBackendContract, UnloadingAnEffectStopsOnlyItsOwnInstances) {
     const engine::EffectParams looped{.loop = true};
-    EXPECT_TRUE(backend->preloadEffect(GetParam().effectA));
-    const unsigned a = backend->playEffect(GetParam().effectA, looped);
-    const unsigned b = backend->playEffect(GetParam().effectB, looped);
+    EXPECT_TRUE(_backend->preloadEffect(GetParam().effectA));
+    const unsigned a = _backend->playEffect(GetParam().effectA, looped);
+    const unsigned b = _backend->playEffect(GetParam().effectB, looped);
     ASSERT_NE(a, 0u);
     ASSERT_NE(b, 0u);
 
-    backend->unloadEffect(GetParam().effectA);
-    EXPECT_FALSE(backend->isEffectPlaying(a));
-    EXPECT_TRUE(backend->isEffectPlaying(b));
-    backend->unloadEffect(GetParam().effectA);  // twice: nothing left to free
+    _backend->unloadEffect(GetParam().effectA);
+    EXPECT_FALSE(_backend->isEffectPlaying(a));
+    EXPECT_TRUE(_backend->isEffectPlaying(b));
+    _backend->unloadEffect(GetParam().effectA);  // twice: nothing left to free
 
     // Unloaded data is decoded again on demand.
-    const unsigned again = backend->playEffect(GetParam().effectA, looped);
+    const unsigned again = _backend->playEffect(GetParam().effectA, looped);
     EXPECT_NE(again, 0u);
-    EXPECT_TRUE(backend->isEffectPlaying(again));
+    EXPECT_TRUE(_backend->isEffectPlaying(again));
 }
 
 TEST_P(AudioBackendContract, ControlsWithNothingLoadedAreHarmless) {
-    backend->stopMusic(true);
-    backend->pauseMusic();
-    backend->resumeMusic();
-    backend->pauseAllEffects();
-    backend->resumeAllEffects();
-    backend->stopAllEffects();
-    backend->stopEffect(1);
-    backend->unloadEffect(GetParam().effectA);
-    EXPECT_FALSE(backend->isMusicPlaying());
-    EXPECT_FALSE(backend->isEffectPlaying(1));
+    _backend->stopMusic(true);
+    _backend->pauseMusic();
+    _backend->resumeMusic();
+    _backend->pauseAllEffects();
+    _backend->resumeAllEffects();
+    _backend->stopAllEffects();
+    _backend->stopEffect(1);
+    _backend->unloadEffect(GetParam().effectA);
+    EXPECT_FALSE(_backend->isMusicPlaying());
+    EXPECT_FALSE(_backend->isEffectPlaying(1));
 }

@@ -38,17 +38,17 @@ class AudioPlayerTest : public testing::Test {
 protected:
     void SetUp() override {
         auto owned = std::make_unique<NullAudioBackend>();
-        backend = owned.get();
-        player->setBackend(std::move(owned));
-        player->setFileResolver(resolveKnown);
+        _backend = owned.get();
+        _player->setBackend(std::move(owned));
+        _player->setFileResolver(resolveKnown);
     }
     void TearDown() override {
-        player->end();
-        player->setFileResolver({});
+        _player->end();
+        _player->setFileResolver({});
     }
 
-    AudioPlayer* player = AudioPlayer::getInstance();
-    NullAudioBackend* backend = nullptr;
+    AudioPlayer* _player = AudioPlayer::getInstance();
+    NullAudioBackend* _backend = nullptr;
 };
 
 TEST_F(AudioPlayerTest, EveryCallReachesTheBackendWithResolvedPathAndArguments) {
@@ -106,12 +106,12 @@ TEST_F(AudioPlayerTest, EveryCallReachesTheBackendWithResolvedPathAndArguments) 
     };
     std::vector<AudioCall> expected;
     for (const Case& c : cases) {
-        c.call(*player);
+        c.call(*_player);
         expected.push_back(c.expected);
-        ASSERT_EQ(backend->calls().size(), expected.size()) << c.what;
-        EXPECT_EQ(backend->calls().back(), c.expected) << c.what;
+        ASSERT_EQ(_backend->calls().size(), expected.size()) << c.what;
+        EXPECT_EQ(_backend->calls().back(), c.expected) << c.what;
     }
-    EXPECT_EQ(backend->calls(), expected) << "calls arrive once each, in order";
+    EXPECT_EQ(_backend->calls(), expected) << "calls arrive once each, in order";
 }
 
 TEST_F(AudioPlayerTest, EffectArgumentsAreClampedAndNaNNeverReachesTheBackend) {
@@ -129,10 +129,10 @@ TEST_F(AudioPlayerTest, EffectArgumentsAreClampedAndNaNNeverReachesTheBackend) {
         {-1.0f, 3.0f, -0.5f, 1.0f, 1.0f, 0.0f}, {inf, -inf, inf, 1.0f, -1.0f, 1.0f},
     };
     for (const Case& c : cases) {
-        backend->clearCalls();
-        ASSERT_NE(player->playEffect("SE_Coin.mp3", false, c.pitch, c.pan, c.gain), 0u);
-        ASSERT_EQ(backend->calls().size(), 1u);
-        const AudioCall& call = backend->calls().front();
+        _backend->clearCalls();
+        ASSERT_NE(_player->playEffect("SE_Coin.mp3", false, c.pitch, c.pan, c.gain), 0u);
+        ASSERT_EQ(_backend->calls().size(), 1u);
+        const AudioCall& call = _backend->calls().front();
         EXPECT_EQ(call.pitch, c.wantPitch) << "pitch " << c.pitch;
         EXPECT_EQ(call.pan, c.wantPan) << "pan " << c.pan;
         EXPECT_EQ(call.gain, c.wantGain) << "gain " << c.gain;
@@ -155,53 +155,53 @@ TEST_F(AudioPlayerTest, MissingFileIsOneLogLineAndANoOp) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        player->setFileResolver(resolveKnown);  // forget earlier reports
-        backend->clearCalls();
+        _player->setFileResolver(resolveKnown);  // forget earlier reports
+        _backend->clearCalls();
         LogCapture log;
-        c.call(*player, "SE_Foo.mp3");
-        c.call(*player, "SE_Foo.mp3");  // asked again (every coin): no second line
+        c.call(*_player, "SE_Foo.mp3");
+        c.call(*_player, "SE_Foo.mp3");  // asked again (every coin): no second line
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
         EXPECT_EQ(log.lines()[0].tag, "audio");
         EXPECT_EQ(log.lines()[0].message, "SE_Foo.mp3: not found");
-        c.call(*player, "SE_Bar.mp3");  // a different name is reported on its own
+        c.call(*_player, "SE_Bar.mp3");  // a different name is reported on its own
         ASSERT_EQ(log.lines().size(), 2u);
         EXPECT_EQ(log.lines()[1].message, "SE_Bar.mp3: not found");
-        EXPECT_TRUE(backend->calls().empty()) << "nothing reaches the backend";
+        EXPECT_TRUE(_backend->calls().empty()) << "nothing reaches the backend";
     }
 }
 
 TEST_F(AudioPlayerTest, MissingMusicLeavesTheCurrentTrackPlaying) {
-    player->playBackgroundMusic("BGM_Title.mp3", true);
+    _player->playBackgroundMusic("BGM_Title.mp3", true);
     LogCapture log;
-    player->playBackgroundMusic("BGM_Nowhere.mp3", true);
+    _player->playBackgroundMusic("BGM_Nowhere.mp3", true);
     EXPECT_EQ(log.lines().size(), 1u);
-    EXPECT_TRUE(player->isBackgroundMusicPlaying());
-    EXPECT_EQ(backend->currentMusic(), "sounds/BGM_Title.mp3");
+    EXPECT_TRUE(_player->isBackgroundMusicPlaying());
+    EXPECT_EQ(_backend->currentMusic(), "sounds/BGM_Title.mp3");
 }
 
 TEST_F(AudioPlayerTest, QuietCallsForNamesNobodyLoaded) {
     LogCapture log;
-    player->unloadEffect("SE_Foo.mp3");
-    player->unloadEffect("");
-    player->stopEffect(0);
-    EXPECT_FALSE(player->isEffectPlaying(0));
-    EXPECT_EQ(player->playEffect(""), 0u);
-    EXPECT_TRUE(backend->calls().empty());
+    _player->unloadEffect("SE_Foo.mp3");
+    _player->unloadEffect("");
+    _player->stopEffect(0);
+    EXPECT_FALSE(_player->isEffectPlaying(0));
+    EXPECT_EQ(_player->playEffect(""), 0u);
+    EXPECT_TRUE(_backend->calls().empty());
     // Only the empty name asked to play is worth a line; unloading is always quiet.
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].message, "empty file name: nothing to play");
 }
 
 TEST_F(AudioPlayerTest, DefaultResolverTakesTheNameAsGivenWhenTheFileExists) {
-    player->setFileResolver({});
+    _player->setFileResolver({});
     LogCapture log;
     const std::string fixture = "tests/data/audio/tone_effect.mp3";
-    EXPECT_NE(player->playEffect(fixture), 0u);
-    ASSERT_EQ(backend->calls().size(), 1u);
-    EXPECT_EQ(backend->calls()[0].file, fixture);
-    EXPECT_EQ(player->playEffect("tests/data/audio/none.mp3"), 0u);
-    EXPECT_EQ(player->playEffect("tests/data/audio"), 0u) << "a folder is not a sound";
+    EXPECT_NE(_player->playEffect(fixture), 0u);
+    ASSERT_EQ(_backend->calls().size(), 1u);
+    EXPECT_EQ(_backend->calls()[0].file, fixture);
+    EXPECT_EQ(_player->playEffect("tests/data/audio/none.mp3"), 0u);
+    EXPECT_EQ(_player->playEffect("tests/data/audio"), 0u) << "a folder is not a sound";
     EXPECT_EQ(log.lines().size(), 2u);
 }
 
@@ -211,20 +211,20 @@ TEST_F(AudioPlayerTest, DefaultResolverFindsBareNamesThroughTheSearchPaths) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setResourceRoot("tests/data");
     files->setSearchPaths({"io", "audio"});
-    player->setFileResolver({});
+    _player->setFileResolver({});
     LogCapture log;
 
-    EXPECT_NE(player->playEffect("tone_effect.mp3"), 0u);
-    player->playBackgroundMusic("tone_music.mp3", true);
-    ASSERT_EQ(backend->calls().size(), 2u);
-    for (const AudioCall& call : backend->calls()) {
+    EXPECT_NE(_player->playEffect("tone_effect.mp3"), 0u);
+    _player->playBackgroundMusic("tone_music.mp3", true);
+    ASSERT_EQ(_backend->calls().size(), 2u);
+    for (const AudioCall& call : _backend->calls()) {
         EXPECT_TRUE(std::filesystem::path(call.file).is_absolute()) << call.file;
         EXPECT_TRUE(std::filesystem::is_regular_file(call.file)) << call.file;
     }
-    EXPECT_EQ(std::filesystem::path(backend->calls()[0].file).filename(), "tone_effect.mp3");
+    EXPECT_EQ(std::filesystem::path(_backend->calls()[0].file).filename(), "tone_effect.mp3");
     EXPECT_TRUE(log.lines().empty()) << "found files log nothing";
 
-    EXPECT_EQ(player->playEffect("SE_Nowhere.mp3"), 0u);
+    EXPECT_EQ(_player->playEffect("SE_Nowhere.mp3"), 0u);
     ASSERT_EQ(log.lines().size(), 1u) << "a miss is the player's one line, not also FileUtils'";
     EXPECT_EQ(log.lines()[0].message, "SE_Nowhere.mp3: not found");
     files->reset();
@@ -233,35 +233,35 @@ TEST_F(AudioPlayerTest, DefaultResolverFindsBareNamesThroughTheSearchPaths) {
 // The sequence the game runs when it goes to the background and comes back: music
 // then effects are paused, and resuming continues the same sounds.
 TEST_F(AudioPlayerTest, BackgroundTripContinuesTheSameSounds) {
-    player->playBackgroundMusic("BGM_InGame.mp3", true);
-    const unsigned coin = player->playEffect("SE_Coin.mp3", true);
+    _player->playBackgroundMusic("BGM_InGame.mp3", true);
+    const unsigned coin = _player->playEffect("SE_Coin.mp3", true);
 
-    player->pauseBackgroundMusic();
-    player->pauseAllEffects();
-    EXPECT_FALSE(player->isBackgroundMusicPlaying());
-    EXPECT_FALSE(player->isEffectPlaying(coin));
+    _player->pauseBackgroundMusic();
+    _player->pauseAllEffects();
+    EXPECT_FALSE(_player->isBackgroundMusicPlaying());
+    EXPECT_FALSE(_player->isEffectPlaying(coin));
 
-    backend->clearCalls();
-    player->resumeAllEffects();
-    player->resumeBackgroundMusic();
-    EXPECT_TRUE(player->isBackgroundMusicPlaying());
-    EXPECT_TRUE(player->isEffectPlaying(coin));
+    _backend->clearCalls();
+    _player->resumeAllEffects();
+    _player->resumeBackgroundMusic();
+    EXPECT_TRUE(_player->isBackgroundMusicPlaying());
+    EXPECT_TRUE(_player->isEffectPlaying(coin));
     const std::vector<AudioCall> expected = {{.name = "resumeAllEffects"}, {.name = "resumeMusic"}};
-    EXPECT_EQ(backend->calls(), expected) << "resuming never restarts a track";
+    EXPECT_EQ(_backend->calls(), expected) << "resuming never restarts a track";
 }
 
 TEST_F(AudioPlayerTest, WithoutABackendEverythingIsSilentButStateStillHolds) {
-    player->setBackend(nullptr);
-    backend = nullptr;
-    ASSERT_NE(player->getBackend(), nullptr);
-    player->playBackgroundMusic("BGM_Title.mp3", true);
-    EXPECT_TRUE(player->isBackgroundMusicPlaying());
-    player->pauseBackgroundMusic();
-    EXPECT_FALSE(player->isBackgroundMusicPlaying());
-    const unsigned id = player->playEffect("SE_Button.mp3");
+    _player->setBackend(nullptr);
+    _backend = nullptr;
+    ASSERT_NE(_player->getBackend(), nullptr);
+    _player->playBackgroundMusic("BGM_Title.mp3", true);
+    EXPECT_TRUE(_player->isBackgroundMusicPlaying());
+    _player->pauseBackgroundMusic();
+    EXPECT_FALSE(_player->isBackgroundMusicPlaying());
+    const unsigned id = _player->playEffect("SE_Button.mp3");
     EXPECT_NE(id, 0u);
-    player->stopAllEffects();
-    EXPECT_FALSE(player->isEffectPlaying(id));
+    _player->stopAllEffects();
+    EXPECT_FALSE(_player->isEffectPlaying(id));
 }
 
 }  // namespace

@@ -24,12 +24,12 @@ constexpr size_t kSegmentTriangles = 2 + 2 * DrawNode::kCapSegments;
 
 class DrawNodeTest : public testing::Test {
 protected:
-    void SetUp() override { node = DrawNode::create(); }
+    void SetUp() override { _node = DrawNode::create(); }
     void TearDown() override {
-        node = nullptr;
+        _node = nullptr;
         drawtest::drain();
     }
-    RefPtr<DrawNode> node;
+    RefPtr<DrawNode> _node;
 };
 
 TEST_F(DrawNodeTest, TriangleCountsOfEveryShapeAndOfInputThatMustDrawNothing) {
@@ -112,11 +112,11 @@ TEST_F(DrawNodeTest, TriangleCountsOfEveryShapeAndOfInputThatMustDrawNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        node->clear();
-        c.draw(*node);
-        EXPECT_EQ(node->getTriangleCount(), c.triangles);
-        for (const Vertex& v : node->getVertices()) ASSERT_TRUE(v.position.isFinite());
-        for (uint16_t index : node->getIndices()) ASSERT_LT(index, node->getVertices().size());
+        _node->clear();
+        c.draw(*_node);
+        EXPECT_EQ(_node->getTriangleCount(), c.triangles);
+        for (const Vertex& v : _node->getVertices()) ASSERT_TRUE(v.position.isFinite());
+        for (uint16_t index : _node->getIndices()) ASSERT_LT(index, _node->getVertices().size());
     }
 }
 
@@ -129,11 +129,11 @@ TEST_F(DrawNodeTest, SegmentIsACapsuleOfTheGivenRadius) {
     };
     const Case cases[] = {{{0, 0}, {10, 0}, 2}, {{5, 5}, {5, -20}, 0.5f}, {{-3, 4}, {9, 13}, 3}};
     for (const Case& c : cases) {
-        node->clear();
-        node->drawSegment(c.from, c.to, c.radius, kWhite);
+        _node->clear();
+        _node->drawSegment(c.from, c.to, c.radius, kWhite);
         float minX = kInf, maxX = -kInf, minY = kInf, maxY = -kInf;
         const Vec2 axis = c.to - c.from;
-        for (const Vertex& v : node->getVertices()) {
+        for (const Vertex& v : _node->getVertices()) {
             const float t =
                 std::clamp((v.position - c.from).dot(axis) / axis.lengthSquared(), 0.0f, 1.0f);
             EXPECT_LE(v.position.distance(c.from + axis * t), c.radius * 1.0001f);
@@ -150,40 +150,41 @@ TEST_F(DrawNodeTest, SegmentIsACapsuleOfTheGivenRadius) {
         EXPECT_NEAR(maxY, std::max(c.from.y, c.to.y) + c.radius, slack);
         // Covered area: rectangle plus a disc, less what the polygonal caps cut off.
         const float expected = axis.length() * 2 * c.radius + kPi * c.radius * c.radius;
-        EXPECT_NEAR(drawtest::triangleArea(node->getVertices(), node->getIndices()), expected,
+        EXPECT_NEAR(drawtest::triangleArea(_node->getVertices(), _node->getIndices()), expected,
                     expected * 0.02f);
     }
 }
 
 TEST_F(DrawNodeTest, ColoursAreClampedBytesAndNaNBecomesZero) {
-    node->drawDot({0, 0}, 1, Color4F{2.0f, -1.0f, kNaN, 0.5f});
-    ASSERT_FALSE(node->getVertices().empty());
-    for (const Vertex& v : node->getVertices()) EXPECT_EQ(v.color, (Color4B{255, 0, 0, 128}));
+    _node->drawDot({0, 0}, 1, Color4F{2.0f, -1.0f, kNaN, 0.5f});
+    ASSERT_FALSE(_node->getVertices().empty());
+    for (const Vertex& v : _node->getVertices()) EXPECT_EQ(v.color, (Color4B{255, 0, 0, 128}));
 }
 
 TEST_F(DrawNodeTest, DrawsInWorldSpaceWithTheNodeOpacityAndClearEmptiesIt) {
-    node->setPosition(100, 50);
-    node->setOpacity(128);
-    node->drawSegment({0, 0}, {10, 0}, 2, Color4F{1, 1, 1, 1});
+    _node->setPosition(100, 50);
+    _node->setOpacity(128);
+    _node->drawSegment({0, 0}, {10, 0}, 2, Color4F{1, 1, 1, 1});
 
     drawtest::KeepingRenderer renderer;
     renderer.begin();
-    node->visit(renderer, AffineTransform::identity(), true);
+    _node->visit(renderer, AffineTransform::identity(), true);
     renderer.endFrame();
-    ASSERT_EQ(renderer.vertices().size(), node->getVertices().size());
+    ASSERT_EQ(renderer.vertices().size(), _node->getVertices().size());
     for (size_t i = 0; i < renderer.vertices().size(); ++i) {
-        EXPECT_EQ(renderer.vertices()[i].position, node->getVertices()[i].position + Vec2(100, 50));
+        EXPECT_EQ(renderer.vertices()[i].position,
+                  _node->getVertices()[i].position + Vec2(100, 50));
         EXPECT_EQ(renderer.vertices()[i].color.a, 128);
     }
-    EXPECT_EQ(renderer.indices(), node->getIndices());
+    EXPECT_EQ(renderer.indices(), _node->getIndices());
     EXPECT_EQ(renderer.firstTexture(), nullptr) << "solid colour, no texture";
     EXPECT_EQ(renderer.getLastFrameStats().triangles, kSegmentTriangles);
     EXPECT_EQ(renderer.getLastFrameStats().drawCalls, 1u);
 
-    node->clear();
-    EXPECT_TRUE(node->isEmpty());
+    _node->clear();
+    EXPECT_TRUE(_node->isEmpty());
     renderer.begin();
-    node->visit(renderer, AffineTransform::identity(), true);
+    _node->visit(renderer, AffineTransform::identity(), true);
     renderer.endFrame();
     EXPECT_EQ(renderer.getLastFrameStats().drawCalls, 0u) << "an empty node queues nothing";
 }
@@ -193,12 +194,12 @@ TEST_F(DrawNodeTest, DrawsInWorldSpaceWithTheNodeOpacityAndClearEmptiesIt) {
 TEST_F(DrawNodeTest, ShapesBeyondOneBatchAreSplitNotLost) {
     constexpr size_t kSegments = 3000;  // 24 vertices each: 72,000 in all
     for (size_t i = 0; i < kSegments; ++i) {
-        node->drawSegment({static_cast<float>(i), 0}, {static_cast<float>(i), 10}, 1, kWhite);
+        _node->drawSegment({static_cast<float>(i), 0}, {static_cast<float>(i), 10}, 1, kWhite);
     }
     qvtest::LogCapture log;
     NullRenderer renderer;
     renderer.beginFrame({Rect(0, 0, 568, 320), 1136, 640, Color4F{}});
-    node->draw(renderer, AffineTransform::identity());
+    _node->draw(renderer, AffineTransform::identity());
     renderer.endFrame();
     EXPECT_EQ(renderer.getLastFrameStats().triangles, kSegments * kSegmentTriangles);
     EXPECT_EQ(renderer.getLastFrameStats().drawCalls, 2u);

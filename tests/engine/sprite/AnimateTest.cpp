@@ -21,10 +21,10 @@ class AnimateTest : public spritetest::SpriteFixture {
 protected:
     void SetUp() override {
         loadFormat2();
-        scene = engine::Scene::create();
-        harness.runScene(scene);
-        sprite = Sprite::createWithSpriteFrameName("plain.png");
-        scene->addChild(sprite);
+        _scene = engine::Scene::create();
+        _harness.runScene(_scene);
+        _sprite = Sprite::createWithSpriteFrameName("plain.png");
+        _scene->addChild(_sprite);
     }
 
     std::vector<SpriteFrame*> framesNamed(const std::vector<std::string>& names) {
@@ -36,7 +36,7 @@ protected:
     /// The name of the frame the sprite shows, among the fixture's names.
     std::string shown() {
         for (const char* name : {"plain.png", "walk_1.png", "walk_2.png", "walk_3.png"}) {
-            if (sprite->isFrameDisplayed(frames().findSpriteFrame(name))) return name;
+            if (_sprite->isFrameDisplayed(frames().findSpriteFrame(name))) return name;
         }
         return "?";
     }
@@ -46,15 +46,15 @@ protected:
         std::vector<std::string> seen;
         int frame = 0;
         for (int checkpoint : checkpoints) {
-            harness.advanceFrames(checkpoint - frame);
+            _harness.advanceFrames(checkpoint - frame);
             frame = checkpoint;
             seen.push_back(shown());
         }
         return seen;
     }
 
-    engine::Scene* scene = nullptr;
-    Sprite* sprite = nullptr;
+    engine::Scene* _scene = nullptr;
+    Sprite* _sprite = nullptr;
 };
 
 using Names = std::vector<std::string>;
@@ -67,13 +67,13 @@ TEST_F(AnimateTest, PlaysFramesInTheGivenOrderOnceAndKeepsTheLast) {
     Animate* animate = Animate::create(animation);
     ASSERT_NE(animate, nullptr);
     EXPECT_FLOAT_EQ(animate->getDuration(), 0.3f);
-    sprite->runAction(animate);
+    _sprite->runAction(animate);
 
     // 0.3 s at 60 frames per second is 18 frames; sample each frame's middle.
     EXPECT_EQ(shownAt({3, 9, 15, 18}),
               (Names{"walk_3.png", "walk_2.png", "walk_1.png", "walk_1.png"}));
-    EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);
-    harness.advanceFrames(30);
+    EXPECT_EQ(_sprite->getNumberOfRunningActions(), 0u);
+    _harness.advanceFrames(30);
     EXPECT_EQ(shown(), "walk_1.png");
 }
 
@@ -85,18 +85,18 @@ TEST_F(AnimateTest, LoopsStartAgainAtTheFirstFrameAndUnequalUnitsLastLonger) {
     animation->setLoops(2);
     Animate* animate = Animate::create(animation);
     EXPECT_FLOAT_EQ(animate->getDuration(), 0.6f);
-    sprite->runAction(animate);
+    _sprite->runAction(animate);
     // Per loop: walk_1 for 12 frames, walk_2 for 6.
     EXPECT_EQ(shownAt({6, 15, 24, 33, 36}),
               (Names{"walk_1.png", "walk_2.png", "walk_1.png", "walk_2.png", "walk_2.png"}));
-    EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(_sprite->getNumberOfRunningActions(), 0u);
 }
 
 TEST_F(AnimateTest, RestoringAnimationGivesTheOriginalFrameBack) {
     Animation* animation =
         Animation::createWithSpriteFrames(framesNamed({"walk_1.png", "walk_2.png"}), 0.1f);
     animation->setRestoreOriginalFrame(true);
-    sprite->runAction(Animate::create(animation));
+    _sprite->runAction(Animate::create(animation));
     EXPECT_EQ(shownAt({3, 9, 12}), (Names{"walk_1.png", "walk_2.png", "plain.png"}));
 }
 
@@ -108,7 +108,7 @@ TEST_F(AnimateTest, FramesTheCacheLacksAddNothingAndNothingBreaks) {
     EXPECT_EQ(log.problemCount(), 1u);
     Animation* animation = Animation::createWithSpriteFrames(withGap, 0.1f);
     ASSERT_EQ(animation->getFrames().size(), 2u);
-    sprite->runAction(Animate::create(animation));
+    _sprite->runAction(Animate::create(animation));
     EXPECT_EQ(shownAt({3, 12}), (Names{"walk_1.png", "walk_2.png"}));
 
     // No frame at all: a plain wait that leaves the picture alone.
@@ -116,16 +116,16 @@ TEST_F(AnimateTest, FramesTheCacheLacksAddNothingAndNothingBreaks) {
         Animation::createWithSpriteFrames(framesNamed({"gone_1.png", "gone_2.png"}), 0.1f);
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->getFrames().empty());
-    sprite->runAction(Animate::create(empty));
-    harness.advanceFrames(5);
+    _sprite->runAction(Animate::create(empty));
+    _harness.advanceFrames(5);
     EXPECT_EQ(shown(), "walk_2.png");
 
     // A target that is not a sprite runs the action without effect.
     engine::Node* plainNode = engine::Node::create();
-    scene->addChild(plainNode);
+    _scene->addChild(plainNode);
     plainNode->runAction(
         Animate::create(Animation::createWithSpriteFrames(framesNamed({"walk_3.png"}), 0.1f)));
-    harness.advanceFrames(10);
+    _harness.advanceFrames(10);
     EXPECT_EQ(plainNode->getNumberOfRunningActions(), 0u);
 
     EXPECT_EQ(Animate::create(nullptr), nullptr);
@@ -138,7 +138,7 @@ TEST_F(AnimateTest, CloneRunsTheSameFramesIndependently) {
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy->getAnimation(), original->getAnimation());
     EXPECT_FLOAT_EQ(copy->getDuration(), original->getDuration());
-    sprite->runAction(copy);
+    _sprite->runAction(copy);
     EXPECT_EQ(shownAt({3, 9, 12}), (Names{"walk_2.png", "walk_3.png", "walk_3.png"}));
 }
 

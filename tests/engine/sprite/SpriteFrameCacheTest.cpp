@@ -66,7 +66,7 @@ TEST_F(SpriteFrameCacheTest, ReadsTrimmedAndRotatedFramesOfBothFormats) {
 }
 
 TEST_F(SpriteFrameCacheTest, PointsDivideByTheContentScaleFactor) {
-    harness.director().setContentScaleFactor(2.0f);
+    _harness.director().setContentScaleFactor(2.0f);
     loadFormat2();
     SpriteFrame* frame = frames().findSpriteFrame("trimmed.png");
     ASSERT_NE(frame, nullptr);
@@ -140,7 +140,7 @@ TEST_F(SpriteFrameCacheTest, RemovingASheetLeavesNamesOthersRegisteredSince) {
 TEST_F(SpriteFrameCacheTest, LivingSpritesSurviveRemovalOfFramesAndTextures) {
     loadFormat2();
     engine::Scene* scene = engine::Scene::create();
-    harness.runScene(scene);
+    _harness.runScene(scene);
     engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName("trimmed.png");
     ASSERT_NE(sprite, nullptr);
     scene->addChild(sprite);
@@ -150,17 +150,17 @@ TEST_F(SpriteFrameCacheTest, LivingSpritesSurviveRemovalOfFramesAndTextures) {
     frames().removeSpriteFramesFromFile("sprite/sheet_format2.plist");
     engine::TextureCache::getInstance()->removeTextureForKey("sprite/sheet.png");
     EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey("sprite/sheet.png"), nullptr);
-    harness.advanceFrames(2);  // drains the pool
+    _harness.advanceFrames(2);  // drains the pool
 
     EXPECT_EQ(engine::Texture2D::getLivingCount(), texturesBefore);
     ASSERT_NE(sprite->getSpriteFrame(), nullptr);
     EXPECT_EQ(sprite->getSpriteFrame()->getRectInPixels(), Rect(8, 0, 6, 4));
     EXPECT_EQ(sprite->getTexture(), sprite->getSpriteFrame()->getTexture());
-    EXPECT_EQ(harness.renderer().getLastFrameStats().quads, 1u);
+    EXPECT_EQ(_harness.renderer().getLastFrameStats().quads, 1u);
 
     // Once the sprite goes, nothing keeps the texture.
     sprite->removeFromParent();
-    harness.advanceFrames(1);
+    _harness.advanceFrames(1);
     EXPECT_EQ(engine::Texture2D::getLivingCount(), texturesBefore - 1);
 }
 

@@ -156,16 +156,16 @@ TEST_F(SpriteTest, KeptWorldQuadFollowsEveryChange) {
 TEST_F(SpriteTest, SpritesOfOneSheetBatchIntoOneDrawCall) {
     loadFormat2();
     engine::Scene* scene = engine::Scene::create();
-    harness.runScene(scene);
+    _harness.runScene(scene);
     for (const char* name : {"plain.png", "trimmed.png", "rotated.png", "walk_1.png"}) {
         scene->addChild(Sprite::createWithSpriteFrameName(name));
     }
     Sprite* hidden = Sprite::createWithSpriteFrameName("walk_2.png");
     hidden->setVisible(false);
     scene->addChild(hidden);
-    harness.advanceFrames(1);
-    EXPECT_EQ(harness.renderer().getLastFrameStats().quads, 4u);
-    EXPECT_EQ(harness.renderer().getLastFrameStats().drawCalls, 1u);
+    _harness.advanceFrames(1);
+    EXPECT_EQ(_harness.renderer().getLastFrameStats().quads, 4u);
+    EXPECT_EQ(_harness.renderer().getLastFrameStats().drawCalls, 1u);
 }
 
 TEST_F(SpriteTest, ColourAndOpacityReachTheVerticesPremultiplied) {
@@ -191,7 +191,7 @@ TEST_F(SpriteTest, ColourAndOpacityReachTheVerticesPremultiplied) {
 }
 
 TEST_F(SpriteTest, ImagesTexturesAndFramesMakeTheSameKindOfSprite) {
-    harness.director().setContentScaleFactor(2.0f);
+    _harness.director().setContentScaleFactor(2.0f);
     loadFormat2();
     Sprite* fromFile = Sprite::create("sprite/sheet.png");
     ASSERT_NE(fromFile, nullptr);

@@ -48,7 +48,7 @@ protected:
         ASSERT_TRUE(frames().addSpriteFramesWithFile("sprite/sheet_format3.plist"));
     }
 
-    qvtest::ScenarioHarness harness;
+    qvtest::ScenarioHarness _harness;
 };
 
 }  // namespace spritetest

@@ -21,8 +21,8 @@ namespace {
 class MenuItemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        scene = engine::Scene::create();
-        harness.runScene(scene);
+        _scene = engine::Scene::create();
+        _harness.runScene(_scene);
     }
     void TearDown() override { engine::AutoreleasePool::getInstance().clear(); }
 
@@ -35,8 +35,8 @@ protected:
         return shown;
     }
 
-    qvtest::ScenarioHarness harness;
-    engine::Scene* scene = nullptr;
+    qvtest::ScenarioHarness _harness;
+    engine::Scene* _scene = nullptr;
 };
 
 TEST_F(MenuItemTest, SpriteItemShowsTheImageOfItsState) {
@@ -88,18 +88,18 @@ TEST_F(MenuItemTest, SpriteItemThroughAMenuShowsThePressedImageWhileTheFingerIsO
     MenuItemSprite* item =
         MenuItemSprite::create(menutest::solidSprite(60, 30), menutest::solidSprite(60, 30),
                                [&taps](engine::Ref*) { ++taps; });
-    scene->addChild(engine::Menu::create(item));
-    harness.touchDown({480, 320});
-    harness.advanceFrames(1);
+    _scene->addChild(engine::Menu::create(item));
+    _harness.touchDown({480, 320});
+    _harness.advanceFrames(1);
     EXPECT_EQ(visibleImages(item), "S");
-    harness.touchUp({480, 320});
-    harness.advanceFrames(1);
+    _harness.touchUp({480, 320});
+    _harness.advanceFrames(1);
     EXPECT_EQ(visibleImages(item), "N");
     EXPECT_EQ(taps, 1);
 
     // A disabled item shows its normal image (it has no disabled one) and ignores taps.
     item->setEnabled(false);
-    harness.tap({480, 320});
+    _harness.tap({480, 320});
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(visibleImages(item), "N");
 }
@@ -119,11 +119,11 @@ TEST_F(MenuItemTest, ToggleSwitchesBeforeItsCallbackAndWrapsRound) {
     ASSERT_NE(toggle, nullptr);
     EXPECT_EQ(toggle->getSelectedIndex(), 0u);
     EXPECT_EQ(toggle->getContentSize(), engine::Size(40, 40));
-    scene->addChild(engine::Menu::create(toggle));
+    _scene->addChild(engine::Menu::create(toggle));
 
-    harness.tap({480, 320});
-    harness.tap({480, 320});
-    harness.tap({480, 320});
+    _harness.tap({480, 320});
+    _harness.tap({480, 320});
+    _harness.tap({480, 320});
     EXPECT_EQ(indicesSeen, (std::vector<size_t>{1, 0, 1}));
     EXPECT_EQ(sender, toggle);
     // The shown sub-item is the toggle's only child and sets its size.

@@ -26,50 +26,50 @@ constexpr Vec2 kGap{480, 320};
 class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        scene = engine::Scene::create();
-        harness.runScene(scene);
-        backdrop = engine::Node::create();
-        scene->addChild(backdrop);  // behind everything added later
-        menutest::countTouchesReaching(backdrop, backdropTouches);
+        _scene = engine::Scene::create();
+        _harness.runScene(_scene);
+        _backdrop = engine::Node::create();
+        _scene->addChild(_backdrop);  // behind everything added later
+        menutest::countTouchesReaching(_backdrop, _backdropTouches);
     }
     void TearDown() override { engine::AutoreleasePool::getInstance().clear(); }
 
     /// A menu with items A and B, added to `parent` (the scene by default).
     Menu* makeMenu(engine::Node* parent = nullptr) {
-        a = RecordingItem::create("A", events);
-        b = RecordingItem::create("B", events);
-        a->setPosition(-100, 0);
-        b->setPosition(100, 0);
-        Menu* menu = Menu::create(a, b);
-        (parent ? parent : scene)->addChild(menu);
+        _a = RecordingItem::create("A", _events);
+        _b = RecordingItem::create("B", _events);
+        _a->setPosition(-100, 0);
+        _b->setPosition(100, 0);
+        Menu* menu = Menu::create(_a, _b);
+        (parent ? parent : _scene)->addChild(menu);
         return menu;
     }
     void step(void (qvtest::ScenarioHarness::*phase)(Vec2, int), Vec2 at) {
-        (harness.*phase)(at, 1);
-        harness.advanceFrames(1);
+        (_harness.*phase)(at, 1);
+        _harness.advanceFrames(1);
     }
 
-    qvtest::ScenarioHarness harness;
-    engine::Scene* scene = nullptr;
-    engine::Node* backdrop = nullptr;
-    int backdropTouches = 0;
-    Events events;
-    RecordingItem* a = nullptr;
-    RecordingItem* b = nullptr;
+    qvtest::ScenarioHarness _harness;
+    engine::Scene* _scene = nullptr;
+    engine::Node* _backdrop = nullptr;
+    int _backdropTouches = 0;
+    Events _events;
+    RecordingItem* _a = nullptr;
+    RecordingItem* _b = nullptr;
 };
 
 TEST_F(MenuTest, TapOnAnItemActivatesItAndSwallowsTheTouch) {
     Menu* menu = makeMenu();
     EXPECT_EQ(menu->getPosition(), Vec2(480, 320));
-    harness.tap(kOnA);
-    EXPECT_EQ(events, (Events{"A selected", "A unselected", "A activated"}));
-    EXPECT_EQ(backdropTouches, 0);
+    _harness.tap(kOnA);
+    EXPECT_EQ(_events, (Events{"A selected", "A unselected", "A activated"}));
+    EXPECT_EQ(_backdropTouches, 0);
 
     // Between the items the menu claims nothing, so the touch goes on behind it.
-    events.clear();
-    harness.tap(kGap);
-    EXPECT_TRUE(events.empty());
-    EXPECT_EQ(backdropTouches, 1);
+    _events.clear();
+    _harness.tap(kGap);
+    EXPECT_TRUE(_events.empty());
+    EXPECT_EQ(_backdropTouches, 1);
 }
 
 TEST_F(MenuTest, SelectionFollowsTheFingerAndOnlyAReleaseOverTheSelectedItemActivates) {
@@ -78,22 +78,22 @@ TEST_F(MenuTest, SelectionFollowsTheFingerAndOnlyAReleaseOverTheSelectedItemActi
     step(&qvtest::ScenarioHarness::touchMove, kGap);
     step(&qvtest::ScenarioHarness::touchMove, kOnB);
     step(&qvtest::ScenarioHarness::touchUp, kOnB);
-    EXPECT_EQ(events,
+    EXPECT_EQ(_events,
               (Events{"A selected", "A unselected", "B selected", "B unselected", "B activated"}));
 
     // Sliding off and letting go over the gap activates nothing.
-    events.clear();
+    _events.clear();
     step(&qvtest::ScenarioHarness::touchDown, kOnB);
     step(&qvtest::ScenarioHarness::touchMove, kGap);
     step(&qvtest::ScenarioHarness::touchUp, kGap);
-    EXPECT_EQ(events, (Events{"B selected", "B unselected"}));
+    EXPECT_EQ(_events, (Events{"B selected", "B unselected"}));
 
     // A cancelled touch unselects without activating.
-    events.clear();
+    _events.clear();
     step(&qvtest::ScenarioHarness::touchDown, kOnA);
     step(&qvtest::ScenarioHarness::touchCancel, kOnA);
-    EXPECT_EQ(events, (Events{"A selected", "A unselected"}));
-    EXPECT_EQ(backdropTouches, 0);
+    EXPECT_EQ(_events, (Events{"A selected", "A unselected"}));
+    EXPECT_EQ(_backdropTouches, 0);
 }
 
 TEST_F(MenuTest, ClaimsOnlyOnEnabledVisibleItemsOfAnEnabledMenuWithVisibleAncestors) {
@@ -122,27 +122,27 @@ TEST_F(MenuTest, ClaimsOnlyOnEnabledVisibleItemsOfAnEnabledMenuWithVisibleAncest
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         engine::Node* container = engine::Node::create();
-        scene->addChild(container);
+        _scene->addChild(container);
         Menu* menu = makeMenu(container);
-        c.setUp(container, menu, a);
-        events.clear();
-        backdropTouches = 0;
-        harness.tap(kOnA);
-        EXPECT_EQ(!events.empty(), c.claims);
-        EXPECT_EQ(backdropTouches, c.claims ? 0 : 1);
+        c.setUp(container, menu, _a);
+        _events.clear();
+        _backdropTouches = 0;
+        _harness.tap(kOnA);
+        EXPECT_EQ(!_events.empty(), c.claims);
+        EXPECT_EQ(_backdropTouches, c.claims ? 0 : 1);
         container->removeFromParent();
     }
 }
 
 TEST_F(MenuTest, ItemsScaleAndMoveTheirHitArea) {
     Menu* menu = makeMenu();
-    a->setScale(2.0f);  // now 160 x 80 around (380, 320)
-    harness.tap({310, 350});
-    EXPECT_EQ(events, (Events{"A selected", "A unselected", "A activated"}));
+    _a->setScale(2.0f);  // now 160 x 80 around (380, 320)
+    _harness.tap({310, 350});
+    EXPECT_EQ(_events, (Events{"A selected", "A unselected", "A activated"}));
     menu->setPosition(0, 0);  // A now centred on (-100, 0): off screen
-    events.clear();
-    harness.tap(kOnA);
-    EXPECT_TRUE(events.empty());
+    _events.clear();
+    _harness.tap(kOnA);
+    EXPECT_TRUE(_events.empty());
 }
 
 TEST_F(MenuTest, DisablingWhileTheFingerIsDownActivatesNothing) {
@@ -150,53 +150,53 @@ TEST_F(MenuTest, DisablingWhileTheFingerIsDownActivatesNothing) {
     step(&qvtest::ScenarioHarness::touchDown, kOnA);
     menu->setEnabled(false);
     step(&qvtest::ScenarioHarness::touchUp, kOnA);
-    EXPECT_EQ(events, (Events{"A selected", "A unselected"}));
+    EXPECT_EQ(_events, (Events{"A selected", "A unselected"}));
 
     // A pressed item disabled by someone else is released but not activated.
     menu->setEnabled(true);
-    events.clear();
+    _events.clear();
     step(&qvtest::ScenarioHarness::touchDown, kOnB);
-    b->setEnabled(false);
+    _b->setEnabled(false);
     step(&qvtest::ScenarioHarness::touchUp, kOnB);
-    EXPECT_EQ(events, (Events{"B selected", "B unselected"}));
+    EXPECT_EQ(_events, (Events{"B selected", "B unselected"}));
 }
 
 TEST_F(MenuTest, AHandlerMayRemoveItsOwnMenuOrReplaceTheScene) {
     Menu* menu = makeMenu();
-    a->setCallback([menu](engine::Ref*) { menu->removeFromParent(); });
-    b->setCallback([](engine::Ref*) {
+    _a->setCallback([menu](engine::Ref*) { menu->removeFromParent(); });
+    _b->setCallback([](engine::Ref*) {
         engine::Director::getInstance()->replaceScene(engine::Scene::create());
     });
-    harness.tap(kOnA);
-    harness.advanceFrames(2);
-    EXPECT_EQ(scene->getChildrenCount(), 1u);  // the backdrop
+    _harness.tap(kOnA);
+    _harness.advanceFrames(2);
+    EXPECT_EQ(_scene->getChildrenCount(), 1u);  // the backdrop
 
     // The title's house-ad close button empties its own menu from inside its handler.
     Menu* emptied = makeMenu();
-    a->setCallback([emptied](engine::Ref*) { emptied->removeAllChildrenWithCleanup(true); });
-    harness.tap(kOnA);
+    _a->setCallback([emptied](engine::Ref*) { emptied->removeAllChildrenWithCleanup(true); });
+    _harness.tap(kOnA);
     EXPECT_EQ(emptied->getChildrenCount(), 0u);
-    backdropTouches = 0;
-    harness.tap(kOnA);  // an empty menu claims nothing
-    EXPECT_EQ(backdropTouches, 1);
+    _backdropTouches = 0;
+    _harness.tap(kOnA);  // an empty menu claims nothing
+    EXPECT_EQ(_backdropTouches, 1);
 
     makeMenu();
-    b->setCallback([](engine::Ref*) {
+    _b->setCallback([](engine::Ref*) {
         engine::Director::getInstance()->replaceScene(engine::Scene::create());
     });
-    harness.tap(kOnB);
-    harness.advanceFrames(2);
-    EXPECT_NE(harness.scene(), scene);
+    _harness.tap(kOnB);
+    _harness.advanceFrames(2);
+    EXPECT_NE(_harness.scene(), _scene);
 }
 
 TEST_F(MenuTest, AMenuRemovedWithCleanupWorksWhenAddedBack) {
     Menu* menu = makeMenu();
     menu->retain();
     menu->removeFromParentAndCleanup(true);
-    scene->addChild(menu);
+    _scene->addChild(menu);
     menu->release();
-    harness.tap(kOnB);
-    EXPECT_EQ(events, (Events{"B selected", "B unselected", "B activated"}));
+    _harness.tap(kOnB);
+    EXPECT_EQ(_events, (Events{"B selected", "B unselected", "B activated"}));
 }
 
 TEST_F(MenuTest, MenuLeavingTheSceneMidTouchUnselects) {
@@ -204,10 +204,10 @@ TEST_F(MenuTest, MenuLeavingTheSceneMidTouchUnselects) {
     step(&qvtest::ScenarioHarness::touchDown, kOnA);
     menu->retain();
     menu->removeFromParent();
-    EXPECT_EQ(events, (Events{"A selected", "A unselected"}));
+    EXPECT_EQ(_events, (Events{"A selected", "A unselected"}));
     EXPECT_EQ(menu->getSelectedItem(), nullptr);
     step(&qvtest::ScenarioHarness::touchUp, kOnA);
-    EXPECT_EQ(events.size(), 2u);
+    EXPECT_EQ(_events.size(), 2u);
     menu->release();
 }
 

@@ -41,7 +41,7 @@ constexpr int kPauseLayerTag = 304;
 class LaunchTest : public qvtest::AppFixture {
 protected:
     explicit LaunchTest(engine::Size frame = {1136, 640}) : AppFixture(frame) {}
-    AppDelegate app;
+    AppDelegate _app;
 };
 
 TEST(ScreenGeometryTest, PortraitOnlyWhenStrictlyNarrowerThanTall) {
@@ -82,7 +82,7 @@ TEST(ScreenGeometryTest, PortraitOnlyWhenStrictlyNarrowerThanTall) {
 
 TEST_F(LaunchTest, SetsUpPathsMusicSheetsAndHostThenRunsTheTitle) {
     qvtest::LogCapture log;
-    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    ASSERT_TRUE(_app.applicationDidFinishLaunching());
 
     EXPECT_EQ(engine::FileUtils::getInstance()->getSearchPaths(),
               (Strings{"particle", "images", "data", "fonts", "sounds"}));
@@ -97,17 +97,17 @@ TEST_F(LaunchTest, SetsUpPathsMusicSheetsAndHostThenRunsTheTitle) {
         EXPECT_NE(frames->findSpriteFrame(frame), nullptr) << frame;
     }
 
-    const engine::Size window = harness.director().getWinSize();
+    const engine::Size window = _harness.director().getWinSize();
     EXPECT_FLOAT_EQ(window.width, 568);
     EXPECT_FLOAT_EQ(window.height, 320);
-    ASSERT_FALSE(host.calls().empty());
-    EXPECT_EQ(host.calls().front(), "setWindowSize(568,320)");
+    ASSERT_FALSE(_host.calls().empty());
+    EXPECT_EQ(_host.calls().front(), "setWindowSize(568,320)");
     EXPECT_TRUE(log.contains("windowSize 568.000000 x 320.000000"));
 
     // The first scene runs at once, without a transition, and reports its first visit.
-    EXPECT_NE(dynamic_cast<TitleLayer*>(harness.director().getRunningScene()), nullptr);
-    EXPECT_EQ(host.countCalls("onSceneEnter"), 1);
-    EXPECT_EQ(host.calls().back(), "onSceneEnter(1)");
+    EXPECT_NE(dynamic_cast<TitleLayer*>(_harness.director().getRunningScene()), nullptr);
+    EXPECT_EQ(_host.countCalls("onSceneEnter"), 1);
+    EXPECT_EQ(_host.calls().back(), "onSceneEnter(1)");
     EXPECT_EQ(log.problemCount(), 0u);
 }
 
@@ -126,10 +126,10 @@ TEST_F(LaunchTest, ASheetLackingAFrameStillLaunchesTheTitle) {
     GameManager::getInstance()->setTotalCoins(20);
 
     qvtest::LogCapture log;
-    const bool launched = app.applicationDidFinishLaunching();
+    const bool launched = _app.applicationDidFinishLaunching();
     engine::FileUtils::getInstance()->setFileSource(nullptr);
     ASSERT_TRUE(launched);
-    auto* title = dynamic_cast<TitleLayer*>(harness.director().getRunningScene());
+    auto* title = dynamic_cast<TitleLayer*>(_harness.director().getRunningScene());
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->getGachaAlert(), nullptr);
     EXPECT_NE(engine::SpriteFrameCache::getInstance()->findSpriteFrame("title_icon_coin.png"),
@@ -144,40 +144,40 @@ TEST_F(LaunchTest, ASheetLackingAFrameStillLaunchesTheTitle) {
 // from the next run opens the pause menu.
 TEST_F(LaunchTest, AnIsPauseLeftFromAnEarlierSessionIsClearedAtLaunch) {
     PrivateUserDefault::setValue(PrivateUserDefault::kIsPause, true);
-    settings.restart();
-    ASSERT_TRUE(app.applicationDidFinishLaunching());
-    EXPECT_FALSE(settings.storedBool(PrivateUserDefault::kIsPause, true));
+    _settings.restart();
+    ASSERT_TRUE(_app.applicationDidFinishLaunching());
+    EXPECT_FALSE(_settings.storedBool(PrivateUserDefault::kIsPause, true));
 
     GameScene* play = GameScene::createWithGameMode(GameMode::Normal);
     ASSERT_NE(play, nullptr);
-    harness.runScene(play);
-    harness.advanceFrames(2);
+    _harness.runScene(play);
+    _harness.advanceFrames(2);
     play->gameStart();
-    app.applicationDidEnterBackground();
+    _app.applicationDidEnterBackground();
     EXPECT_NE(play->getChildByTag(kPauseLayerTag), nullptr);
-    app.applicationWillEnterForeground();
-    EXPECT_TRUE(harness.director().isPaused());
+    _app.applicationWillEnterForeground();
+    EXPECT_TRUE(_harness.director().isPaused());
 }
 
 /// A launched game with a play scene in front, as the loading screen leaves it.
 class LifecycleTest : public LaunchTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(app.applicationDidFinishLaunching());
-        harness.advanceFrames(1);
+        ASSERT_TRUE(_app.applicationDidFinishLaunching());
+        _harness.advanceFrames(1);
     }
     /// The last screen-code call made to the host, or "".
     std::string lastScreenCall() const {
-        for (auto call = host.calls().rbegin(); call != host.calls().rend(); ++call)
+        for (auto call = _host.calls().rbegin(); call != _host.calls().rend(); ++call)
             if (call->rfind("onSceneEnter(", 0) == 0) return *call;
         return "";
     }
     GameScene* enterPlayScene() {
         GameScene* play = GameScene::createWithGameMode(GameMode::Normal);
         EXPECT_NE(play, nullptr);
-        harness.runScene(play);
-        harness.advanceFrames(2);
-        EXPECT_EQ(harness.director().getRunningScene(), play);
+        _harness.runScene(play);
+        _harness.advanceFrames(2);
+        EXPECT_EQ(_harness.director().getRunningScene(), play);
         return play;
     }
     int pauseLayers(const engine::Scene* scene) const {
@@ -199,18 +199,18 @@ protected:
     Trip roundTrip() {
         SoundManager::getInstance()->playBackgroundMusic("BGM_InGame.mp3");
         Trip trip;
-        engine::Director& director = harness.director();
-        app.applicationDidEnterBackground();
+        engine::Director& director = _harness.director();
+        _app.applicationDidEnterBackground();
         trip.pausedWhileAway = director.isPaused();
         trip.animatingWhileAway = director.isAnimating();
         trip.pauseMenuShown = pauseLayers(director.getRunningScene()) == 1;
-        harness.advanceFrames(1);
-        app.applicationWillEnterForeground();
-        harness.advanceFrames(1);
+        _harness.advanceFrames(1);
+        _app.applicationWillEnterForeground();
+        _harness.advanceFrames(1);
         trip.pausedAfter = director.isPaused();
         trip.animatingAfter = director.isAnimating();
         trip.musicPlayingAfter = audio().isBackgroundMusicPlaying();
-        trip.isPauseAfter = settings.storedBool(PrivateUserDefault::kIsPause, false);
+        trip.isPauseAfter = _settings.storedBool(PrivateUserDefault::kIsPause, false);
         return trip;
     }
 };
@@ -245,7 +245,7 @@ TEST_F(LifecycleTest, OutsideARunningRunTheTripPausesAndResumesEverything) {
 TEST_F(LifecycleTest, DuringARunTheTripOpensOnePauseMenuAndKeepsTheRunFrozen) {
     GameScene* play = enterPlayScene();
     play->gameStart();
-    harness.advanceFrames(1);
+    _harness.advanceFrames(1);
     for (int trip = 1; trip <= 2; ++trip) {
         SCOPED_TRACE(trip);
         const Trip result = roundTrip();
@@ -260,9 +260,9 @@ TEST_F(LifecycleTest, DuringARunTheTripOpensOnePauseMenuAndKeepsTheRunFrozen) {
     EXPECT_EQ(audioCount("resumeMusic"), 0);
     // Frozen behind the menu: a second passes and no action or update runs.
     const int64_t score = play->getScore();
-    harness.advanceSeconds(1.0f);
+    _harness.advanceSeconds(1.0f);
     EXPECT_EQ(play->getScore(), score);
-    EXPECT_TRUE(harness.director().isPaused());
+    EXPECT_TRUE(_harness.director().isPaused());
 }
 
 TEST_F(LifecycleTest, BackFromTheRewardedVideoTheRunGoesOnWithoutAPauseMenu) {
@@ -297,13 +297,13 @@ TEST_F(LifecycleTest, ACoinSavesOffTheFrameAndTheTripToTheBackgroundWaitsForIt) 
     GameManager* game = GameManager::getInstance();
     const int coins = game->getTotalCoin();
     // Another writer holds the settings folder: no save can reach the disk for now.
-    auto lock = std::make_unique<engine::SettingsFolderLock>(settings.path());
+    auto lock = std::make_unique<engine::SettingsFolderLock>(_settings.path());
     ASSERT_TRUE(lock->isHeld());
-    harness.director().getRunningScene()->runAction(
+    _harness.director().getRunningScene()->runAction(
         engine::CallFunc::create([game, coins] { game->setTotalCoins(coins + 1); }));
-    harness.advanceFrames(1);
+    _harness.advanceFrames(1);
     EXPECT_EQ(game->getTotalCoin(), coins + 1) << "the coin was taken in that frame";
-    EXPECT_EQ(settings.onDiskNow().count(GameManager::kTotalCoinsKey), 0u)
+    EXPECT_EQ(_settings.onDiskNow().count(GameManager::kTotalCoinsKey), 0u)
         << "the frame did not write the file itself";
     // The sound switches are written without a flush of their own.
     SoundManager::getInstance()->setSoundEnable(false);
@@ -312,8 +312,8 @@ TEST_F(LifecycleTest, ACoinSavesOffTheFrameAndTheTripToTheBackgroundWaitsForIt) 
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         lock.reset();
     });
-    app.applicationDidEnterBackground();
-    const engine::SettingEntries onDisk = settings.onDiskNow();  // no waiting of its own
+    _app.applicationDidEnterBackground();
+    const engine::SettingEntries onDisk = _settings.onDiskNow();  // no waiting of its own
     releaser.join();
     EXPECT_EQ(onDisk.count(GameManager::kTotalCoinsKey)
                   ? std::get<int>(onDisk.at(GameManager::kTotalCoinsKey))
@@ -321,7 +321,7 @@ TEST_F(LifecycleTest, ACoinSavesOffTheFrameAndTheTripToTheBackgroundWaitsForIt) 
               coins + 1);
     EXPECT_TRUE(onDisk.count(SoundManager::kSoundStateKey) &&
                 std::get<bool>(onDisk.at(SoundManager::kSoundStateKey)));
-    app.applicationWillEnterForeground();
+    _app.applicationWillEnterForeground();
     SoundManager::getInstance()->setSoundEnable(true);
 }
 
@@ -344,10 +344,10 @@ TEST_F(LifecycleTest, ARunLeavesForTheTitleFromThePauseMenuAndForTheResultAtItsE
         SCOPED_TRACE(c.how);
         GameScene* play = enterPlayScene();
         play->gameStart();
-        harness.advanceFrames(1);
+        _harness.advanceFrames(1);
         c.leave(play);
-        harness.advanceSeconds(c.fadeSeconds + 0.2f);
-        engine::Scene* next = harness.director().getRunningScene();
+        _harness.advanceSeconds(c.fadeSeconds + 0.2f);
+        engine::Scene* next = _harness.director().getRunningScene();
         if (c.toTitle) {
             EXPECT_NE(dynamic_cast<TitleLayer*>(next), nullptr);
         } else {
@@ -356,28 +356,28 @@ TEST_F(LifecycleTest, ARunLeavesForTheTitleFromThePauseMenuAndForTheResultAtItsE
                       nullptr);
         }
         EXPECT_EQ(lastScreenCall(), c.screenCall);
-        EXPECT_FALSE(settings.storedBool(PrivateUserDefault::kIsEnding, false));
+        EXPECT_FALSE(_settings.storedBool(PrivateUserDefault::kIsEnding, false));
     }
 }
 
 TEST_F(LifecycleTest, TheTitlesStartButtonLeadsThroughTheLoadingScreenIntoARun) {
-    auto* title = dynamic_cast<TitleLayer*>(harness.director().getRunningScene());
+    auto* title = dynamic_cast<TitleLayer*>(_harness.director().getRunningScene());
     ASSERT_NE(title, nullptr);
-    harness.advanceSeconds(1.0f);
+    _harness.advanceSeconds(1.0f);
     auto* mainMenu = dynamic_cast<engine::Menu*>(title->getChildByTag(TitleLayer::kTagMainMenu));
     ASSERT_NE(mainMenu, nullptr);
     ASSERT_FALSE(mainMenu->getChildren().empty());
-    harness.tap(centreOf(mainMenu->getChildren().front()));  // start
+    _harness.tap(centreOf(mainMenu->getChildren().front()));  // start
 
     auto* loading = dynamic_cast<LoadingLayer*>(title->getChildByTag(28));
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->getLocalZOrder(), 28);
     EXPECT_EQ(lastScreenCall(), "onSceneEnter(8)");
-    harness.advanceSeconds(2.5f);
+    _harness.advanceSeconds(2.5f);
     ASSERT_TRUE(loading->getOkButton()->isEnabled());
-    harness.tap(centreOf(loading->getOkButton()));
-    harness.advanceSeconds(1.0f);
-    auto* play = dynamic_cast<GameScene*>(harness.director().getRunningScene());
+    _harness.tap(centreOf(loading->getOkButton()));
+    _harness.advanceSeconds(1.0f);
+    auto* play = dynamic_cast<GameScene*>(_harness.director().getRunningScene());
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->getGameMode(), GameMode::Normal);
 }

@@ -22,12 +22,12 @@ namespace qvtest {
 
 class AppFixture : public ::testing::Test {
 protected:
-    explicit AppFixture(engine::Size frame = {1136, 640}) : harness(frame), installed(host) {
+    explicit AppFixture(engine::Size frame = {1136, 640}) : _harness(frame), _installed(_host) {
         engine::FileUtils* files = engine::FileUtils::getInstance();
         files->setResourceRoot("Resources");
         files->setSearchPaths({"images", "data", "fonts", "sounds"});
         auto backend = std::make_unique<engine::NullAudioBackend>(true);
-        audioBackend = backend.get();
+        _audioBackend = backend.get();
         audio().setBackend(std::move(backend));
         audio().setFileResolver([](const std::string& name) { return name; });
     }
@@ -47,7 +47,7 @@ protected:
     /// Backend calls named `name`, as their files, oldest first.
     std::vector<std::string> audioFiles(const std::string& name) const {
         std::vector<std::string> files;
-        for (const engine::AudioCall& call : audioBackend->calls())
+        for (const engine::AudioCall& call : _audioBackend->calls())
             if (call.name == name) files.push_back(call.file);
         return files;
     }
@@ -64,11 +64,11 @@ protected:
         return node->convertToWorldSpace({size.width / 2, size.height / 2});
     }
 
-    ScenarioHarness harness;
-    SettingsSandbox settings;
-    RecordingHost host;
-    RecordingHost::Installed installed;
-    engine::NullAudioBackend* audioBackend = nullptr;
+    ScenarioHarness _harness;
+    SettingsSandbox _settings;
+    RecordingHost _host;
+    RecordingHost::Installed _installed;
+    engine::NullAudioBackend* _audioBackend = nullptr;
 };
 
 }  // namespace qvtest

@@ -38,20 +38,20 @@ protected:
         bool continueOffered = false;
     };
 
-    engine::Scene* running() const { return harness.director().getRunningScene(); }
+    engine::Scene* running() const { return _harness.director().getRunningScene(); }
     /// The screen in front once any transition has ended, as type `S`.
     template <class S>
     S* settled(float maxSeconds = 3.0f) {
         for (int frame = 0; frame < static_cast<int>(maxSeconds * 60); ++frame) {
             if (auto* screen = dynamic_cast<S*>(running())) return screen;
-            harness.advanceFrames(1);
+            _harness.advanceFrames(1);
         }
         return nullptr;
     }
     ClearLayer* settledResult() {
         engine::Scene* scene = settled<engine::Scene>();
         for (int frame = 0; frame < 120 && dynamic_cast<engine::TransitionScene*>(scene); ++frame) {
-            harness.advanceFrames(1);
+            _harness.advanceFrames(1);
             scene = running();
         }
         return scene ? dynamic_cast<ClearLayer*>(scene->getChildByTag(ClearLayer::kResultNodeTag))
@@ -61,7 +61,7 @@ protected:
     static engine::Node* firstItem(engine::Node* menu) {
         return menu && !menu->getChildren().empty() ? menu->getChildren().front() : nullptr;
     }
-    void tapCentre(const engine::Node* node) { harness.tap(centreOf(node)); }
+    void tapCentre(const engine::Node* node) { _harness.tap(centreOf(node)); }
 
     /// Plays the run in front until it has left the screen: the first tap takes the start
     /// card away, then a stroke under the waiting ball throws it up and to the right, until
@@ -74,8 +74,8 @@ protected:
             ADD_FAILURE() << "no play scene in front";
             return run;
         }
-        const engine::Size visible = harness.director().getVisibleSize();
-        harness.tap({visible.width / 2, visible.height / 2});
+        const engine::Size visible = _harness.director().getVisibleSize();
+        _harness.tap({visible.width / 2, visible.height / 2});
         int hearts = scene->getHeartsLeft();
         for (int frame = 0; frame < 60 * 120 && running() == scene; ++frame) {
             run.score = scene->getScore();
@@ -89,9 +89,9 @@ protected:
             } else if (!field->playing && !scene->getIsGameOver()) {
                 const PlayerObject* ball = field->getPlayer();
                 const Vec2 at = ball->getParent()->convertToWorldSpace(ball->getPosition());
-                harness.drag({at.x - 60, at.y - 30}, {at.x + 60, at.y - 60});
+                _harness.drag({at.x - 60, at.y - 30}, {at.x + 60, at.y - 60});
             }
-            harness.advanceFrames(1);
+            _harness.advanceFrames(1);
         }
         EXPECT_NE(running(), scene) << "the run never ended";
         return run;
@@ -99,17 +99,17 @@ protected:
 
     std::vector<int> screenCodes() const {
         std::vector<int> codes;
-        for (const std::string& call : host.calls())
+        for (const std::string& call : _host.calls())
             if (call.rfind("onSceneEnter(", 0) == 0) codes.push_back(std::stoi(call.substr(13)));
         return codes;
     }
 
-    AppDelegate app;
+    AppDelegate _app;
 };
 
 TEST_F(TwoRunsTest, FromLaunchThroughTwoRunsBackToTheTitle) {
-    ASSERT_TRUE(app.applicationDidFinishLaunching());
-    harness.advanceSeconds(1.0f);
+    ASSERT_TRUE(_app.applicationDidFinishLaunching());
+    _harness.advanceSeconds(1.0f);
 
     // Title → loading screen → OK → the first run.
     auto* title = settled<TitleLayer>();
@@ -117,7 +117,7 @@ TEST_F(TwoRunsTest, FromLaunchThroughTwoRunsBackToTheTitle) {
     tapCentre(firstItem(title->getChildByTag(TitleLayer::kTagMainMenu)));
     auto* loading = dynamic_cast<LoadingLayer*>(title->getChildByTag(TitleLayer::kTagOverlay));
     ASSERT_NE(loading, nullptr);
-    harness.advanceSeconds(2.5f);
+    _harness.advanceSeconds(2.5f);
     tapCentre(loading->getOkButton());
     ASSERT_NE(settled<GameScene>(), nullptr);
 
@@ -149,15 +149,15 @@ TEST_F(TwoRunsTest, FromLaunchThroughTwoRunsBackToTheTitle) {
     // Title button → the title, counted as a visit after a run.
     tapCentre(firstItem(result->getChildByTag(ClearLayer::kTagButtonRow)));
     ASSERT_NE(settled<TitleLayer>(), nullptr);
-    harness.advanceFrames(2);
+    _harness.advanceFrames(2);
 
     EXPECT_EQ(screenCodes(), (std::vector<int>{1, 8, 0, 2, 0, 2, 1}));
-    EXPECT_EQ(settings.storedInt(PrivateUserDefault::getKeyName("BestScore_Point_%d", 1), 0),
+    EXPECT_EQ(_settings.storedInt(PrivateUserDefault::getKeyName("BestScore_Point_%d", 1), 0),
               std::max(first.score, second.score));
-    EXPECT_EQ(settings.storedInt(PrivateUserDefault::getKeyName("BestScore_Point_%d", 2), 0),
+    EXPECT_EQ(_settings.storedInt(PrivateUserDefault::getKeyName("BestScore_Point_%d", 2), 0),
               std::min(first.score, second.score));
-    EXPECT_EQ(settings.storedInt(PrivateUserDefault::getKeyName("playCount"), 0), 2);
-    EXPECT_FALSE(settings.storedBool(PrivateUserDefault::kIsEnding, true));
+    EXPECT_EQ(_settings.storedInt(PrivateUserDefault::getKeyName("playCount"), 0), 2);
+    EXPECT_FALSE(_settings.storedBool(PrivateUserDefault::kIsEnding, true));
 }
 
 }  // namespace

@@ -36,38 +36,38 @@ using qvtest::TouchProbe;
 class LoadingLayerTest : public qvtest::AppFixture {
 protected:
     void SetUp() override {
-        harness.setDesignResolution(568, 320);
+        _harness.setDesignResolution(568, 320);
         ASSERT_TRUE(loadPlaySheets());
     }
 
     /// Runs a new title stand-in with the panel over it; the panel has entered.
     LoadingLayer* openPanel() {
-        title = engine::Scene::create();
-        probe = TouchProbe::create();
-        title->addChild(probe, 1);
+        _title = engine::Scene::create();
+        _probe = TouchProbe::create();
+        _title->addChild(_probe, 1);
         LoadingLayer* panel = LoadingLayer::create();
         EXPECT_NE(panel, nullptr);
         if (!panel) return nullptr;
-        const engine::Size visible = harness.director().getVisibleSize();
+        const engine::Size visible = _harness.director().getVisibleSize();
         panel->setPosition(visible.width / 2, visible.height / 2);
-        title->addChild(panel, kOverlayTag, kOverlayTag);
-        harness.runScene(title);
-        if (harness.director().hasPendingScene()) harness.advanceFrames(1);
+        _title->addChild(panel, kOverlayTag, kOverlayTag);
+        _harness.runScene(_title);
+        if (_harness.director().hasPendingScene()) _harness.advanceFrames(1);
         return panel;
     }
     /// Frames until the OK button is enabled (at most `limitSeconds`); -1 when it never is.
     int framesUntilEnabled(LoadingLayer* panel, float limitSeconds) {
         const int limit = static_cast<int>(std::lround(limitSeconds * 60));
         for (int frame = 1; frame <= limit; ++frame) {
-            harness.advanceFrames(1);
+            _harness.advanceFrames(1);
             if (panel->getOkButton()->isEnabled()) return frame;
         }
         return -1;
     }
 
     // Owned by the scene graph: valid while the title is shown.
-    engine::Scene* title = nullptr;
-    TouchProbe* probe = nullptr;
+    engine::Scene* _title = nullptr;
+    TouchProbe* _probe = nullptr;
 };
 
 TEST_F(LoadingLayerTest, LaysOutThePanelFromTheVisibleSizeAndDeviceScale) {
@@ -159,15 +159,15 @@ TEST_F(LoadingLayerTest, LaysOutThePanelFromTheVisibleSizeAndDeviceScale) {
 TEST_F(LoadingLayerTest, GaugeFillsWhileThePlaySceneIsBuiltAndOkWaitsForTheFullGauge) {
     LoadingLayer* panel = openPanel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(host.calls(), (std::vector<std::string>{"onSceneEnter(8)"}));
+    EXPECT_EQ(_host.calls(), (std::vector<std::string>{"onSceneEnter(8)"}));
     const float s = panel->getLayoutScale();
     engine::Sprite* bar = panel->getGaugeBar();
 
-    harness.advanceSeconds(0.85f);
+    _harness.advanceSeconds(0.85f);
     EXPECT_EQ(panel->getPreparedScene(), nullptr);
     EXPECT_GT(bar->getScaleX(), 0.25f * s);
     EXPECT_LT(bar->getScaleX(), LoadingLayer::kFirstFillRatio * s);
-    harness.advanceSeconds(0.1f);
+    _harness.advanceSeconds(0.1f);
     GameScene* prepared = panel->getPreparedScene();
     ASSERT_NE(prepared, nullptr);
     EXPECT_EQ(prepared->getGameMode(), GameMode::Normal);
@@ -179,49 +179,50 @@ TEST_F(LoadingLayerTest, GaugeFillsWhileThePlaySceneIsBuiltAndOkWaitsForTheFullG
     ASSERT_GT(frames, 0);
     EXPECT_NEAR((57 + frames) / 60.0f, 0.9f + 1.5f, 2.5f / 60.0f);
     EXPECT_NEAR(bar->getScaleX(), s, 0.02f * s);
-    harness.advanceFrames(2);
+    _harness.advanceFrames(2);
     EXPECT_FLOAT_EQ(bar->getScaleX(), s);
     EXPECT_FLOAT_EQ(bar->getScaleY(), s);
-    EXPECT_EQ(harness.scene(), title);  // nothing leaves before OK
+    EXPECT_EQ(_harness.scene(), _title);  // nothing leaves before OK
 }
 
 TEST_F(LoadingLayerTest, TouchesNeverReachTheTitleAndTheDisabledButtonDoesNothing) {
     LoadingLayer* panel = openPanel();
     ASSERT_NE(panel, nullptr);
     const Vec2 okCentre = centreOf(panel->getOkButton());
-    const engine::Size visible = harness.director().getVisibleSize();
+    const engine::Size visible = _harness.director().getVisibleSize();
     for (const Vec2 at : {okCentre, Vec2(5, 5), Vec2(visible.width / 2, visible.height / 2),
                           Vec2(visible.width - 5, visible.height - 5)}) {
-        harness.tap(at);
+        _harness.tap(at);
     }
-    EXPECT_EQ(probe->touches, 0);
+    EXPECT_EQ(_probe->touches, 0);
     EXPECT_EQ(audioCount("playEffect"), 0);  // the disabled button played nothing
-    harness.advanceSeconds(3.0f);
-    EXPECT_EQ(harness.scene(), title);
-    EXPECT_EQ(probe->touches, 0);
+    _harness.advanceSeconds(3.0f);
+    EXPECT_EQ(_harness.scene(), _title);
+    EXPECT_EQ(_probe->touches, 0);
 }
 
 TEST_F(LoadingLayerTest, OkPlaysTheButtonSoundAndFadesOverToThePreparedScene) {
     LoadingLayer* panel = openPanel();
     ASSERT_NE(panel, nullptr);
-    harness.advanceSeconds(2.5f);
+    _harness.advanceSeconds(2.5f);
     ASSERT_TRUE(panel->getOkButton()->isEnabled());
     engine::RefPtr<GameScene> prepared(panel->getPreparedScene());
     ASSERT_TRUE(prepared);
 
-    harness.tap(centreOf(panel->getOkButton()));
+    _harness.tap(centreOf(panel->getOkButton()));
     EXPECT_EQ(audioFiles("playEffect"), (std::vector<std::string>{"SE_Button.mp3"}));
     EXPECT_EQ(panel->getPreparedScene(), nullptr);  // handed to the director
     EXPECT_FALSE(panel->getOkButton()->isEnabled());
-    EXPECT_NE(dynamic_cast<engine::TransitionFade*>(harness.director().getRunningScene()), nullptr);
+    EXPECT_NE(dynamic_cast<engine::TransitionFade*>(_harness.director().getRunningScene()),
+              nullptr);
     // A second press during the fade starts nothing more.
-    harness.tap(centreOf(panel->getOkButton()));
+    _harness.tap(centreOf(panel->getOkButton()));
     EXPECT_EQ(audioCount("playEffect"), 1);
 
-    EXPECT_EQ(probe->touches, 0);  // the title goes with the fade
+    EXPECT_EQ(_probe->touches, 0);  // the title goes with the fade
 
-    harness.advanceSeconds(LoadingLayer::kFadeSeconds + 0.1f);
-    EXPECT_EQ(harness.director().getRunningScene(), prepared.get());
+    _harness.advanceSeconds(LoadingLayer::kFadeSeconds + 0.1f);
+    EXPECT_EQ(_harness.director().getRunningScene(), prepared.get());
     EXPECT_TRUE(prepared->isRunning());
 }
 
@@ -231,21 +232,21 @@ TEST_F(LoadingLayerTest, PlayScenesDoNotPileUpOverManyStartsOrAnAbandonedPanel) 
         SCOPED_TRACE(run);
         LoadingLayer* panel = openPanel();
         ASSERT_NE(panel, nullptr);
-        harness.advanceSeconds(2.5f);
+        _harness.advanceSeconds(2.5f);
         played.emplace_back(panel->getPreparedScene());
         ASSERT_TRUE(played.back());
-        harness.tap(centreOf(panel->getOkButton()));
-        harness.advanceSeconds(1.0f);
-        ASSERT_EQ(harness.director().getRunningScene(), played.back().get());
+        _harness.tap(centreOf(panel->getOkButton()));
+        _harness.advanceSeconds(1.0f);
+        ASSERT_EQ(_harness.director().getRunningScene(), played.back().get());
     }
     // A panel whose title goes away before OK drops the scene it built.
     LoadingLayer* abandoned = openPanel();
     ASSERT_NE(abandoned, nullptr);
-    harness.advanceSeconds(1.0f);
+    _harness.advanceSeconds(1.0f);
     played.emplace_back(abandoned->getPreparedScene());
     ASSERT_TRUE(played.back());
-    harness.runScene(engine::Scene::create());
-    harness.advanceFrames(2);
+    _harness.runScene(engine::Scene::create());
+    _harness.advanceFrames(2);
 
     for (const engine::RefPtr<GameScene>& scene : played) {
         ASSERT_TRUE(scene);
@@ -279,13 +280,13 @@ TEST_F(LoadingLayerTest, AMissingPictureIsNamedOnceAndTheRunStillPrepared) {
         EXPECT_EQ(log.problemCount(), 1u);
         EXPECT_TRUE(log.contains(c.frame));
         EXPECT_TRUE(c.absent(*panel));
-        harness.advanceSeconds(2.5f);
+        _harness.advanceSeconds(2.5f);
         EXPECT_NE(panel->getPreparedScene(), nullptr);
         if (MenuItemSpriteFrame* ok = panel->getOkButton()) {
             EXPECT_TRUE(ok->isEnabled());
         }
-        harness.tap({5, 5});
-        EXPECT_EQ(probe->touches, 0) << "the panel still keeps the title from touches";
+        _harness.tap({5, 5});
+        EXPECT_EQ(_probe->touches, 0) << "the panel still keeps the title from touches";
     }
 }
 

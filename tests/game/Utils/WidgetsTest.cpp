@@ -23,20 +23,20 @@ using qvtest::TouchProbe;
 
 class WidgetsTest : public ::testing::Test {
 protected:
-    WidgetsTest() : harness({960, 640}) {
+    WidgetsTest() : _harness({960, 640}) {
         qvtest::addTestFrames({"button.png", "button_off.png"}, 100, 40);
-        harness.runScene(engine::Scene::create());
+        _harness.runScene(engine::Scene::create());
     }
     ~WidgetsTest() override { engine::SpriteFrameCache::destroyInstance(); }
 
-    qvtest::ScenarioHarness harness;
+    qvtest::ScenarioHarness _harness;
 };
 
 TEST_F(WidgetsTest, ModalLayerBlocksWhatIsBehindUntilItLeaves) {
     auto* behind = TouchProbe::create();
-    harness.scene()->addChild(behind, 0);
+    _harness.scene()->addChild(behind, 0);
     auto* sibling = TouchProbe::create();
-    harness.scene()->addChild(sibling, 1);
+    _harness.scene()->addChild(sibling, 1);
 
     ModalLayer* modal = ModalLayer::create();
     int closeTaps = 0;
@@ -47,20 +47,20 @@ TEST_F(WidgetsTest, ModalLayerBlocksWhatIsBehindUntilItLeaves) {
     auto* menu = engine::Menu::create(close);
     menu->setPosition({480, 320});
     modal->addChild(menu);
-    harness.scene()->addChild(modal, 2);
+    _harness.scene()->addChild(modal, 2);
     // The modal layer stays alive past its removal so the test can check it.
     modal->retain();
 
-    harness.tap({100, 100});
-    harness.tap({900, 600});
+    _harness.tap({100, 100});
+    _harness.tap({900, 600});
     EXPECT_EQ(behind->touches, 0);
     EXPECT_EQ(sibling->touches, 0) << "a lower sibling is behind the modal layer too";
 
-    harness.tap({480, 320});  // the layer's own button still works
+    _harness.tap({480, 320});  // the layer's own button still works
     EXPECT_EQ(closeTaps, 1);
     EXPECT_EQ(modal->getParent(), nullptr) << "closing removes the layer";
 
-    harness.tap({100, 100});
+    _harness.tap({100, 100});
     EXPECT_EQ(sibling->touches, 1) << "touches reach the scene again";
     modal->release();
 }
@@ -85,9 +85,9 @@ TEST_F(WidgetsTest, ButtonsDarkenTheirSelectedImageAndKeepDefaultsWhilePressed) 
         EXPECT_TRUE(log.contains("missing.png"));
     }
 
-    harness.scene()->addChild(item);
+    _harness.scene()->addChild(item);
     item->selected();
-    harness.advanceFrames(10);
+    _harness.advanceFrames(10);
     EXPECT_FLOAT_EQ(item->getScaleX(), 1.0f);
     EXPECT_EQ(item->getColor(), kWhite);
     EXPECT_TRUE(item->getSelectedImage()->isVisible());
@@ -98,7 +98,7 @@ TEST_F(WidgetsTest, PressColourAppliesWhilePressedAndGoesOnReleaseOrActivation) 
     auto* item =
         MenuItemSpriteFrame::create("button.png", "button.png", [&](engine::Ref*) { ++taps; });
     item->setSelectedColor(kGrey);
-    harness.scene()->addChild(item);
+    _harness.scene()->addChild(item);
 
     item->selected();
     EXPECT_EQ(item->getColor(), kGrey);
@@ -127,20 +127,20 @@ TEST_F(WidgetsTest, TappedInAMenuTheWholeButtonGreysThenRestsAtOnce) {
     item->setSelectedScaleRatio(1.5f);
     auto* menu = engine::Menu::create(item);
     menu->setPosition({480, 320});
-    harness.scene()->addChild(menu);
+    _harness.scene()->addChild(menu);
 
-    harness.touchDown({480, 320});
-    harness.advanceFrames(1);
+    _harness.touchDown({480, 320});
+    _harness.advanceFrames(1);
     EXPECT_EQ(item->getNormalImage()->getDisplayedColor(), kGrey);
     const engine::Color3B darker{108, 108, 108};  // the grey image under the grey item
     EXPECT_EQ(item->getSelectedImage()->getDisplayedColor(), darker);
 
-    harness.touchUp({480, 320});
-    harness.advanceFrames(1);
+    _harness.touchUp({480, 320});
+    _harness.advanceFrames(1);
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(item->getNormalImage()->getDisplayedColor(), kWhite);
     EXPECT_FLOAT_EQ(item->getScaleX(), 1.0f);
-    harness.advanceSeconds(0.3f);
+    _harness.advanceSeconds(0.3f);
     EXPECT_FLOAT_EQ(item->getScaleX(), 1.0f) << "no release animation left running";
 }
 
@@ -148,14 +148,14 @@ TEST_F(WidgetsTest, QuickSecondPressKeepsTheRememberedScale) {
     auto* item = MenuItemSpriteFrame::create("button.png", "button.png", engine::MenuCallback{});
     item->setSelectedScaleRatio(1.2f);
     item->setScale(2.0f);
-    harness.scene()->addChild(item);
+    _harness.scene()->addChild(item);
 
     item->selected();
-    harness.advanceSeconds(0.2f);
+    _harness.advanceSeconds(0.2f);
     EXPECT_FLOAT_EQ(item->getScaleX(), 2.4f);
 
     item->unselected();  // slides off: scaling back to 2.0 over 0.1 s
-    harness.advanceFrames(2);
+    _harness.advanceFrames(2);
     const float midway = item->getScaleX();
     EXPECT_GT(midway, 2.0f);
     EXPECT_LT(midway, 2.4f);
@@ -163,7 +163,7 @@ TEST_F(WidgetsTest, QuickSecondPressKeepsTheRememberedScale) {
 
     item->selected();  // pressed again before the release animation ended
     EXPECT_FLOAT_EQ(item->getRestScale().x, 2.0f) << "not the midway scale";
-    harness.advanceSeconds(0.2f);
+    _harness.advanceSeconds(0.2f);
     EXPECT_FLOAT_EQ(item->getScaleX(), 2.4f);
     EXPECT_FLOAT_EQ(item->getScaleY(), 2.4f);
 

@@ -16,7 +16,7 @@ public:
     std::map<std::string, std::string> files;  // path suffix -> content
 
     bool isFile(const std::string& path) const override {
-        return overlay(path) || disk.isFile(path);
+        return overlay(path) || _disk.isFile(path);
     }
     bool readAll(const std::string& path, std::vector<std::uint8_t>& out,
                  std::string& reason) const override {
@@ -24,10 +24,10 @@ public:
             out.assign(content->begin(), content->end());
             return true;
         }
-        return disk.readAll(path, out, reason);
+        return _disk.readAll(path, out, reason);
     }
     std::string absoluteRoot(const std::string& path) const override {
-        return disk.absoluteRoot(path);
+        return _disk.absoluteRoot(path);
     }
 
 private:
@@ -38,7 +38,7 @@ private:
                 return &content;
         return nullptr;
     }
-    engine::DiskFileSource disk;
+    engine::DiskFileSource _disk;
 };
 
 }  // namespace qvtest

@@ -75,53 +75,53 @@ private:
 
 class EngineRuntimeTest : public ::testing::Test {
 protected:
-    EngineRuntimeTest() : runtime([this] { return now; }) {
+    EngineRuntimeTest() : _runtime([this] { return _now; }) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "qv-runtime-XXXXXX").string();
-        dataFolder = mkdtemp(pattern.data()) ? pattern : std::string();
+        _dataFolder = mkdtemp(pattern.data()) ? pattern : std::string();
         engine::UserDefault::getInstance()->setFilePath("");
-        runtime.adoptApplication(std::make_unique<RecordingApplication>(calls));
+        _runtime.adoptApplication(std::make_unique<RecordingApplication>(_calls));
     }
     ~EngineRuntimeTest() override {
-        if (runtime.getState() != EngineRuntime::State::ShutDown) runtime.shutdown();
+        if (_runtime.getState() != EngineRuntime::State::ShutDown) _runtime.shutdown();
         engine::FileUtils::getInstance()->reset();
         engine::UserDefault::getInstance()->setFilePath("");
         engine::setLanguageSource(nullptr);
         std::error_code ignored;
-        if (!dataFolder.empty()) std::filesystem::remove_all(dataFolder, ignored);
+        if (!_dataFolder.empty()) std::filesystem::remove_all(_dataFolder, ignored);
     }
 
     void start() {
-        runtime.setDataFolder(dataFolder);
-        runtime.surfaceCreated(1136, 640);
-        ASSERT_EQ(runtime.getState(), EngineRuntime::State::Running);
+        _runtime.setDataFolder(_dataFolder);
+        _runtime.surfaceCreated(1136, 640);
+        ASSERT_EQ(_runtime.getState(), EngineRuntime::State::Running);
     }
     /// One frame `seconds` after the previous one; its dt as the director saw it.
     float frameAfter(double seconds) {
-        now += seconds;
-        runtime.drawFrame();
+        _now += seconds;
+        _runtime.drawFrame();
         return engine::Director::getInstance()->getDeltaTime();
     }
     /// Calls recorded since the last take.
-    std::vector<std::string> takeCalls() { return std::exchange(calls, {}); }
+    std::vector<std::string> takeCalls() { return std::exchange(_calls, {}); }
 
     /// Every entry point that needs a running engine, once.
     void callEveryRunningEntryPoint() {
-        runtime.surfaceChanged(640, 1136);
-        runtime.drawFrame();
+        _runtime.surfaceChanged(640, 1136);
+        _runtime.drawFrame();
         for (TouchPhase phase :
              {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended, TouchPhase::Cancelled})
-            runtime.touches(phase, {{1, 10, 10}});
-        runtime.pause();
-        runtime.resume();
-        EXPECT_FALSE(runtime.backKey());
+            _runtime.touches(phase, {{1, 10, 10}});
+        _runtime.pause();
+        _runtime.resume();
+        EXPECT_FALSE(_runtime.backKey());
     }
     static constexpr int kRunningEntryPoints = 9;
 
-    double now = 100.0;
-    std::vector<std::string> calls;
-    std::string dataFolder;
-    EngineRuntime runtime;
+    double _now = 100.0;
+    std::vector<std::string> _calls;
+    std::string _dataFolder;
+    EngineRuntime _runtime;
 };
 
 TEST_F(EngineRuntimeTest, BeforeStartUpEveryEntryPointLogsOneLineAndTouchesNothing) {
@@ -132,55 +132,55 @@ TEST_F(EngineRuntimeTest, BeforeStartUpEveryEntryPointLogsOneLineAndTouchesNothi
     EXPECT_TRUE(log.contains("draw frame before start-up: ignored"));
     EXPECT_EQ(engine::Director::peekInstance(), nullptr) << "no engine was made";
     EXPECT_TRUE(takeCalls().empty());
-    EXPECT_EQ(runtime.getState(), EngineRuntime::State::Loaded);
+    EXPECT_EQ(_runtime.getState(), EngineRuntime::State::Loaded);
 
     // Folders and language are what the host hands in before the start.
-    runtime.setDeviceLanguage("ja-JP");
+    _runtime.setDeviceLanguage("ja-JP");
     EXPECT_EQ(engine::getCurrentLanguage(), engine::Language::Japanese);
     start();
     EXPECT_EQ(takeCalls(), std::vector<std::string>{"launch 1136x640"});
-    EXPECT_EQ(engine::FileUtils::getInstance()->getWritablePath(), dataFolder + "/");
+    EXPECT_EQ(engine::FileUtils::getInstance()->getWritablePath(), _dataFolder + "/");
 }
 
 TEST_F(EngineRuntimeTest, AfterShutdownEveryEntryPointLogsOneLineAndTouchesNothing) {
     start();
-    runtime.drawFrame();
-    runtime.shutdown();
+    _runtime.drawFrame();
+    _runtime.shutdown();
     EXPECT_EQ(engine::Director::peekInstance(), nullptr) << "the engine is gone";
     takeCalls();
 
     qvtest::LogCapture log;
     callEveryRunningEntryPoint();
-    runtime.surfaceCreated(1136, 640);
-    runtime.setResourceFolder("Resources");
-    runtime.setDataFolder(dataFolder);
-    runtime.setDeviceLanguage("fr");
-    runtime.shutdown();
-    runtime.adoptApplication(std::make_unique<RecordingApplication>(calls));
+    _runtime.surfaceCreated(1136, 640);
+    _runtime.setResourceFolder("Resources");
+    _runtime.setDataFolder(_dataFolder);
+    _runtime.setDeviceLanguage("fr");
+    _runtime.shutdown();
+    _runtime.adoptApplication(std::make_unique<RecordingApplication>(_calls));
     EXPECT_EQ(log.lines().size(), static_cast<size_t>(kRunningEntryPoints + 6));
     EXPECT_TRUE(log.contains("shutdown after shutdown: ignored"));
     EXPECT_EQ(engine::Director::peekInstance(), nullptr) << "nothing made a new engine";
     EXPECT_TRUE(takeCalls().empty());
-    EXPECT_EQ(runtime.getState(), EngineRuntime::State::ShutDown);
+    EXPECT_EQ(_runtime.getState(), EngineRuntime::State::ShutDown);
 }
 
 TEST_F(EngineRuntimeTest, ANewSurfaceKeepsTheApplicationAndItsScene) {
     start();
-    EXPECT_FALSE(runtime.isDrawingWithGL()) << "no GL context here: the null renderer";
+    EXPECT_FALSE(_runtime.isDrawingWithGL()) << "no GL context here: the null renderer";
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     ASSERT_NE(scene, nullptr);
-    runtime.drawFrame();
-    runtime.surfaceCreated(1280, 720);
-    runtime.drawFrame();
+    _runtime.drawFrame();
+    _runtime.surfaceCreated(1280, 720);
+    _runtime.drawFrame();
     EXPECT_EQ(takeCalls(), std::vector<std::string>{"launch 1136x640"}) << "launched once";
     EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), scene);
     EXPECT_EQ(engine::Director::getInstance()->getFrameSize(), engine::Size(1280, 720));
-    runtime.surfaceChanged(720, 1280);
+    _runtime.surfaceChanged(720, 1280);
     EXPECT_EQ(engine::Director::getInstance()->getFrameSize(), engine::Size(720, 1280));
 
     qvtest::LogCapture log;
-    runtime.surfaceChanged(0, 720);
-    runtime.surfaceCreated(1280, -1);
+    _runtime.surfaceChanged(0, 720);
+    _runtime.surfaceCreated(1280, -1);
     EXPECT_EQ(log.problemCount(), 2u);
     EXPECT_EQ(engine::Director::getInstance()->getFrameSize(), engine::Size(720, 1280));
 }
@@ -193,12 +193,12 @@ TEST_F(EngineRuntimeTest, FrameTimeIsMeasuredAndTimeAwayIsNeverOneHugeStep) {
     EXPECT_FLOAT_EQ(frameAfter(0.020), 0.020f);
     EXPECT_FLOAT_EQ(frameAfter(0.033), 0.033f);
     EXPECT_FLOAT_EQ(frameAfter(5.0), 0.1f) << "a stall is clamped";
-    runtime.pause();
-    now += 30.0;
-    runtime.resume();
+    _runtime.pause();
+    _now += 30.0;
+    _runtime.resume();
     EXPECT_FLOAT_EQ(frameAfter(0.0), interval) << "the first frame back from the background";
     EXPECT_FLOAT_EQ(frameAfter(0.016), 0.016f);
-    runtime.surfaceCreated(1136, 640);
+    _runtime.surfaceCreated(1136, 640);
     EXPECT_FLOAT_EQ(frameAfter(0.05), interval) << "the first frame on a new surface";
 }
 
@@ -206,65 +206,65 @@ TEST_F(EngineRuntimeTest, OneTouchAtATimeReachesTheGameFromSeveralFingers) {
     start();
     takeCalls();
     const std::vector<Pointer> both = {{3, 100, 100}, {7, 900, 500}};
-    runtime.touches(TouchPhase::Began, both);
-    runtime.drawFrame();
-    runtime.touches(TouchPhase::Moved, {{7, 910, 510}, {3, 120, 110}});
-    runtime.drawFrame();
-    runtime.touches(TouchPhase::Ended, both);
-    runtime.drawFrame();
+    _runtime.touches(TouchPhase::Began, both);
+    _runtime.drawFrame();
+    _runtime.touches(TouchPhase::Moved, {{7, 910, 510}, {3, 120, 110}});
+    _runtime.drawFrame();
+    _runtime.touches(TouchPhase::Ended, both);
+    _runtime.drawFrame();
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"began 3", "moved 3", "ended 3"}));
 }
 
 TEST_F(EngineRuntimeTest, PauseCancelsFingersCallsTheBackgroundOnceAndSavesTheSettings) {
     start();
-    runtime.touches(TouchPhase::Began, {{4, 200, 200}});
-    runtime.drawFrame();
+    _runtime.touches(TouchPhase::Began, {{4, 200, 200}});
+    _runtime.drawFrame();
     takeCalls();
     const std::string settingsFile = engine::UserDefault::getInstance()->getFilePath();
     EXPECT_FALSE(std::filesystem::exists(settingsFile)) << "nothing saved before the pause";
 
-    runtime.pause();
-    runtime.pause();
-    EXPECT_TRUE(runtime.isPaused());
+    _runtime.pause();
+    _runtime.pause();
+    EXPECT_TRUE(_runtime.isPaused());
     EXPECT_EQ(engine::UserDefault(settingsFile).getIntegerForKey("launches"), 1);
     {
         qvtest::LogCapture log;
-        runtime.touches(TouchPhase::Began, {{5, 300, 300}});
-        EXPECT_FALSE(runtime.backKey());
+        _runtime.touches(TouchPhase::Began, {{5, 300, 300}});
+        EXPECT_FALSE(_runtime.backKey());
         EXPECT_EQ(log.problemCount(), 2u) << "fingers and the back key in the background";
     }
-    runtime.resume();
-    runtime.resume();
-    runtime.drawFrame();
+    _runtime.resume();
+    _runtime.resume();
+    _runtime.drawFrame();
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"background", "foreground", "cancelled 4"}));
 }
 
 TEST_F(EngineRuntimeTest, TheBackKeyIsHandledOnlyWhenAListenerStopsIt) {
     start();
-    EXPECT_FALSE(runtime.backKey()) << "nobody listens";
+    EXPECT_FALSE(_runtime.backKey()) << "nobody listens";
     engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
     int heard = 0;
     auto* passive = events->addCustomEventListener(engine::kEventBackKey,
                                                    [&](engine::EventCustom*) { ++heard; });
-    EXPECT_FALSE(runtime.backKey()) << "heard but not handled";
+    EXPECT_FALSE(_runtime.backKey()) << "heard but not handled";
     events->addCustomEventListener(engine::kEventBackKey, [&](engine::EventCustom* event) {
         ++heard;
         event->stopPropagation();
     });
     events->removeEventListener(passive);
-    EXPECT_TRUE(runtime.backKey());
+    EXPECT_TRUE(_runtime.backKey());
     EXPECT_EQ(heard, 2);
 }
 
 TEST_F(EngineRuntimeTest, FoldersAreFixedAtStartUp) {
     start();
     qvtest::LogCapture log;
-    runtime.setDataFolder("/elsewhere");
-    runtime.setResourceFolder("/elsewhere");
+    _runtime.setDataFolder("/elsewhere");
+    _runtime.setResourceFolder("/elsewhere");
     EXPECT_EQ(log.problemCount(), 2u);
-    EXPECT_EQ(engine::FileUtils::getInstance()->getWritablePath(), dataFolder + "/");
+    EXPECT_EQ(engine::FileUtils::getInstance()->getWritablePath(), _dataFolder + "/");
     EXPECT_EQ(engine::FileUtils::getInstance()->getResourceRoot(), "Resources");
-    runtime.setDeviceLanguage("de_DE");
+    _runtime.setDeviceLanguage("de_DE");
     EXPECT_EQ(engine::getCurrentLanguage(), engine::Language::German) << "the language may change";
 }
 

@@ -58,13 +58,13 @@ protected:
         if (!sdltest::hasAudioDriver("disk")) {
             GTEST_SKIP() << "SDL has no disk audio driver: cannot capture the mixed output";
         }
-        output = std::filesystem::temp_directory_path() /
-                 ("qv_audio_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw");
+        _output = std::filesystem::temp_directory_path() /
+                  ("qv_audio_" + std::to_string(::getpid()) + "_" +
+                   testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw");
     }
     void TearDown() override {
         std::error_code ignored;
-        std::filesystem::remove(output, ignored);
+        std::filesystem::remove(_output, ignored);
     }
 
     /// Runs `play` on a fresh backend writing to the disk driver, lets the mixer run for
@@ -72,7 +72,7 @@ protected:
     StereoLevel capture(const std::function<void(SdlMixerAudioBackend&)>& play,
                         std::chrono::milliseconds duration = 500ms) {
         setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        setenv("SDL_DISKAUDIOFILE", _output.c_str(), 1);
         {
             SdlMixerAudioBackend backend;
             backend.preloadEffect(sdltest::kEffect);  // opens the device
@@ -80,10 +80,10 @@ protected:
             play(backend);
             std::this_thread::sleep_for(duration);
         }
-        return measureRawStereo(output);
+        return measureRawStereo(_output);
     }
 
-    std::filesystem::path output;
+    std::filesystem::path _output;
 };
 
 // The fixture tone is a sine at half scale (peak ~16384), whose RMS is ~11585; the mixer

@@ -59,11 +59,11 @@ protected:
     void SetUp() override {
         for (const char* name : kNames) {
             const char* value = std::getenv(name);
-            saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+            _saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
         }
     }
     void TearDown() override {
-        for (size_t i = 0; i < std::size(kNames); ++i) set(kNames[i], saved[i]);
+        for (size_t i = 0; i < std::size(kNames); ++i) set(kNames[i], _saved[i]);
         engine::setLanguageSource(nullptr);
     }
     static void set(const char* name, const std::optional<std::string>& value) {
@@ -74,7 +74,7 @@ protected:
         }
     }
 
-    std::vector<std::optional<std::string>> saved;
+    std::vector<std::optional<std::string>> _saved;
 };
 
 TEST_F(LocaleEnvironment, LcAllOverridesLcMessagesOverridesLang) {

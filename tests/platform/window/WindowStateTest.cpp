@@ -22,12 +22,12 @@ protected:
     void SetUp() override {
         _dir = fs::temp_directory_path() / ("qv-window-state-" + std::to_string(::getpid()));
         fs::create_directories(_dir);
-        path = (_dir / desktop::kWindowStateFileName).string();
+        _path = (_dir / desktop::kWindowStateFileName).string();
     }
     void TearDown() override { fs::remove_all(_dir); }
-    void write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    void write(const std::string& text) { std::ofstream(_path, std::ios::binary) << text; }
 
-    std::string path;
+    std::string _path;
 
 private:
     fs::path _dir;
@@ -36,9 +36,9 @@ private:
 }  // namespace
 
 TEST_F(WindowStateFile, WhatIsWrittenIsReadBack) {
-    EXPECT_FALSE(desktop::readWindowState(path));  // no file yet
-    ASSERT_TRUE(desktop::writeWindowState(path, {1600, 900, true}));
-    const auto state = desktop::readWindowState(path);
+    EXPECT_FALSE(desktop::readWindowState(_path));  // no file yet
+    ASSERT_TRUE(desktop::writeWindowState(_path, {1600, 900, true}));
+    const auto state = desktop::readWindowState(_path);
     ASSERT_TRUE(state);
     EXPECT_EQ(state->width, 1600);
     EXPECT_EQ(state->height, 900);
@@ -57,12 +57,12 @@ TEST_F(WindowStateFile, AnUnusableFileGivesTheDefaults) {
     };
     for (const char* text : unusable) {
         write(text);
-        EXPECT_FALSE(desktop::readWindowState(path)) << text;
+        EXPECT_FALSE(desktop::readWindowState(_path)) << text;
     }
     // A file without the full-screen entry is a windowed one.
     write("<settings version=\"1\"><int key=\"width\">800</int><int key=\"height\">600</int>"
           "</settings>");
-    const auto state = desktop::readWindowState(path);
+    const auto state = desktop::readWindowState(_path);
     ASSERT_TRUE(state);
     EXPECT_FALSE(state->fullscreen);
 }
