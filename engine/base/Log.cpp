@@ -21,6 +21,11 @@ LogSink& sink() {
 
 std::atomic<int> problemCount{0};
 
+AssertHandler& assertHandler() {
+    static AssertHandler current;
+    return current;
+}
+
 [[maybe_unused]] const char* levelName(LogLevel level) {
     switch (level) {
         case LogLevel::Debug: return "D";
@@ -68,11 +73,23 @@ void logMessage(LogLevel level, const char* tag, const char* format, ...) {
 int loggedProblemCount() { return problemCount.load(); }
 void resetLoggedProblemCount() { problemCount = 0; }
 
+void setAssertHandler(AssertHandler handler) { assertHandler() = std::move(handler); }
+
+bool assertsAbort() {
+#if defined(QV_ASSERTS_ABORT) && QV_ASSERTS_ABORT
+    return true;
+#else
+    return false;
+#endif
+}
+
 void assertFailed(const char* expression, const char* file, int line, const char* message) {
     logMessage(LogLevel::Error, "assert", "%s:%d: %s (%s)", file, line, message, expression);
-#ifndef NDEBUG
-    std::abort();
-#endif
+    if (assertHandler()) {
+        assertHandler()(expression, file, line, message);
+    } else if (assertsAbort()) {
+        std::abort();
+    }
 }
 
 }  // namespace engine
