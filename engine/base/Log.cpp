@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #ifdef __ANDROID__
@@ -84,7 +85,10 @@ bool assertsAbort() {
 }
 
 void assertFailed(const char* expression, const char* file, int line, const char* message) {
-    logMessage(LogLevel::Error, "assert", "%s:%d: %s (%s)", file, line, message, expression);
+    // The file's own name is enough to find the line, and keeps build paths out of logs.
+    const char* slash = std::strrchr(file, '/');
+    logMessage(LogLevel::Error, "assert", "%s:%d: %s (%s)", slash ? slash + 1 : file, line,
+               message, expression);
     if (assertHandler()) {
         assertHandler()(expression, file, line, message);
     } else if (assertsAbort()) {
