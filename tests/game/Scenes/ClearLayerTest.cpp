@@ -72,7 +72,7 @@ std::string shareText(const std::string& score) {
 /// a silent recording audio backend.
 class ClearLayerTest : public ::testing::Test {
 protected:
-    ClearLayerTest() : installed(host) {
+    ClearLayerTest() : _installed(_host) {
         useFrame(1136, 640);
         engine::FileUtils* files = engine::FileUtils::getInstance();
         files->setResourceRoot("Resources");
@@ -83,7 +83,7 @@ protected:
             frames->addSpriteFramesWithFile(sheet);
 
         auto backend = std::make_unique<engine::NullAudioBackend>(true);
-        audioBackend = backend.get();
+        _audioBackend = backend.get();
         audio().setBackend(std::move(backend));
         audio().setFileResolver([](const std::string& name) { return name; });
         GachaLayer::setRandomSource([] { return 0u; });
@@ -92,38 +92,39 @@ protected:
         SceneFlow::uninstall();
         GachaLayer::setRandomSource({});
         // The screens go (and unload their sheets) before the caches they use.
-        harness.runScene(engine::Scene::create());
-        harness.advanceFrames(2);
+        _harness.runScene(engine::Scene::create());
+        _harness.advanceFrames(2);
         audio().setBackend(nullptr);
         audio().setFileResolver({});
         engine::SpriteFrameCache::destroyInstance();
     }
 
     void useFrame(float width, float height) {
-        harness.director().setFrameSize(width, height);
-        harness.director().setContentScaleFactor(2.0f);
-        harness.setDesignResolution(568, 320);
+        _harness.director().setFrameSize(width, height);
+        _harness.director().setContentScaleFactor(2.0f);
+        _harness.setDesignResolution(568, 320);
     }
     static engine::AudioPlayer& audio() { return *engine::AudioPlayer::getInstance(); }
-    engine::Size visible() const { return harness.director().getVisibleSize(); }
+    engine::Size visible() const { return _harness.director().getVisibleSize(); }
 
     /// Fades from a plain scene into the result of a run, as the play scene does, and runs
     /// `seconds` from the start of the fade.
     ClearLayer* enter(GameMode mode, int64_t score,
                       float seconds = kEntranceFadeSeconds + 4 * qvtest::ScenarioHarness::kFrameSeconds) {
-        if (!harness.director().getRunningScene()) {
-            harness.runScene(engine::Scene::create());
-            harness.advanceFrames(1);
+        if (!_harness.director().getRunningScene()) {
+            _harness.runScene(engine::Scene::create());
+            _harness.advanceFrames(1);
         }
         engine::Scene* scene = ClearLayer::sceneWithResult(mode, score);
         if (!scene) return nullptr;
-        result = dynamic_cast<ClearLayer*>(scene->getChildByTag(C::kResultNodeTag));
-        harness.director().replaceScene(engine::TransitionFade::create(kEntranceFadeSeconds, scene));
-        harness.advanceSeconds(seconds);
-        return result;
+        _result = dynamic_cast<ClearLayer*>(scene->getChildByTag(C::kResultNodeTag));
+        _harness.director().replaceScene(
+            engine::TransitionFade::create(kEntranceFadeSeconds, scene));
+        _harness.advanceSeconds(seconds);
+        return _result;
     }
 
-    engine::Node* child(int tag) const { return result->getChildByTag(tag); }
+    engine::Node* child(int tag) const { return _result->getChildByTag(tag); }
     engine::Label& label(int tag) const { return must(dynamic_cast<engine::Label*>(child(tag))); }
     engine::Menu& menu(int tag) const { return must(dynamic_cast<engine::Menu*>(child(tag))); }
     engine::MenuItem& rowButton(size_t index) const {
@@ -136,12 +137,12 @@ protected:
         const engine::Rect box = node.getBoundingBox();
         return node.getParent()->convertToWorldSpace({box.getMidX(), box.getMidY()});
     }
-    void tapNode(const engine::Node& node) { harness.tap(centreOf(node)); }
+    void tapNode(const engine::Node& node) { _harness.tap(centreOf(node)); }
 
     /// Backend calls as "name file", oldest first, clearing the record.
     std::vector<std::string> takeAudio() {
         std::vector<std::string> calls;
-        for (const engine::AudioCall& call : audioBackend->calls()) {
+        for (const engine::AudioCall& call : _audioBackend->calls()) {
             if (call.name == "playEffect") {
                 EXPECT_FALSE(call.loop);
                 EXPECT_FLOAT_EQ(call.pitch, 1.0f);
@@ -150,19 +151,19 @@ protected:
             }
             calls.push_back(call.file.empty() ? call.name : call.name + " " + call.file);
         }
-        audioBackend->clearCalls();
+        _audioBackend->clearCalls();
         return calls;
     }
     int storedPlayCount() const {
-        return settings.storedInt(PrivateUserDefault::getKeyName("playCount"), 0);
+        return _settings.storedInt(PrivateUserDefault::getKeyName("playCount"), 0);
     }
 
-    qvtest::ScenarioHarness harness{{1136, 640}};
-    qvtest::SettingsSandbox settings;
-    qvtest::RecordingHost host;
-    qvtest::RecordingHost::Installed installed;
-    engine::NullAudioBackend* audioBackend = nullptr;
-    ClearLayer* result = nullptr;
+    qvtest::ScenarioHarness _harness{{1136, 640}};
+    qvtest::SettingsSandbox _settings;
+    qvtest::RecordingHost _host;
+    qvtest::RecordingHost::Installed _installed;
+    engine::NullAudioBackend* _audioBackend = nullptr;
+    ClearLayer* _result = nullptr;
 };
 
 // Every element of the screen where it belongs, on the common phone shape and on the
@@ -179,14 +180,14 @@ TEST_F(ClearLayerTest, LaysOutEveryElementFromTheVisibleSizeAndTheButtons) {
         const engine::Size v = visible();
 
         // The screen is the only child of a plain scene, and fills the window.
-        engine::Scene* scene = harness.director().getRunningScene();
+        engine::Scene* scene = _harness.director().getRunningScene();
         EXPECT_EQ(dynamic_cast<ClearLayer*>(scene), nullptr);
         EXPECT_EQ(scene->getChildren().size(), 1u);
-        EXPECT_EQ(result->getLocalZOrder(), C::kResultNodeTag);
-        EXPECT_EQ(result->getContentSize(), harness.director().getWinSize());
-        EXPECT_EQ(result->getGameMode(), GameMode::Premium);
-        EXPECT_EQ(result->getScorePoint(), 86);
-        EXPECT_EQ(result->getFilePath(), "");
+        EXPECT_EQ(_result->getLocalZOrder(), C::kResultNodeTag);
+        EXPECT_EQ(_result->getContentSize(), _harness.director().getWinSize());
+        EXPECT_EQ(_result->getGameMode(), GameMode::Premium);
+        EXPECT_EQ(_result->getScorePoint(), 86);
+        EXPECT_EQ(_result->getFilePath(), "");
 
         for (int tag : {1, 6, 7, 8, 13, 14, 16, 18, 19}) {
             ASSERT_NE(child(tag), nullptr) << "tag " << tag;
@@ -218,14 +219,14 @@ TEST_F(ClearLayerTest, LaysOutEveryElementFromTheVisibleSizeAndTheButtons) {
         // The score over the replay button, its unit beside it, the heading above.
         const float base = replayAt.y + kReplayButton.height / 2 + 0.7f * kSmallButton;
         engine::Label& score = label(C::kTagScoreLabel);
-        EXPECT_EQ(result->getScoreLabel(), &score);
+        EXPECT_EQ(_result->getScoreLabel(), &score);
         EXPECT_EQ(score.getString(), "86");
         EXPECT_EQ(score.getFontFile(), "DozerTwo.ttf");
         EXPECT_FLOAT_EQ(score.getFontSize(), 49);
         EXPECT_EQ(score.getAnchorPoint(), (Vec2{0.5f, 0}));
         expectAt(&score, {replayAt.x, base - 3.5f}, "score");
         engine::Label& unit = label(C::kTagUnitLabel);
-        EXPECT_EQ(result->getScorePtLabel(), &unit);
+        EXPECT_EQ(_result->getScorePtLabel(), &unit);
         EXPECT_EQ(unit.getString(), "m");
         EXPECT_FLOAT_EQ(unit.getFontSize(), 24.5f);
         EXPECT_EQ(unit.getAnchorPoint(), (Vec2{0, 0}));
@@ -262,14 +263,14 @@ TEST_F(ClearLayerTest, LaysOutEveryElementFromTheVisibleSizeAndTheButtons) {
                  "coin icon");
 
         // Only the score label and its unit are reachable through accessors.
-        EXPECT_EQ(result->getScoreTitleLabel(), nullptr);
-        EXPECT_EQ(result->getBestTitleLabel(), nullptr);
-        EXPECT_EQ(result->getBestLabel(), nullptr);
-        EXPECT_EQ(result->getBestPtLabel(), nullptr);
-        EXPECT_EQ(result->getNewRecord(), nullptr);
+        EXPECT_EQ(_result->getScoreTitleLabel(), nullptr);
+        EXPECT_EQ(_result->getBestTitleLabel(), nullptr);
+        EXPECT_EQ(_result->getBestLabel(), nullptr);
+        EXPECT_EQ(_result->getBestPtLabel(), nullptr);
+        EXPECT_EQ(_result->getNewRecord(), nullptr);
 
         const engine::Rect screen{0, 0, v.width, v.height};
-        for (const engine::Node* node : result->getChildren()) {
+        for (const engine::Node* node : _result->getChildren()) {
             if (node->getTag() == C::kTagBackground || node->getTag() == C::kTagButtonRow ||
                 node->getTag() == C::kTagReplayMenu)
                 continue;
@@ -322,13 +323,13 @@ TEST_F(ClearLayerTest, FitsTheScoreToFourDigitsWithItsUnitBeside) {
 TEST_F(ClearLayerTest, TheGachaBadgeShowsFromTwentyCoinsAndPulses) {
     GameManager::getInstance()->setTotalCoins(19);
     ASSERT_NE(enter(GameMode::Normal, 5), nullptr);
-    EXPECT_EQ(result->getGachaAlert(), nullptr);
+    EXPECT_EQ(_result->getGachaAlert(), nullptr);
     for (const engine::Node* node : rowButton(2).getChildren())
         EXPECT_FALSE(showsFrame(node, "result_icon_alert.png"));
 
     GameManager::getInstance()->setTotalCoins(20);
     ASSERT_NE(enter(GameMode::Normal, 5), nullptr);
-    engine::Sprite* badge = result->getGachaAlert();
+    engine::Sprite* badge = _result->getGachaAlert();
     ASSERT_NE(badge, nullptr);
     EXPECT_TRUE(showsFrame(badge, "result_icon_alert.png"));
     EXPECT_EQ(badge->getParent(), &rowButton(2));
@@ -338,14 +339,14 @@ TEST_F(ClearLayerTest, TheGachaBadgeShowsFromTwentyCoinsAndPulses) {
     float low = 10.0f;
     float high = 0.0f;
     for (int frame = 0; frame < 60; ++frame) {
-        harness.advanceFrames(1);
+        _harness.advanceFrames(1);
         low = std::min(low, badge->getScale());
         high = std::max(high, badge->getScale());
     }
     EXPECT_NEAR(low, 0.8f, 0.01f);
     EXPECT_NEAR(high, 1.1f, 0.01f);
     const float now = badge->getScale();
-    harness.advanceSeconds(1.0f);
+    _harness.advanceSeconds(1.0f);
     EXPECT_NEAR(badge->getScale(), now, 1e-3f);
     EXPECT_TRUE(badge->isVisible());
 }
@@ -356,9 +357,9 @@ TEST_F(ClearLayerTest, TheBadgeGoesWhenTheGachaSpendsBelowADrawAndStaysGone) {
     GameManager* bank = GameManager::getInstance();
     bank->setTotalCoins(39);
     ASSERT_NE(enter(GameMode::Normal, 5), nullptr);
-    engine::Sprite* badge = result->getGachaAlert();
+    engine::Sprite* badge = _result->getGachaAlert();
     ASSERT_NE(badge, nullptr);
-    host.takeCalls();
+    _host.takeCalls();
     takeAudio();
 
     tapNode(rowButton(2));
@@ -367,39 +368,39 @@ TEST_F(ClearLayerTest, TheBadgeGoesWhenTheGachaSpendsBelowADrawAndStaysGone) {
     EXPECT_EQ(gacha->getLocalZOrder(), C::kTagOverlay);
     expectAt(gacha, {visible().width / 2, visible().height / 2}, "gacha");
     EXPECT_EQ(takeAudio(), Calls{"playEffect SE_Button.mp3"});
-    EXPECT_EQ(host.takeCalls(), Calls{"onSceneEnter(6)"});
+    EXPECT_EQ(_host.takeCalls(), Calls{"onSceneEnter(6)"});
 
     const engine::Node& body = must(gacha->getChildByTag(GachaLayer::kTagBody));
     tapNode(body);
     EXPECT_EQ(bank->getTotalCoin(), 19);
     EXPECT_TRUE(badge->isVisible()) << "the screen hears of the coins when the gacha closes";
-    harness.advanceSeconds(6.0f);
+    _harness.advanceSeconds(6.0f);
     tapNode(*must(gacha->getChildByTag(GachaLayer::kTagCloseMenu)).getChildren().at(0));
     tapNode(*must(gacha->getChildByTag(GachaLayer::kTagBackMenu)).getChildren().at(0));
-    harness.advanceFrames(2);
+    _harness.advanceFrames(2);
     EXPECT_EQ(child(C::kTagOverlay), nullptr) << "the gacha removed itself";
     EXPECT_EQ(label(C::kTagCoinLabel).getString(), "19");
     EXPECT_FALSE(badge->isVisible());
-    EXPECT_EQ(host.calls().back(), "onSceneEnter(2)");
+    EXPECT_EQ(_host.calls().back(), "onSceneEnter(2)");
 
     bank->setTotalCoins(45);
-    harness.director().getEventDispatcher()->dispatchCustomEvent("event_custom_update_coins");
+    _harness.director().getEventDispatcher()->dispatchCustomEvent("event_custom_update_coins");
     EXPECT_EQ(label(C::kTagCoinLabel).getString(), "45");
     EXPECT_FALSE(badge->isVisible()) << "a hidden badge stays hidden on this screen";
 
     bank->setTotalCoins(19);
     ASSERT_NE(enter(GameMode::Normal, 5), nullptr);
     bank->setTotalCoins(40);
-    harness.director().getEventDispatcher()->dispatchCustomEvent("event_custom_update_coins");
+    _harness.director().getEventDispatcher()->dispatchCustomEvent("event_custom_update_coins");
     EXPECT_EQ(label(C::kTagCoinLabel).getString(), "40");
-    EXPECT_EQ(result->getGachaAlert(), nullptr) << "no badge appears after the layout";
+    EXPECT_EQ(_result->getGachaAlert(), nullptr) << "no badge appears after the layout";
 }
 
 // The ball selection opens over the screen and hands it back, coins refreshed.
 TEST_F(ClearLayerTest, TheBallSelectionOpensOverTheScreenAndClosesBackToIt) {
     GameManager::getInstance()->setTotalCoins(7);
     ASSERT_NE(enter(GameMode::Normal, 5), nullptr);
-    host.takeCalls();
+    _host.takeCalls();
     takeAudio();
 
     tapNode(rowButton(1));
@@ -407,23 +408,24 @@ TEST_F(ClearLayerTest, TheBallSelectionOpensOverTheScreenAndClosesBackToIt) {
     ASSERT_NE(select, nullptr);
     EXPECT_EQ(select->getLocalZOrder(), C::kTagOverlay);
     expectAt(select, {visible().width / 2, visible().height / 2}, "ball selection");
-    EXPECT_EQ(host.takeCalls(), (Calls{"reportFlurryWithEvent(E_OTHER_BUTTON)", "onSceneEnter(7)"}));
+    EXPECT_EQ(_host.takeCalls(),
+              (Calls{"reportFlurryWithEvent(E_OTHER_BUTTON)", "onSceneEnter(7)"}));
     EXPECT_EQ(takeAudio(), Calls{"playEffect SE_Button.mp3"});
 
     // While it is up, the result's buttons lie under it.
     tapNode(rowButton(3));
-    EXPECT_EQ(host.countCalls("launchTwitterWithMessage"), 0);
+    EXPECT_EQ(_host.countCalls("launchTwitterWithMessage"), 0);
 
     engine::Menu& back = must(dynamic_cast<engine::Menu*>(
         select->getChildByTag(SelectCharacter::kTagBackMenu)));
     tapNode(*back.getChildren().front());
-    harness.advanceFrames(2);
+    _harness.advanceFrames(2);
     EXPECT_EQ(child(C::kTagOverlay), nullptr);
-    EXPECT_EQ(host.takeCalls(), Calls{"onSceneEnter(2)"});
+    EXPECT_EQ(_host.takeCalls(), Calls{"onSceneEnter(2)"});
     EXPECT_EQ(label(C::kTagCoinLabel).getString(), "7");
 
     tapNode(rowButton(3));
-    EXPECT_EQ(host.countCalls("launchTwitterWithMessage"), 1) << "the screen takes taps again";
+    EXPECT_EQ(_host.countCalls("launchTwitterWithMessage"), 1) << "the screen takes taps again";
 }
 
 // Share sends the score text only: the screen never has an image to attach.
@@ -436,50 +438,51 @@ TEST_F(ClearLayerTest, SharesTheScoreTextAndAnImageOnlyWhenGivenOne) {
         SCOPED_TRACE(c.text);
         ASSERT_NE(enter(GameMode::Normal, c.score), nullptr);
         EXPECT_EQ(C::shareMessage(c.score), shareText(c.text));
-        host.takeCalls();
+        _host.takeCalls();
         takeAudio();
         tapNode(rowButton(3));
-        EXPECT_EQ(host.takeCalls(), (Calls{"reportFlurryWithEvent(E_TWITTER)",
-                                           "launchTwitterWithMessage(" + shareText(c.text) + ")"}));
+        EXPECT_EQ(_host.takeCalls(),
+                  (Calls{"reportFlurryWithEvent(E_TWITTER)",
+                         "launchTwitterWithMessage(" + shareText(c.text) + ")"}));
         EXPECT_EQ(takeAudio(), Calls{"playEffect SE_Button.mp3"});
     }
 
     // Granted with the empty path: text only. With a path: the image too.
-    result->tweetWithPermission(true);
-    EXPECT_EQ(host.takeCalls(), Calls{"launchTwitterWithMessage(" + shareText("123456") + ")"});
-    result->setFilePath("shot.png");
-    result->tweetWithPermission(true);
-    EXPECT_EQ(host.takeCalls(),
+    _result->tweetWithPermission(true);
+    EXPECT_EQ(_host.takeCalls(), Calls{"launchTwitterWithMessage(" + shareText("123456") + ")"});
+    _result->setFilePath("shot.png");
+    _result->tweetWithPermission(true);
+    EXPECT_EQ(_host.takeCalls(),
               Calls{"launchTwitterWithImage(" + shareText("123456") + ",shot.png)"});
-    result->tweetWithPermission(false);
-    EXPECT_EQ(host.takeCalls(), Calls{"launchTwitterWithMessage(" + shareText("123456") + ")"});
+    _result->tweetWithPermission(false);
+    EXPECT_EQ(_host.takeCalls(), Calls{"launchTwitterWithMessage(" + shareText("123456") + ")"});
 }
 
 // The host's answer to a storage-permission request shares; an answer without data does
 // nothing at all.
 TEST_F(ClearLayerTest, APermissionAnswerSharesAndOneWithoutDataChangesNothing) {
     ASSERT_NE(enter(GameMode::Normal, 42), nullptr);
-    result->setFilePath("shot.png");
-    host.takeCalls();
+    _result->setFilePath("shot.png");
+    _host.takeCalls();
     takeAudio();
-    engine::EventDispatcher* events = harness.director().getEventDispatcher();
+    engine::EventDispatcher* events = _harness.director().getEventDispatcher();
 
     events->dispatchCustomEvent("PermissionsResultExternalStorage");
-    harness.advanceFrames(1);
-    EXPECT_EQ(host.takeCalls(), Calls{});
+    _harness.advanceFrames(1);
+    EXPECT_EQ(_host.takeCalls(), Calls{});
     EXPECT_EQ(takeAudio(), Calls{});
-    EXPECT_EQ(result->getFilePath(), "shot.png");
+    EXPECT_EQ(_result->getFilePath(), "shot.png");
 
     events->dispatchCustomEvent("PermissionsResultExternalStorage", engine::Value(true));
-    EXPECT_EQ(host.takeCalls(), Calls{"launchTwitterWithImage(" + shareText("42") + ",shot.png)"});
+    EXPECT_EQ(_host.takeCalls(), Calls{"launchTwitterWithImage(" + shareText("42") + ",shot.png)"});
     events->dispatchCustomEvent("PermissionsResultExternalStorage", engine::Value(false));
-    EXPECT_EQ(host.takeCalls(), Calls{"launchTwitterWithMessage(" + shareText("42") + ")"});
+    EXPECT_EQ(_host.takeCalls(), Calls{"launchTwitterWithMessage(" + shareText("42") + ")"});
 
     // Gone from the screen, it no longer listens.
-    harness.runScene(engine::Scene::create());
-    harness.advanceFrames(2);
+    _harness.runScene(engine::Scene::create());
+    _harness.advanceFrames(2);
     events->dispatchCustomEvent("PermissionsResultExternalStorage", engine::Value(true));
-    EXPECT_EQ(host.countCalls("launchTwitter"), 0);
+    EXPECT_EQ(_host.countCalls("launchTwitter"), 0);
 }
 
 // Title and replay leave with a fade of 0.8 s; each disables itself on the first press, so
@@ -503,25 +506,25 @@ TEST_F(ClearLayerTest, TitleAndReplayLeaveOnceAndReplayIsAlwaysNormal) {
         PrivateUserDefault::setValue(PrivateUserDefault::kIsEnding, false);
         ASSERT_NE(enter(GameMode::Premium, 77), nullptr);
         engine::MenuItem& button = c.rowIndex < 4 ? rowButton(c.rowIndex) : replayButton();
-        host.takeCalls();
+        _host.takeCalls();
         takeAudio();
 
         tapNode(button);
         EXPECT_FALSE(button.isEnabled());
-        EXPECT_EQ(host.takeCalls(), c.calls);
+        EXPECT_EQ(_host.takeCalls(), c.calls);
         EXPECT_EQ(takeAudio(), (Calls{"stopMusic", "playEffect SE_Button.mp3"}));
-        EXPECT_EQ(settings.storedBool(PrivateUserDefault::kIsEnding, false), c.isEnding);
-        auto* fade = dynamic_cast<engine::TransitionFade*>(harness.director().getRunningScene());
+        EXPECT_EQ(_settings.storedBool(PrivateUserDefault::kIsEnding, false), c.isEnding);
+        auto* fade = dynamic_cast<engine::TransitionFade*>(_harness.director().getRunningScene());
         ASSERT_NE(fade, nullptr);
         EXPECT_FLOAT_EQ(fade->getDurationSeconds(), kLeaveFadeSeconds);
 
         button.activate();  // what a second tap on it would do
-        EXPECT_EQ(host.takeCalls(), Calls{});
+        EXPECT_EQ(_host.takeCalls(), Calls{});
         EXPECT_EQ(takeAudio(), Calls{});
-        EXPECT_EQ(harness.director().getRunningScene(), fade) << "no second transition";
+        EXPECT_EQ(_harness.director().getRunningScene(), fade) << "no second transition";
 
-        harness.advanceSeconds(kLeaveFadeSeconds + 0.1f);
-        engine::Scene* next = harness.director().getRunningScene();
+        _harness.advanceSeconds(kLeaveFadeSeconds + 0.1f);
+        engine::Scene* next = _harness.director().getRunningScene();
         if (c.rowIndex < 4) {
             EXPECT_NE(dynamic_cast<TitleLayer*>(next), nullptr);
         } else {
@@ -529,8 +532,8 @@ TEST_F(ClearLayerTest, TitleAndReplayLeaveOnceAndReplayIsAlwaysNormal) {
             ASSERT_NE(play, nullptr);
             EXPECT_EQ(play->getGameMode(), GameMode::Normal) << "the premium run is not carried over";
         }
-        harness.runScene(engine::Scene::create());
-        harness.advanceFrames(2);
+        _harness.runScene(engine::Scene::create());
+        _harness.advanceFrames(2);
     }
 }
 
@@ -554,22 +557,22 @@ TEST_F(ClearLayerTest, TheFinishedRunArrivesRankedAndTheBestIsTheNormalRankOne) 
         PrivateUserDefault::setPremiumBestScore(1, 0);
         GameScene* play = GameScene::createWithGameMode(c.mode);
         ASSERT_NE(play, nullptr);
-        harness.runScene(play);
-        harness.advanceFrames(2);
+        _harness.runScene(play);
+        _harness.advanceFrames(2);
         play->gameStart();
         play->setScore(c.score);
         play->gameEnd(false);
 
-        harness.advanceSeconds(0.5f + 2 * qvtest::ScenarioHarness::kFrameSeconds);
-        auto* fade = dynamic_cast<engine::TransitionFade*>(harness.director().getRunningScene());
+        _harness.advanceSeconds(0.5f + 2 * qvtest::ScenarioHarness::kFrameSeconds);
+        auto* fade = dynamic_cast<engine::TransitionFade*>(_harness.director().getRunningScene());
         ASSERT_NE(fade, nullptr) << "the run fades out";
         EXPECT_FLOAT_EQ(fade->getDurationSeconds(), 0.3f);
-        harness.advanceSeconds(0.3f);
-        result = dynamic_cast<ClearLayer*>(
-            harness.director().getRunningScene()->getChildByTag(C::kResultNodeTag));
-        ASSERT_NE(result, nullptr);
-        EXPECT_EQ(result->getGameMode(), c.mode);
-        EXPECT_EQ(result->getScorePoint(), c.score);
+        _harness.advanceSeconds(0.3f);
+        _result = dynamic_cast<ClearLayer*>(
+            _harness.director().getRunningScene()->getChildByTag(C::kResultNodeTag));
+        ASSERT_NE(_result, nullptr);
+        EXPECT_EQ(_result->getGameMode(), c.mode);
+        EXPECT_EQ(_result->getScorePoint(), c.score);
         EXPECT_EQ(label(C::kTagScoreLabel).getString(), std::to_string(c.score));
         EXPECT_EQ(label(C::kTagBestLabel).getString(), c.best);
     }
@@ -579,27 +582,27 @@ TEST_F(ClearLayerTest, TheFinishedRunArrivesRankedAndTheBestIsTheNormalRankOne) 
 // visit wait for the end of the fade. The counter lives in the settings file.
 TEST_F(ClearLayerTest, CountsEachVisitAfterTheFadeAndKeepsTheCountAcrossRestarts) {
     ASSERT_NE(enter(GameMode::Normal, 3, 0.2f), nullptr);  // swapped in, still fading
-    EXPECT_EQ(host.takeCalls(), Calls{"onSceneEnter(2)"});
-    EXPECT_EQ(audioBackend->calls().size(), 0u);
+    EXPECT_EQ(_host.takeCalls(), Calls{"onSceneEnter(2)"});
+    EXPECT_EQ(_audioBackend->calls().size(), 0u);
     EXPECT_EQ(storedPlayCount(), 0);
 
-    harness.advanceSeconds(0.2f);
-    EXPECT_EQ(host.takeCalls(),
+    _harness.advanceSeconds(0.2f);
+    EXPECT_EQ(_host.takeCalls(),
               (Calls{"reportFlurryWithGameCount(1)", "showInterstitialAdWithCount(1)"}));
-    ASSERT_EQ(audioBackend->calls().size(), 1u);
-    EXPECT_EQ(audioBackend->calls()[0].name, "playMusic");
-    EXPECT_EQ(audioBackend->calls()[0].file, "BGM_Result.mp3");
-    EXPECT_TRUE(audioBackend->calls()[0].loop);
+    ASSERT_EQ(_audioBackend->calls().size(), 1u);
+    EXPECT_EQ(_audioBackend->calls()[0].name, "playMusic");
+    EXPECT_EQ(_audioBackend->calls()[0].file, "BGM_Result.mp3");
+    EXPECT_TRUE(_audioBackend->calls()[0].loop);
     EXPECT_EQ(storedPlayCount(), 1);
 
     ASSERT_NE(enter(GameMode::Premium, 3), nullptr);
     EXPECT_EQ(storedPlayCount(), 2);
-    settings.restart();
-    host.takeCalls();
+    _settings.restart();
+    _host.takeCalls();
     ASSERT_NE(enter(GameMode::Normal, 3), nullptr);
     EXPECT_EQ(storedPlayCount(), 3);
-    EXPECT_EQ(host.takeCalls(), (Calls{"onSceneEnter(2)", "reportFlurryWithGameCount(3)",
-                                       "showInterstitialAdWithCount(3)"}));
+    EXPECT_EQ(_host.takeCalls(), (Calls{"onSceneEnter(2)", "reportFlurryWithGameCount(3)",
+                                        "showInterstitialAdWithCount(3)"}));
 }
 
 // The screen brings its own sheet and takes it away again when it goes.
@@ -610,9 +613,9 @@ TEST_F(ClearLayerTest, LoadsItsSheetWithTheScreenAndUnloadsItWhenTheScreenGoes) 
     EXPECT_NE(frames->findSpriteFrame("result_back.png"), nullptr);
     EXPECT_NE(engine::TextureCache::getInstance()->getTextureForKey(C::kSheetTexture), nullptr);
 
-    result = nullptr;
-    harness.runScene(engine::Scene::create());
-    harness.advanceFrames(3);
+    _result = nullptr;
+    _harness.runScene(engine::Scene::create());
+    _harness.advanceFrames(3);
     for (const char* frame : {"result_back.png", "result_btn_replay.png", "ending_icon_coin.png"})
         EXPECT_EQ(frames->findSpriteFrame(frame), nullptr) << frame;
     EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey(C::kSheetTexture), nullptr);
@@ -635,7 +638,7 @@ TEST_F(ClearLayerTest, WithoutItsSheetTheScreenStillShowsItsTexts) {
     EXPECT_EQ(label(C::kTagUnitLabel).getString(), "m");
     EXPECT_EQ(label(C::kTagBestLabel).getString(), "Best 0");
     EXPECT_EQ(label(C::kTagCoinLabel).getString(), "0");
-    EXPECT_EQ(host.countCalls("showInterstitialAdWithCount"), 1) << "the visit still counts";
+    EXPECT_EQ(_host.countCalls("showInterstitialAdWithCount"), 1) << "the visit still counts";
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ using qvtest::expectAt;
 /// audio backend; draws come from a queue the test fills.
 class GachaLayerTest : public ::testing::Test {
 protected:
-    GachaLayerTest() : installed(host) {
+    GachaLayerTest() : _installed(_host) {
         useFrame(1136, 640);
         engine::FileUtils* files = engine::FileUtils::getInstance();
         files->setResourceRoot("Resources");
@@ -57,24 +57,24 @@ protected:
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("select_gacha.plist");
 
         auto backend = std::make_unique<engine::NullAudioBackend>(true);
-        audioBackend = backend.get();
+        _audioBackend = backend.get();
         audio().setBackend(std::move(backend));
         audio().setFileResolver([](const std::string& name) { return name; });
 
         GachaLayer::setRandomSource([this] {
-            ++drawsUsed;
-            if (draws.empty()) return 0u;
-            const uint32_t value = draws.front();
-            draws.pop_front();
+            ++_drawsUsed;
+            if (_draws.empty()) return 0u;
+            const uint32_t value = _draws.front();
+            _draws.pop_front();
             return value;
         });
-        harness.runScene(engine::Scene::create());
-        probe = TouchProbe::create();
-        harness.scene()->addChild(probe, 0);
+        _harness.runScene(engine::Scene::create());
+        _probe = TouchProbe::create();
+        _harness.scene()->addChild(_probe, 0);
         engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
             "event_custom_update_coins", [this](engine::EventCustom*) {
                 // What the screen below would show after refreshing.
-                coinsSeenBelow.push_back(GameManager::getInstance()->getTotalCoin());
+                _coinsSeenBelow.push_back(GameManager::getInstance()->getTotalCoin());
             });
     }
     ~GachaLayerTest() override {
@@ -85,9 +85,9 @@ protected:
     }
 
     void useFrame(float width, float height) {
-        harness.director().setFrameSize(width, height);
-        harness.director().setContentScaleFactor(2.0f);
-        harness.setDesignResolution(568, 320);
+        _harness.director().setFrameSize(width, height);
+        _harness.director().setContentScaleFactor(2.0f);
+        _harness.setDesignResolution(568, 320);
     }
 
     static engine::AudioPlayer& audio() { return *engine::AudioPlayer::getInstance(); }
@@ -96,10 +96,10 @@ protected:
     GachaLayer* open() {
         GachaLayer* gacha = GachaLayer::create();
         if (!gacha) return nullptr;
-        const engine::Size visible = harness.director().getVisibleSize();
+        const engine::Size visible = _harness.director().getVisibleSize();
         gacha->setPosition(Vec2{visible.width / 2, visible.height / 2});
-        harness.scene()->addChild(gacha, kOverlayZ, kOverlayZ);
-        harness.advanceFrames(1);
+        _harness.scene()->addChild(gacha, kOverlayZ, kOverlayZ);
+        _harness.advanceFrames(1);
         return gacha;
     }
 
@@ -111,7 +111,7 @@ protected:
             GameManager::getInstance()->setUnlockCharacter(ball, true);
     }
 
-    engine::Node* child(int tag) const { return gacha->getChildByTag(tag); }
+    engine::Node* child(int tag) const { return _gacha->getChildByTag(tag); }
     engine::Sprite* sprite(int tag) const { return dynamic_cast<engine::Sprite*>(child(tag)); }
     bool shows(int tag, const std::string& frame) const {
         return sprite(tag)->isFrameDisplayed(
@@ -119,29 +119,29 @@ protected:
     }
     Vec2 worldCentre(int tag) const {
         const engine::Rect box = child(tag)->getBoundingBox();
-        return gacha->convertToWorldSpace(Vec2{box.getMidX(), box.getMidY()});
+        return _gacha->convertToWorldSpace(Vec2{box.getMidX(), box.getMidY()});
     }
     Vec2 buttonAt(int menuTag) const {
-        return gacha->convertToWorldSpace(child(menuTag)->getPosition());
+        return _gacha->convertToWorldSpace(child(menuTag)->getPosition());
     }
 
     /// A tap on the machine; afterwards one frame of the draw has passed.
     void tapMachine() {
-        harness.tap(worldCentre(G::kTagBody));
-        framesSinceTap = 1;
+        _harness.tap(worldCentre(G::kTagBody));
+        _framesSinceTap = 1;
     }
     void advanceToSecondsSinceTap(double seconds) {
         const int target = static_cast<int>(std::lround(seconds * 60.0));
-        ASSERT_GE(target, framesSinceTap);
-        harness.advanceFrames(target - framesSinceTap);
-        framesSinceTap = target;
+        ASSERT_GE(target, _framesSinceTap);
+        _harness.advanceFrames(target - _framesSinceTap);
+        _framesSinceTap = target;
     }
     /// Whether `prompt` blinks: it shows and hides within one blink of 1.25 s.
     bool blinks(engine::Node* prompt) {
         bool seenShown = false;
         bool seenHidden = false;
         for (int frame = 0; frame < 76; ++frame) {
-            harness.advanceFrames(1);
+            _harness.advanceFrames(1);
             (prompt->isVisible() ? seenShown : seenHidden) = true;
         }
         return seenShown && seenHidden && prompt->getNumberOfRunningActions() == 1;
@@ -149,7 +149,7 @@ protected:
     /// Effect files played since the last call.
     std::vector<std::string> takeEffects() {
         std::vector<std::string> files;
-        for (const engine::AudioCall& call : audioBackend->calls()) {
+        for (const engine::AudioCall& call : _audioBackend->calls()) {
             if (call.name == "playEffect") {
                 EXPECT_FALSE(call.loop);
                 EXPECT_FLOAT_EQ(call.pitch, 1.0f);
@@ -157,21 +157,21 @@ protected:
                 files.push_back(call.file);
             }
         }
-        audioBackend->clearCalls();
+        _audioBackend->clearCalls();
         return files;
     }
 
-    qvtest::ScenarioHarness harness{{1136, 640}};
-    qvtest::SettingsSandbox settings;
-    qvtest::RecordingHost host;
-    qvtest::RecordingHost::Installed installed;
-    engine::NullAudioBackend* audioBackend = nullptr;
-    std::deque<uint32_t> draws;
-    int drawsUsed = 0;
-    TouchProbe* probe = nullptr;
-    GachaLayer* gacha = nullptr;
-    std::vector<int> coinsSeenBelow;
-    int framesSinceTap = 0;
+    qvtest::ScenarioHarness _harness{{1136, 640}};
+    qvtest::SettingsSandbox _settings;
+    qvtest::RecordingHost _host;
+    qvtest::RecordingHost::Installed _installed;
+    engine::NullAudioBackend* _audioBackend = nullptr;
+    std::deque<uint32_t> _draws;
+    int _drawsUsed = 0;
+    TouchProbe* _probe = nullptr;
+    GachaLayer* _gacha = nullptr;
+    std::vector<int> _coinsSeenBelow;
+    int _framesSinceTap = 0;
 };
 
 using Effects = std::vector<std::string>;
@@ -181,11 +181,11 @@ using Effects = std::vector<std::string>;
 // button 100 x 42.
 TEST_F(GachaLayerTest, BuildsTheMachineOnTheVisibleSizeAndTellsTheHost) {
     GameManager::getInstance()->setTotalCoins(57);
-    gacha = open();
-    ASSERT_NE(gacha, nullptr);
-    EXPECT_EQ(host.calls(), std::vector<std::string>{"onSceneEnter(6)"});
+    _gacha = open();
+    ASSERT_NE(_gacha, nullptr);
+    EXPECT_EQ(_host.calls(), std::vector<std::string>{"onSceneEnter(6)"});
 
-    EXPECT_EQ(gacha->getContentSize(), (engine::Size{568, 320}));
+    EXPECT_EQ(_gacha->getContentSize(), (engine::Size{568, 320}));
     expectAt(child(G::kTagBackground), {284, 160}, "background");
     expectAt(child(G::kTagBackMenu), {63, 290}, "back button");
     expectAt(child(G::kTagPricePlate), {457.5f, 275}, "price plate");
@@ -215,7 +215,7 @@ TEST_F(GachaLayerTest, BuildsTheMachineOnTheVisibleSizeAndTellsTheHost) {
     EXPECT_EQ(price->getAnchorPoint(), (Vec2{0, 0.5f}));
     expectAt(price, {0.38f * 130, 0.25f * 70}, "price");
 
-    engine::Label* coins = gacha->getcoinLabel();
+    engine::Label* coins = _gacha->getcoinLabel();
     ASSERT_EQ(coins, child(G::kTagCoinLabel));
     EXPECT_EQ(coins->getString(), "57");
     EXPECT_EQ(coins->getTextColor(), kDarkText);
@@ -229,21 +229,21 @@ TEST_F(GachaLayerTest, BuildsTheMachineOnTheVisibleSizeAndTellsTheHost) {
     for (int tag : {G::kTagVeil, G::kTagGlow, G::kTagBall, G::kTagHalfA, G::kTagHalfB,
                     G::kTagCaption, G::kTagCloseMenu})
         EXPECT_FALSE(child(tag)->isVisible()) << "tag " << tag;
-    EXPECT_TRUE(gacha->gettapEnabled());
+    EXPECT_TRUE(_gacha->gettapEnabled());
 
     // A tap anywhere, on the machine or beside it, stays with the gacha.
-    harness.tap({20, 20});
-    harness.tap(worldCentre(G::kTagBackground));
-    EXPECT_EQ(probe->touches, 0);
+    _harness.tap({20, 20});
+    _harness.tap(worldCentre(G::kTagBackground));
+    EXPECT_EQ(_probe->touches, 0);
 }
 
 TEST_F(GachaLayerTest, ButtonsPlateAndCoinTextFollowTheDeviceShape) {
     useFrame(1024, 768);  // visible 426.67 x 320, device scale 0.7512
     const float scale = GameManager::getInstance()->getLandscapeDeviceScale();
     ASSERT_NEAR(scale, 0.7512f, 0.0005f);
-    gacha = open();
-    ASSERT_NE(gacha, nullptr);
-    const float width = harness.director().getVisibleSize().width;
+    _gacha = open();
+    ASSERT_NE(_gacha, nullptr);
+    const float width = _harness.director().getVisibleSize().width;
 
     const engine::Node* backItem = child(G::kTagBackMenu)->getChildren().at(0);
     EXPECT_FLOAT_EQ(backItem->getScale(), scale);
@@ -252,65 +252,65 @@ TEST_F(GachaLayerTest, ButtonsPlateAndCoinTextFollowTheDeviceShape) {
     expectAt(child(G::kTagPricePlate),
              {width - 0.85f * 130 * scale, 320 - 0.75f * 40 * scale + 20 * scale - 35 * scale},
              "plate");
-    EXPECT_NEAR(gacha->getcoinLabel()->getFontSize(), 15 * scale, 1e-4f);
+    EXPECT_NEAR(_gacha->getcoinLabel()->getFontSize(), 15 * scale, 1e-4f);
     EXPECT_FLOAT_EQ(child(G::kTagCloseMenu)->getChildren().at(0)->getScale(), scale);
     expectAt(child(G::kTagBody), {width / 2, 176}, "body");
 }
 
 TEST_F(GachaLayerTest, NineteenCoinsHideThePromptAndBuyNothing) {
     GameManager::getInstance()->setTotalCoins(19);
-    gacha = open();
-    ASSERT_NE(gacha, nullptr);
+    _gacha = open();
+    ASSERT_NE(_gacha, nullptr);
     EXPECT_FALSE(child(G::kTagPrompt)->isVisible());
     EXPECT_EQ(child(G::kTagPrompt)->getNumberOfRunningActions(), 0u);
     takeEffects();
 
     tapMachine();
-    harness.advanceSeconds(1);
+    _harness.advanceSeconds(1);
     EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 19);
-    EXPECT_EQ(gacha->getcoinLabel()->getString(), "19");
-    EXPECT_EQ(settings.storedInt("total_quindlevarsol_coins", -1), 19);
+    EXPECT_EQ(_gacha->getcoinLabel()->getString(), "19");
+    EXPECT_EQ(_settings.storedInt("total_quindlevarsol_coins", -1), 19);
     EXPECT_EQ(GameManager::getInstance()->getCurrentCharacter(), 1);
-    EXPECT_TRUE(gacha->gettapEnabled());
+    EXPECT_TRUE(_gacha->gettapEnabled());
     EXPECT_EQ(takeEffects(), Effects{});
-    EXPECT_EQ(drawsUsed, 0);
+    EXPECT_EQ(_drawsUsed, 0);
 }
 
 TEST_F(GachaLayerTest, TapsBesideTheMachineBuyNothing) {
     GameManager::getInstance()->setTotalCoins(100);
-    gacha = open();
-    ASSERT_NE(gacha, nullptr);
+    _gacha = open();
+    ASSERT_NE(_gacha, nullptr);
     EXPECT_TRUE(blinks(child(G::kTagPrompt)));
 
     const engine::Rect body = child(G::kTagBody)->getBoundingBox();  // 204..364 x 76..276
     for (Vec2 p : {Vec2{body.getMinX() - 2, body.getMidY()}, Vec2{body.getMaxX() + 2, 150},
                    Vec2{284, body.getMaxY() + 2}, Vec2{284, body.getMinY() - 2}}) {
-        gacha->checkTapOnBox(gacha->convertToWorldSpace(p));
+        _gacha->checkTapOnBox(_gacha->convertToWorldSpace(p));
         EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 100) << p.x << "," << p.y;
     }
-    EXPECT_TRUE(gacha->gettapEnabled());
-    EXPECT_EQ(drawsUsed, 0);
+    EXPECT_TRUE(_gacha->gettapEnabled());
+    EXPECT_EQ(_drawsUsed, 0);
 }
 
 // The whole scripted draw, checked between its steps (seconds from the tap).
 TEST_F(GachaLayerTest, ADrawPaysStoresThePrizeAndPlaysTheRevealOnSchedule) {
     GameManager::getInstance()->setTotalCoins(40);
     own({2, 3});
-    draws = {7, 9};  // locked ordinary balls 4..9: index 9 mod 6 = 3, ball 7
+    _draws = {7, 9};  // locked ordinary balls 4..9: index 9 mod 6 = 3, ball 7
     qvtest::LogCapture log;
-    gacha = open();
-    ASSERT_NE(gacha, nullptr);
+    _gacha = open();
+    ASSERT_NE(_gacha, nullptr);
     takeEffects();
 
     tapMachine();
-    EXPECT_EQ(drawsUsed, 2);
+    EXPECT_EQ(_drawsUsed, 2);
     EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 20);
-    EXPECT_EQ(gacha->getcoinLabel()->getString(), "20");
+    EXPECT_EQ(_gacha->getcoinLabel()->getString(), "20");
     // Stored before any animation plays.
-    EXPECT_EQ(settings.storedInt("total_quindlevarsol_coins", -1), 20);
-    EXPECT_TRUE(settings.storedBool("is_unlock_character_7", false));
-    EXPECT_EQ(settings.storedInt("current_character", -1), 7);
-    EXPECT_FALSE(gacha->gettapEnabled());
+    EXPECT_EQ(_settings.storedInt("total_quindlevarsol_coins", -1), 20);
+    EXPECT_TRUE(_settings.storedBool("is_unlock_character_7", false));
+    EXPECT_EQ(_settings.storedInt("current_character", -1), 7);
+    EXPECT_FALSE(_gacha->gettapEnabled());
     EXPECT_FALSE(child(G::kTagPrompt)->isVisible());
     EXPECT_TRUE(shows(G::kTagBall, "gacha_ball_7.png"));
     EXPECT_TRUE(shows(G::kTagHalfA, "gacha_hit_1.png"));
@@ -380,12 +380,12 @@ TEST_F(GachaLayerTest, ADrawPaysStoresThePrizeAndPlaysTheRevealOnSchedule) {
     advanceToSecondsSinceTap(6.7);
     EXPECT_NEAR(child(G::kTagGlow)->getRotation() - glowAngle, 1.5f * 60, 0.05f)
         << "the glow turns 360 degrees per 6 s";
-    EXPECT_FALSE(gacha->gettapEnabled());
+    EXPECT_FALSE(_gacha->gettapEnabled());
 
     // Closing the reveal: back to the ready machine, 20 coins left so the prompt blinks.
-    harness.tap(buttonAt(G::kTagCloseMenu));
+    _harness.tap(buttonAt(G::kTagCloseMenu));
     EXPECT_EQ(takeEffects(), Effects{"SE_Button.mp3"});
-    EXPECT_TRUE(gacha->gettapEnabled());
+    EXPECT_TRUE(_gacha->gettapEnabled());
     EXPECT_FLOAT_EQ(child(G::kTagHandle)->getRotation(), 0);
     for (int tag : {G::kTagHalfA, G::kTagHalfB}) {
         expectAt(child(tag), {284, 176}, "half back at the centre");
@@ -398,8 +398,8 @@ TEST_F(GachaLayerTest, ADrawPaysStoresThePrizeAndPlaysTheRevealOnSchedule) {
         EXPECT_FALSE(child(tag)->isVisible()) << "tag " << tag;
     EXPECT_EQ(child(G::kTagGlow)->getNumberOfRunningActions(), 0u);
     EXPECT_TRUE(blinks(child(G::kTagPrompt)));
-    EXPECT_TRUE(coinsSeenBelow.empty()) << "the screen below hears of the coins on leaving";
-    EXPECT_EQ(probe->touches, 0);
+    EXPECT_TRUE(_coinsSeenBelow.empty()) << "the screen below hears of the coins on leaving";
+    EXPECT_EQ(_probe->touches, 0);
     EXPECT_EQ(log.problemCount(), 0u) << "every frame, font and step was found";
 }
 
@@ -431,22 +431,22 @@ TEST_F(GachaLayerTest, OrdinaryBallsComeFirstThenRareOnesThenDuplicates) {
         SCOPED_TRACE(c.what);
         for (int ball = 2; ball <= 12; ++ball)
             GameManager::getInstance()->setUnlockCharacter(ball, c.owned.count(ball) > 0);
-        draws = c.draws;
-        drawsUsed = 0;
+        _draws = c.draws;
+        _drawsUsed = 0;
         EXPECT_EQ(GachaLayer::chooseCharacter(), c.expected);
-        EXPECT_EQ(drawsUsed, c.drawsUsed);
+        EXPECT_EQ(_drawsUsed, c.drawsUsed);
     }
 
     // The rare case through the screen: ten won, its capsule is the rare one.
     for (int ball = 2; ball <= 12; ++ball)
         GameManager::getInstance()->setUnlockCharacter(ball, allButTen.count(ball) > 0);
     GameManager::getInstance()->setTotalCoins(20);
-    gacha = open();
-    ASSERT_NE(gacha, nullptr);
-    draws = {3, 99};
+    _gacha = open();
+    ASSERT_NE(_gacha, nullptr);
+    _draws = {3, 99};
     tapMachine();
-    EXPECT_TRUE(settings.storedBool("is_unlock_character_10", false));
-    EXPECT_EQ(settings.storedInt("current_character", -1), 10);
+    EXPECT_TRUE(_settings.storedBool("is_unlock_character_10", false));
+    EXPECT_EQ(_settings.storedInt("current_character", -1), 10);
     EXPECT_TRUE(shows(G::kTagHalfA, "gacha_hit_2.png"));
     EXPECT_TRUE(shows(G::kTagHalfB, "gacha_hit_3.png"));
     EXPECT_TRUE(shows(G::kTagBall, "gacha_ball_10.png"));
@@ -455,12 +455,12 @@ TEST_F(GachaLayerTest, OrdinaryBallsComeFirstThenRareOnesThenDuplicates) {
 
     // Twenty coins were the last: after the reveal the prompt stays hidden, no second draw.
     advanceToSecondsSinceTap(5.5);
-    harness.tap(buttonAt(G::kTagCloseMenu));
-    EXPECT_TRUE(gacha->gettapEnabled());
+    _harness.tap(buttonAt(G::kTagCloseMenu));
+    EXPECT_TRUE(_gacha->gettapEnabled());
     EXPECT_FALSE(child(G::kTagPrompt)->isVisible());
     EXPECT_EQ(child(G::kTagPrompt)->getNumberOfRunningActions(), 0u);
     tapMachine();
-    EXPECT_TRUE(gacha->gettapEnabled());
+    EXPECT_TRUE(_gacha->gettapEnabled());
     EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 0);
 }
 
@@ -468,55 +468,55 @@ TEST_F(GachaLayerTest, WithEverythingOwnedADrawStillCostsAndSelectsTheDuplicate)
     ownRange(2, 12);
     GameManager::getInstance()->setTotalCoins(25);
     GameManager::getInstance()->setCurrentCharacter(3);
-    gacha = open();
-    ASSERT_NE(gacha, nullptr);
-    draws = {11 * 4 + 10};  // ball 12
+    _gacha = open();
+    ASSERT_NE(_gacha, nullptr);
+    _draws = {11 * 4 + 10};  // ball 12
     tapMachine();
-    EXPECT_EQ(drawsUsed, 1);
+    EXPECT_EQ(_drawsUsed, 1);
     EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 5);
-    EXPECT_EQ(settings.storedInt("current_character", -1), 12);
+    EXPECT_EQ(_settings.storedInt("current_character", -1), 12);
     EXPECT_TRUE(shows(G::kTagHalfA, "gacha_hit_2.png"));
-    EXPECT_FALSE(gacha->gettapEnabled());
+    EXPECT_FALSE(_gacha->gettapEnabled());
 }
 
 // Back and the machine are ignored from the draw until the reveal is closed; leaving sends
 // the coin event once, with the coins already paid, and removes the layer.
 TEST_F(GachaLayerTest, BackLeavesOnlyWhenReadyAndTellsTheScreenBelowThen) {
     GameManager::getInstance()->setTotalCoins(60);
-    gacha = open();
-    ASSERT_NE(gacha, nullptr);
-    gacha->retain();  // kept past its removal to look at it
+    _gacha = open();
+    ASSERT_NE(_gacha, nullptr);
+    _gacha->retain();  // kept past its removal to look at it
     tapMachine();
     takeEffects();
 
     for (double at : {1.0, 3.0, 5.5}) {  // roll, shake, reveal
         advanceToSecondsSinceTap(at);
-        harness.tap(buttonAt(G::kTagBackMenu));
-        gacha->checkTapOnBox(worldCentre(G::kTagBody));
-        EXPECT_EQ(gacha->getParent(), harness.scene()) << at << " s";
+        _harness.tap(buttonAt(G::kTagBackMenu));
+        _gacha->checkTapOnBox(worldCentre(G::kTagBody));
+        EXPECT_EQ(_gacha->getParent(), _harness.scene()) << at << " s";
         EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 40) << at << " s";
     }
     EXPECT_EQ(takeEffects(), (Effects{"SE_GachaRoll.mp3", "SE_Item.mp3"}))
         << "ignored presses make no sound";
-    EXPECT_TRUE(coinsSeenBelow.empty());
+    EXPECT_TRUE(_coinsSeenBelow.empty());
 
-    harness.tap(buttonAt(G::kTagCloseMenu));
+    _harness.tap(buttonAt(G::kTagCloseMenu));
     takeEffects();
     auto* backItem = dynamic_cast<engine::MenuItem*>(child(G::kTagBackMenu)->getChildren().at(0));
     ASSERT_NE(backItem, nullptr);
-    harness.touchDown(buttonAt(G::kTagBackMenu));
-    harness.advanceFrames(1);
-    harness.touchUp(buttonAt(G::kTagBackMenu));
-    harness.advanceFrames(1);
-    EXPECT_EQ(coinsSeenBelow, std::vector<int>{40});
+    _harness.touchDown(buttonAt(G::kTagBackMenu));
+    _harness.advanceFrames(1);
+    _harness.touchUp(buttonAt(G::kTagBackMenu));
+    _harness.advanceFrames(1);
+    EXPECT_EQ(_coinsSeenBelow, std::vector<int>{40});
     EXPECT_EQ(takeEffects(), Effects{"SE_Button.mp3"});
     EXPECT_FALSE(backItem->isEnabled()) << "the pressed button is disabled";
-    EXPECT_EQ(gacha->getParent(), nullptr);
-    EXPECT_EQ(harness.scene()->getChildByTag(kOverlayZ), nullptr);
+    EXPECT_EQ(_gacha->getParent(), nullptr);
+    EXPECT_EQ(_harness.scene()->getChildByTag(kOverlayZ), nullptr);
 
-    harness.tap({100, 100});
-    EXPECT_EQ(probe->touches, 1) << "touches reach the screen below again";
-    gacha->release();
+    _harness.tap({100, 100});
+    EXPECT_EQ(_probe->touches, 1) << "touches reach the screen below again";
+    _gacha->release();
 }
 
 // A picture the sheet lacks is named once and left out; the rest of the machine works: a
@@ -538,9 +538,9 @@ TEST_F(GachaLayerTest, AMissingPictureIsNamedOnceAndLeftOut) {
         ASSERT_TRUE(qvtest::loadSheetWithout("select_gacha.plist", c.frame));
         GameManager::getInstance()->setTotalCoins(40);
         qvtest::LogCapture log;
-        gacha = open();
-        ASSERT_NE(gacha, nullptr);
-        const engine::RefPtr<GachaLayer> keep(gacha);  // to see it gone after closing
+        _gacha = open();
+        ASSERT_NE(_gacha, nullptr);
+        const engine::RefPtr<GachaLayer> keep(_gacha);  // to see it gone after closing
         EXPECT_EQ(log.problemCount(), 1u);
         EXPECT_TRUE(log.contains(c.frame));
         EXPECT_EQ(child(c.tag), nullptr);
@@ -551,15 +551,15 @@ TEST_F(GachaLayerTest, AMissingPictureIsNamedOnceAndLeftOut) {
             EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 20) << "one draw paid";
             if (engine::Node* close = child(G::kTagCloseMenu)) {
                 EXPECT_TRUE(close->isVisible()) << "revealed";
-                harness.tap(buttonAt(G::kTagCloseMenu));
+                _harness.tap(buttonAt(G::kTagCloseMenu));
             } else {
-                harness.tap({100, 100});  // a tap anywhere closes the reveal
+                _harness.tap({100, 100});  // a tap anywhere closes the reveal
             }
-            EXPECT_TRUE(gacha->gettapEnabled()) << "ready for the next draw";
+            EXPECT_TRUE(_gacha->gettapEnabled()) << "ready for the next draw";
         }
-        harness.tap(buttonAt(G::kTagBackMenu));
-        harness.advanceFrames(1);
-        EXPECT_EQ(gacha->getParent(), nullptr) << "closed";
+        _harness.tap(buttonAt(G::kTagBackMenu));
+        _harness.advanceFrames(1);
+        EXPECT_EQ(_gacha->getParent(), nullptr) << "closed";
     }
 }
 

@@ -49,27 +49,27 @@ using qvtest::TouchProbe;
 /// that records, and a host that records; the screen is opened as the title opens it.
 class SelectCharacterTest : public ::testing::Test {
 protected:
-    explicit SelectCharacterTest(engine::Size frame = {1136, 640}) : harness(frame) {
-        harness.setDesignResolution(kDesignWidth, kDesignHeight);
-        harness.director().setContentScaleFactor(kContentScale);
+    explicit SelectCharacterTest(engine::Size frame = {1136, 640}) : _harness(frame) {
+        _harness.setDesignResolution(kDesignWidth, kDesignHeight);
+        _harness.director().setContentScaleFactor(kContentScale);
         engine::FileUtils* files = engine::FileUtils::getInstance();
         files->setResourceRoot("Resources");
         files->setSearchPaths({"images", "data"});
         auto* frames = engine::SpriteFrameCache::getInstance();
-        sheetsLoaded = frames->addSpriteFramesWithFile("main_gameimage.plist") &&
-                       frames->addSpriteFramesWithFile("select_gacha.plist");
+        _sheetsLoaded = frames->addSpriteFramesWithFile("main_gameimage.plist") &&
+                        frames->addSpriteFramesWithFile("select_gacha.plist");
 
         auto backend = std::make_unique<engine::NullAudioBackend>(true);
-        audioBackend = backend.get();
+        _audioBackend = backend.get();
         engine::AudioPlayer::getInstance()->setBackend(std::move(backend));
         engine::AudioPlayer::getInstance()->setFileResolver(
             [](const std::string& name) { return name; });
 
-        scene = engine::Scene::create();
-        probe = TouchProbe::create();
-        scene->addChild(probe, 0);
-        harness.runScene(scene);
-        harness.advanceFrames(1);
+        _scene = engine::Scene::create();
+        _probe = TouchProbe::create();
+        _scene->addChild(_probe, 0);
+        _harness.runScene(_scene);
+        _harness.advanceFrames(1);
     }
     ~SelectCharacterTest() override {
         engine::AudioPlayer::getInstance()->setBackend(nullptr);
@@ -81,17 +81,17 @@ protected:
     SelectCharacter* open() {
         SelectCharacter* screen = SelectCharacter::create();
         if (!screen) return nullptr;
-        const engine::Size visible = harness.director().getVisibleSize();
+        const engine::Size visible = _harness.director().getVisibleSize();
         screen->setPosition(visible.width / 2, visible.height / 2);
-        scene->addChild(screen, kOverlayTag, kOverlayTag);
+        _scene->addChild(screen, kOverlayTag, kOverlayTag);
         return screen;
     }
     MenuItemSprite* cell(int id) const {
         return dynamic_cast<MenuItemSprite*>(
-            harness.find({kOverlayTag, SelectCharacter::kTagGridMenu, id}));
+            _harness.find({kOverlayTag, SelectCharacter::kTagGridMenu, id}));
     }
     engine::Node* backButton() const {
-        auto* menu = harness.find({kOverlayTag, SelectCharacter::kTagBackMenu});
+        auto* menu = _harness.find({kOverlayTag, SelectCharacter::kTagBackMenu});
         return menu && !menu->getChildren().empty() ? menu->getChildren().front() : nullptr;
     }
     /// The world point in the middle of a node's box (the screen's space is the world's).
@@ -101,38 +101,38 @@ protected:
     }
     int buttonSounds() const {
         return static_cast<int>(std::count_if(
-            audioBackend->calls().begin(), audioBackend->calls().end(),
+            _audioBackend->calls().begin(), _audioBackend->calls().end(),
             [](const engine::AudioCall& call) {
                 return call.name == "playEffect" && call.file == "SE_Button.mp3" && !call.loop &&
                        call.pitch == 1.0f && call.pan == 0.0f && call.gain == 1.0f;
             }));
     }
     Vec2 markerPosition() const {
-        return harness.find({kOverlayTag, SelectCharacter::kTagChoiceMarker})->getPosition();
+        return _harness.find({kOverlayTag, SelectCharacter::kTagChoiceMarker})->getPosition();
     }
     static Vec2 bottomRight(const engine::Node* node) {
         const engine::Rect box = node->getBoundingBox();
         return {box.getMaxX(), box.getMinY()};
     }
 
-    qvtest::ScenarioHarness harness;
-    qvtest::SettingsSandbox sandbox;
-    qvtest::RecordingHost host;
-    qvtest::RecordingHost::Installed hostInstalled{host};
-    engine::NullAudioBackend* audioBackend = nullptr;
-    bool sheetsLoaded = false;
-    engine::Scene* scene = nullptr;
-    TouchProbe* probe = nullptr;
+    qvtest::ScenarioHarness _harness;
+    qvtest::SettingsSandbox _sandbox;
+    qvtest::RecordingHost _host;
+    qvtest::RecordingHost::Installed _hostInstalled{_host};
+    engine::NullAudioBackend* _audioBackend = nullptr;
+    bool _sheetsLoaded = false;
+    engine::Scene* _scene = nullptr;
+    TouchProbe* _probe = nullptr;
 };
 
 TEST_F(SelectCharacterTest, FreshGameShowsBallOneMarkedAndElevenLockedCellsInTwoRows) {
-    ASSERT_TRUE(sheetsLoaded);
+    ASSERT_TRUE(_sheetsLoaded);
     qvtest::LogCapture log;
     SelectCharacter* screen = open();
     ASSERT_NE(screen, nullptr);
-    harness.advanceFrames(1);
+    _harness.advanceFrames(1);
     EXPECT_EQ(log.problemCount(), 0u) << "every frame the screen names is in the sheets";
-    EXPECT_EQ(host.calls(), std::vector<std::string>{"onSceneEnter(7)"});
+    EXPECT_EQ(_host.calls(), std::vector<std::string>{"onSceneEnter(7)"});
 
     EXPECT_EQ(screen->getContentSize(), engine::Size(568, 320));
     EXPECT_EQ(screen->getAnchorPoint(), Vec2(0.5f, 0.5f));
@@ -201,11 +201,11 @@ protected:
 };
 
 TEST_P(SelectCharacterShapeTest, GridScalesWithTheLandscapeDeviceScale) {
-    ASSERT_TRUE(sheetsLoaded);
+    ASSERT_TRUE(_sheetsLoaded);
     GameManager::getInstance()->setCurrentCharacter(12);
     SelectCharacter* screen = open();
     ASSERT_NE(screen, nullptr);
-    const engine::Size visible = harness.director().getVisibleSize();
+    const engine::Size visible = _harness.director().getVisibleSize();
     const float k = GetParam().width / (GetParam().height * 1136.0f / 640.0f);
     const float side = kCellSide * k;
     const float gap = 15 * k;
@@ -249,36 +249,36 @@ INSTANTIATE_TEST_SUITE_P(FrameShapes, SelectCharacterShapeTest,
                          });
 
 TEST_F(SelectCharacterTest, TappingAnUnlockedCellChoosesItAndLockedCellsIgnoreTaps) {
-    ASSERT_TRUE(sheetsLoaded);
+    ASSERT_TRUE(_sheetsLoaded);
     GameManager* game = GameManager::getInstance();
     game->setUnlockCharacter(4, true);
     game->setUnlockCharacter(9, true);
     SelectCharacter* screen = open();
     ASSERT_NE(screen, nullptr);
-    harness.advanceFrames(1);
+    _harness.advanceFrames(1);
     const Vec2 firstCorner = markerPosition();
 
-    harness.tap(centreOf(cell(2)));
+    _harness.tap(centreOf(cell(2)));
     EXPECT_EQ(game->getCurrentCharacter(), 1) << "a locked cell is not chosen";
     EXPECT_EQ(markerPosition(), firstCorner);
     EXPECT_EQ(buttonSounds(), 0);
-    EXPECT_EQ(probe->touches, 0) << "the tap stops at the screen";
+    EXPECT_EQ(_probe->touches, 0) << "the tap stops at the screen";
 
-    harness.tap(centreOf(cell(9)));
+    _harness.tap(centreOf(cell(9)));
     EXPECT_EQ(game->getCurrentCharacter(), 9);
-    EXPECT_EQ(sandbox.storedInt(GameManager::kCurrentCharacterKey, 0), 9) << "stored at once";
+    EXPECT_EQ(_sandbox.storedInt(GameManager::kCurrentCharacterKey, 0), 9) << "stored at once";
     EXPECT_EQ(markerPosition(), bottomRight(cell(9)));
     EXPECT_EQ(buttonSounds(), 1);
 
     // Choosing the current ball again still counts as a choice.
-    harness.tap(centreOf(cell(9)));
+    _harness.tap(centreOf(cell(9)));
     EXPECT_EQ(buttonSounds(), 2);
     EXPECT_EQ(game->getCurrentCharacter(), 9);
 
-    harness.tap(centreOf(cell(4)));
+    _harness.tap(centreOf(cell(4)));
     EXPECT_EQ(game->getCurrentCharacter(), 4);
     EXPECT_EQ(markerPosition(), bottomRight(cell(4)));
-    EXPECT_EQ(screen->getParent(), scene) << "choosing keeps the screen open";
+    EXPECT_EQ(screen->getParent(), _scene) << "choosing keeps the screen open";
 
     // A handler call that does not come from an unlocked cell of the grid picks nothing.
     screen->itemTouched(cell(7));
@@ -288,23 +288,23 @@ TEST_F(SelectCharacterTest, TappingAnUnlockedCellChoosesItAndLockedCellsIgnoreTa
     EXPECT_EQ(buttonSounds(), 3);
 
     // Touches anywhere else on the screen (gaps, background, heading) stop there as well.
-    harness.tap({284, 160});
-    harness.tap({5, 5});
-    harness.tap({284, 300});
-    EXPECT_EQ(probe->touches, 0);
+    _harness.tap({284, 160});
+    _harness.tap({5, 5});
+    _harness.tap({284, 300});
+    EXPECT_EQ(_probe->touches, 0);
 }
 
 TEST_F(SelectCharacterTest, BallsWonWhileOpenShowUpTheNextTimeTheScreenOpens) {
-    ASSERT_TRUE(sheetsLoaded);
+    ASSERT_TRUE(_sheetsLoaded);
     SelectCharacter* screen = open();
     ASSERT_NE(screen, nullptr);
     GameManager::getInstance()->setUnlockCharacter(5, true);
-    harness.tap(centreOf(cell(5)));
+    _harness.tap(centreOf(cell(5)));
     EXPECT_EQ(GameManager::getInstance()->getCurrentCharacter(), 1) << "the grid is built once";
 
     screen->removeFromParentAndCleanup(true);
     ASSERT_NE(open(), nullptr);
-    harness.tap(centreOf(cell(5)));
+    _harness.tap(centreOf(cell(5)));
     EXPECT_EQ(GameManager::getInstance()->getCurrentCharacter(), 5);
 }
 
@@ -313,14 +313,14 @@ class SelectCharacterStrayBallTest : public SelectCharacterTest,
                                      public ::testing::WithParamInterface<int> {};
 
 TEST_P(SelectCharacterStrayBallTest, MarkerStaysAtItsStartWhenNoCellIsCurrent) {
-    ASSERT_TRUE(sheetsLoaded);
+    ASSERT_TRUE(_sheetsLoaded);
     GameManager::getInstance()->setCurrentCharacter(GetParam());
     SelectCharacter* screen = open();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(markerPosition(), Vec2(0, 0));
     EXPECT_EQ(cell(1)->isEnabled(), true);
 
-    harness.tap(centreOf(cell(1)));
+    _harness.tap(centreOf(cell(1)));
     EXPECT_EQ(GameManager::getInstance()->getCurrentCharacter(), 1) << "a tap repairs it";
     EXPECT_EQ(markerPosition(), bottomRight(cell(1)));
 }
@@ -328,44 +328,44 @@ TEST_P(SelectCharacterStrayBallTest, MarkerStaysAtItsStartWhenNoCellIsCurrent) {
 INSTANTIATE_TEST_SUITE_P(OutOfRange, SelectCharacterStrayBallTest, ::testing::Values(0, 13, -7));
 
 TEST_F(SelectCharacterTest, BackButtonSendsTheCoinEventOnceAndRemovesTheScreen) {
-    ASSERT_TRUE(sheetsLoaded);
+    ASSERT_TRUE(_sheetsLoaded);
     GameManager::getInstance()->setTotalCoins(33);
     int coinEvents = 0;
     bool openWhenSent = false;
-    auto* dispatcher = harness.director().getEventDispatcher();
+    auto* dispatcher = _harness.director().getEventDispatcher();
     engine::EventListenerCustom* listener =
         dispatcher->addCustomEventListener("event_custom_update_coins", [&](engine::EventCustom*) {
             ++coinEvents;
-            openWhenSent = harness.find({kOverlayTag}) != nullptr;
+            openWhenSent = _harness.find({kOverlayTag}) != nullptr;
         });
 
     SelectCharacter* screen = open();
     ASSERT_NE(screen, nullptr);
     screen->retain();  // both stay alive past the removal so the test can call and check them
-    harness.advanceFrames(1);
+    _harness.advanceFrames(1);
     auto* back = dynamic_cast<engine::MenuItem*>(backButton());
     ASSERT_NE(back, nullptr);
     back->retain();
 
-    harness.touchDown(centreOf(back));
-    harness.advanceFrames(1);
-    harness.touchUp(centreOf(back));
-    harness.touchDown(centreOf(back), 2);  // a second finger right behind the first
-    harness.advanceFrames(1);
-    harness.touchUp(centreOf(back), 2);
-    harness.advanceFrames(2);
+    _harness.touchDown(centreOf(back));
+    _harness.advanceFrames(1);
+    _harness.touchUp(centreOf(back));
+    _harness.touchDown(centreOf(back), 2);  // a second finger right behind the first
+    _harness.advanceFrames(1);
+    _harness.touchUp(centreOf(back), 2);
+    _harness.advanceFrames(2);
     screen->close(back);  // a late call while closing changes nothing either
 
     EXPECT_EQ(coinEvents, 1);
     EXPECT_TRUE(openWhenSent) << "the event goes out before the screen is removed";
     EXPECT_EQ(buttonSounds(), 1);
     EXPECT_FALSE(back->isEnabled());
-    EXPECT_EQ(harness.find({kOverlayTag}), nullptr);
+    EXPECT_EQ(_harness.find({kOverlayTag}), nullptr);
     EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 33) << "no coins change";
-    EXPECT_EQ(probe->touches, 0);
+    EXPECT_EQ(_probe->touches, 0);
 
-    harness.tap({284, 160});
-    EXPECT_EQ(probe->touches, 1) << "touches reach the screen below again";
+    _harness.tap({284, 160});
+    EXPECT_EQ(_probe->touches, 1) << "touches reach the screen below again";
     back->release();
     screen->release();
     dispatcher->removeEventListener(listener);
@@ -382,11 +382,11 @@ TEST_F(SelectCharacterTest, MissingArtLeavesAClosableScreenWithoutAGrid) {
     ASSERT_NE(screen->getChildByTag(SelectCharacter::kTagGridMenu), nullptr);
     EXPECT_EQ(screen->getChildByTag(SelectCharacter::kTagGridMenu)->getChildrenCount(), 0u);
 
-    harness.tap({284, 160});
-    EXPECT_EQ(probe->touches, 0) << "still an overlay";
+    _harness.tap({284, 160});
+    EXPECT_EQ(_probe->touches, 0) << "still an overlay";
     screen->close(nullptr);
-    harness.advanceFrames(1);
-    EXPECT_EQ(harness.find({kOverlayTag}), nullptr);
+    _harness.advanceFrames(1);
+    EXPECT_EQ(_harness.find({kOverlayTag}), nullptr);
 }
 
 // A frame every cell uses is looked up once: a missing one is one line, not one per cell.
