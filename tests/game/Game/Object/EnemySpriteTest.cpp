@@ -32,10 +32,10 @@ void expectNear(Vec2 actual, Vec2 expected, float tolerance, const char* what) {
 class EnemySpriteTest : public ::testing::Test {
 protected:
     EnemySpriteTest() {
-        harness.runScene(engine::Scene::create());
-        field = engine::Node::create();
-        field->setPosition({100, 50});
-        harness.scene()->addChild(field);
+        _harness.runScene(engine::Scene::create());
+        _field = engine::Node::create();
+        _field->setPosition({100, 50});
+        _harness.scene()->addChild(_field);
     }
 
     /// An enemy placed at `enemyPosition` in the field, added and built as the level loader
@@ -47,7 +47,7 @@ protected:
         enemy->setListPoint(points);
         enemy->setNameCircle(ring);
         enemy->setPosition(enemyPosition);
-        field->addChild(enemy, kEnemyZOrder, kEnemyTag);
+        _field->addChild(enemy, kEnemyZOrder, kEnemyTag);
         enemy->buildEnemy();
         return enemy;
     }
@@ -57,13 +57,13 @@ protected:
         return enemy->getParentToNodeTransform().apply(enemy->getBox()->getPosition());
     }
 
-    qvtest::ScenarioHarness harness{{960, 640}};
-    qvtest::GameSheets sheets{{"main_gameimage.plist"}};
-    engine::Node* field = nullptr;
+    qvtest::ScenarioHarness _harness{{960, 640}};
+    qvtest::GameSheets _sheets{{"main_gameimage.plist"}};
+    engine::Node* _field = nullptr;
 };
 
 TEST_F(EnemySpriteTest, PathEnemyDrawsItsPathAndPutsTheBoxInTheField) {
-    ASSERT_TRUE(sheets.loaded);
+    ASSERT_TRUE(_sheets.loaded);
     struct Case {
         const char* name;
         std::vector<Vec2> points;  // level units, y down
@@ -103,7 +103,7 @@ TEST_F(EnemySpriteTest, PathEnemyDrawsItsPathAndPutsTheBoxInTheField) {
 
         engine::Sprite* box = enemy->getBox();
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->getParent(), field) << "the box lives in the field, not in the enemy";
+        EXPECT_EQ(box->getParent(), _field) << "the box lives in the field, not in the enemy";
         EXPECT_EQ(box->getLocalZOrder(), kEnemyZOrder);
         EXPECT_FLOAT_EQ(box->getScale(), 0.75f);
         expectNear(box->getPosition(), {200 + p0.x, 300 - p0.y}, kNear,
@@ -122,7 +122,7 @@ TEST_F(EnemySpriteTest, PathEnemyShuttlesBetweenTheFirstTwoPointsAtFiftyUnitsASe
     // Two legs of 100 units at 50 units/s: out for about 2 s, back for about 2 s.
     std::vector<float> xs;
     for (int frame = 0; frame < 300; ++frame) {
-        harness.advanceFrames(1);
+        _harness.advanceFrames(1);
         const Vec2 box = boxInEnemy(enemy);
         EXPECT_NEAR(box.y, 0.0f, kNear) << "the third point only carries a marker";
         EXPECT_GE(box.x, -kNear);
@@ -163,9 +163,9 @@ TEST_F(EnemySpriteTest, SpeedFactorScalesTheStep) {
         EnemySprite* enemy = addEnemy(ENEMY_LINE, {{0, 0}, {0, 200}});
         enemy->setSpeedFactor(c.factor);
         enemy->startMove();
-        harness.advanceFrames(1);
+        _harness.advanceFrames(1);
         const Vec2 first = boxInEnemy(enemy);
-        harness.advanceFrames(1);
+        _harness.advanceFrames(1);
         const Vec2 second = boxInEnemy(enemy);
         expectNear(first, {0, -c.unitsPerFrame}, kNear, "heads down the screen for y-down 200");
         EXPECT_NEAR(first.distance(second), c.unitsPerFrame, kNear);
@@ -196,11 +196,11 @@ TEST_F(EnemySpriteTest, CircleEnemyOrbitsTheRingCentreClockwiseFromItsRightEdge)
         engine::Node* ring = enemy->getChildByTag(EnemySprite::kRingTag);
         ASSERT_NE(ring, nullptr);
         EXPECT_EQ(ring->getLocalZOrder(), -1);
-        EXPECT_EQ(enemy->getBox()->getParent(), field);
+        EXPECT_EQ(enemy->getBox()->getParent(), _field);
 
         enemy->setSpeedFactor(c.factor);
         enemy->startMove();
-        harness.advanceFrames(c.frames);
+        _harness.advanceFrames(c.frames);
         expectNear(boxInEnemy(enemy), c.expected, 0.01f, "box");
         EXPECT_NEAR(boxInEnemy(enemy).distance(enemy->getCentre()), 40.0f, 0.01f);
         enemy->stopMove();
@@ -208,7 +208,7 @@ TEST_F(EnemySpriteTest, CircleEnemyOrbitsTheRingCentreClockwiseFromItsRightEdge)
 }
 
 TEST_F(EnemySpriteTest, RingsOfTheGameSheetSetTheRadius) {
-    ASSERT_TRUE(sheets.loaded);
+    ASSERT_TRUE(_sheets.loaded);
     const struct {
         const char* frame;
         float radius;
@@ -228,9 +228,9 @@ TEST_F(EnemySpriteTest, StopPutsTheBoxBackSoAStartBeginsAfresh) {
     path->startMove();
     circle->startMove();
     // 3 s: the path enemy is on its way back, the circle past its bottom.
-    harness.advanceSeconds(3.0f);
+    _harness.advanceSeconds(3.0f);
     const Vec2 before = boxInEnemy(path);
-    harness.advanceFrames(1);
+    _harness.advanceFrames(1);
     ASSERT_LT(boxInEnemy(path).x, before.x) << "heading back to the start";
 
     path->stopMove();
@@ -239,12 +239,12 @@ TEST_F(EnemySpriteTest, StopPutsTheBoxBackSoAStartBeginsAfresh) {
     EXPECT_FALSE(circle->getIsMoving());
     expectNear(boxInEnemy(path), {0, 0}, kNear, "path box back on the first point");
     expectNear(boxInEnemy(circle), {80, 40}, kNear, "circle box back at the right edge");
-    harness.advanceFrames(30);
+    _harness.advanceFrames(30);
     expectNear(boxInEnemy(path), {0, 0}, kNear, "a stopped enemy stays put");
 
     path->startMove();
     circle->startMove();
-    harness.advanceFrames(1);
+    _harness.advanceFrames(1);
     EXPECT_NEAR(boxInEnemy(path).x, 50.0f / 60, kNear) << "heads for the second point again";
     EXPECT_GT(boxInEnemy(circle).x, 79.9f);
     EXPECT_LT(boxInEnemy(circle).y, 40.0f) << "angle 90 again, turning clockwise";
@@ -256,7 +256,7 @@ TEST_F(EnemySpriteTest, StopFollowsTheEnemyWhenItsCourseMoves) {
     EnemySprite* circle = addEnemy(ENEMY_CIRCLE, {}, "ring80.png", {600, 300});
     path->startMove();
     circle->startMove();
-    harness.advanceFrames(45);
+    _harness.advanceFrames(45);
 
     // Recycling moves the enemy, then stops it: the box must follow into the new place.
     path->setPositionX(path->getPositionX() + 3000);
@@ -267,7 +267,7 @@ TEST_F(EnemySpriteTest, StopFollowsTheEnemyWhenItsCourseMoves) {
     expectNear(circle->getBox()->getPosition(), {3680, 340}, kNear, "circle");
 
     path->startMove();
-    harness.advanceFrames(60);
+    _harness.advanceFrames(60);
     expectNear(path->getBox()->getPosition(), {3260, 280}, 0.01f, "moves along the moved path");
 }
 
@@ -277,20 +277,20 @@ TEST_F(EnemySpriteTest, PauseMovementFreezesTheBoxAndClearingItGoesOnFromThere) 
     EnemySprite* circle = addEnemy(ENEMY_CIRCLE, {}, "ring80.png", {600, 300});
     path->startMove();
     circle->startMove();
-    harness.advanceFrames(30);
+    _harness.advanceFrames(30);
     const Vec2 pathAt = boxInEnemy(path);
     const Vec2 circleAt = boxInEnemy(circle);
 
     path->setPauseMovement(true);
     circle->setPauseMovement(true);
-    harness.advanceFrames(90);
+    _harness.advanceFrames(90);
     EXPECT_EQ(boxInEnemy(path), pathAt);
     EXPECT_EQ(boxInEnemy(circle), circleAt);
     EXPECT_TRUE(path->getIsMoving()) << "paused, not stopped";
 
     path->setPauseMovement(false);
     circle->setPauseMovement(false);
-    harness.advanceFrames(1);
+    _harness.advanceFrames(1);
     EXPECT_NEAR(boxInEnemy(path).x, pathAt.x + 50.0f / 60, kNear);
     // 31 frames of turning in all: the pause lost no angle and added none.
     const double radians = (90.0 + 31 * 50.0 / 60) * 0.017453292;
@@ -340,8 +340,8 @@ TEST_F(EnemySpriteTest, EnemiesWithoutABoxNeitherMoveNorCollide) {
         enemy->setVisibleEnemy(false);
         enemy->stopMove();
     }
-    harness.advanceFrames(3);
-    EXPECT_EQ(field->getChildrenCount(), 2u) << "no stray boxes in the field";
+    _harness.advanceFrames(3);
+    EXPECT_EQ(_field->getChildrenCount(), 2u) << "no stray boxes in the field";
     orphan->release();
 }
 
@@ -355,11 +355,11 @@ TEST_F(EnemySpriteTest, VisibilityRebuildAndBadSpeedKeepTheEnemyWhole) {
     EXPECT_TRUE(enemy->getBox()->isVisible());
 
     // A second build replaces the first: one box in the field, one set of decoration.
-    const size_t fieldChildren = field->getChildrenCount();
+    const size_t fieldChildren = _field->getChildrenCount();
     const size_t enemyChildren = enemy->getChildrenCount();
     enemy->setListPoint({{0, 0}, {40, 30}});
     enemy->buildEnemy();
-    EXPECT_EQ(field->getChildrenCount(), fieldChildren);
+    EXPECT_EQ(_field->getChildrenCount(), fieldChildren);
     EXPECT_EQ(enemy->getChildrenCount(), enemyChildren);
     expectNear(enemy->getBox()->getPosition(), {200, 300}, kNear, "rebuilt box");
 
@@ -370,7 +370,7 @@ TEST_F(EnemySpriteTest, VisibilityRebuildAndBadSpeedKeepTheEnemyWhole) {
     EXPECT_FLOAT_EQ(enemy->getSpeedFactor(), 1.5f);
     EXPECT_EQ(log.problemCount(), 2u);
     enemy->startMove();
-    harness.advanceFrames(10);
+    _harness.advanceFrames(10);
     EXPECT_TRUE(enemy->getBox()->getPosition().isFinite());
 }
 

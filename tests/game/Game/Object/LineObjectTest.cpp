@@ -32,10 +32,10 @@ constexpr Color3B kDark{26, 24, 23};
 /// picture folders.
 class LineObjectTest : public ::testing::Test {
 protected:
-    LineObjectTest() : harness({1000, 640}) {
+    LineObjectTest() : _harness({1000, 640}) {
         engine::FileUtils::getInstance()->setResourceRoot("Resources");
         engine::FileUtils::getInstance()->setSearchPaths({"images", "data"});
-        harness.runScene(engine::Scene::create());
+        _harness.runScene(engine::Scene::create());
     }
     ~LineObjectTest() override {
         engine::TextureCache::destroyInstance();
@@ -53,7 +53,7 @@ protected:
         line->setisBufferLine(buffer);
         line->setlineCourse(course);
         line->setPolylinePoints(points);
-        harness.scene()->addChild(line, 9, 9);
+        _harness.scene()->addChild(line, 9, 9);
         return line;
     }
 
@@ -74,7 +74,7 @@ protected:
         return count;
     }
 
-    qvtest::ScenarioHarness harness;
+    qvtest::ScenarioHarness _harness;
 };
 
 // ---- what gets built ----------------------------------------------------------------------
@@ -202,7 +202,7 @@ TEST_F(LineObjectTest, StartLineIsDrawnAsCourseZeroWithADoubleOutline) {
     const std::vector<Vec2> points{{0, 0}, {100, 0}, {200, 0}};
     line->setPolylinePoints(points);
     line->setlineCourse(LineObject::kStartLineCourse);
-    harness.scene()->addChild(line, 10, 9);
+    _harness.scene()->addChild(line, 10, 9);
 
     EXPECT_EQ(countJoints(*line, kWhite, LineObject::kJointZOrder), 3u);
     EXPECT_EQ(countJoints(*line, kDark, LineObject::kDarkJointZOrder), 0u);
@@ -447,13 +447,13 @@ TEST_F(LineObjectTest, ANewLineShowsWhatIsNearTheFirstScreen) {
     }
 
     // Only the shown sprites reach the renderer, and they batch by picture.
-    harness.advanceFrames(1);
+    _harness.advanceFrames(1);
     size_t shown = 0;
     for (const Sprites* list :
          {&line->getSegmentSprites(), &line->getOutlineSprites(), &line->getJointSprites()}) {
         for (const auto& sprite : *list) shown += sprite->isVisible() ? 1 : 0;
     }
-    EXPECT_EQ(harness.renderer().getLastFrameStats().quads, shown);
+    EXPECT_EQ(_harness.renderer().getLastFrameStats().quads, shown);
 }
 
 // ---- missing pictures ---------------------------------------------------------------------
@@ -472,7 +472,7 @@ TEST_F(LineObjectTest, MissingPicturesLeaveAWorkingLineWithoutSprites) {
     // One line per missing picture, not one per sprite.
     EXPECT_EQ(log.problemCount(), 2u);
     line->updateLineSprite(500);
-    harness.advanceFrames(1);
+    _harness.advanceFrames(1);
 }
 
 }  // namespace

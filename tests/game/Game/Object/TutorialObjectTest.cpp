@@ -30,9 +30,9 @@ void expectNear(Vec2 actual, Vec2 expected, float tolerance, const char* what) {
 class TutorialObjectTest : public ::testing::Test {
 protected:
     TutorialObjectTest() {
-        harness.runScene(engine::Scene::create());
-        tutorial = TutorialObject::create();
-        if (tutorial) harness.scene()->addChild(tutorial, 18, 18);
+        _harness.runScene(engine::Scene::create());
+        _tutorial = TutorialObject::create();
+        if (_tutorial) _harness.scene()->addChild(_tutorial, 18, 18);
     }
 
     /// Half the extent of the line turned by 25 degrees: the half-size of its bounding box.
@@ -51,51 +51,51 @@ protected:
         return {kLineWidth / 2 + half.x, kLineHeight / 2 - half.y - 9};
     }
 
-    qvtest::ScenarioHarness harness{{960, 640}};
-    qvtest::GameSheets sheets{{"help_gameimage.plist"}};
-    TutorialObject* tutorial = nullptr;
+    qvtest::ScenarioHarness _harness{{960, 640}};
+    qvtest::GameSheets _sheets{{"help_gameimage.plist"}};
+    TutorialObject* _tutorial = nullptr;
 };
 
 TEST_F(TutorialObjectTest, RestsWithAnEmptySlantedLineAndTheFingerAtItsUpperEnd) {
-    ASSERT_TRUE(sheets.loaded);
-    ASSERT_NE(tutorial, nullptr);
-    EXPECT_EQ(tutorial->getContentSize(), engine::Size(kLineWidth, kLineHeight));
-    EXPECT_EQ(tutorial->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    ASSERT_TRUE(_sheets.loaded);
+    ASSERT_NE(_tutorial, nullptr);
+    EXPECT_EQ(_tutorial->getContentSize(), engine::Size(kLineWidth, kLineHeight));
+    EXPECT_EQ(_tutorial->getAnchorPoint(), Vec2(0.5f, 0.5f));
 
-    engine::ProgressTimer* line = tutorial->getLineTimer();
+    engine::ProgressTimer* line = _tutorial->getLineTimer();
     EXPECT_EQ(line->getType(), engine::ProgressTimer::Type::Bar);
     EXPECT_EQ(line->getMidpoint(), Vec2(0, 0));
     EXPECT_EQ(line->getBarChangeRate(), Vec2(1, 0));
     EXPECT_EQ(line->getPosition(), Vec2(kLineWidth / 2, kLineHeight / 2));
     EXPECT_FLOAT_EQ(line->getRotation(), 25.0f);
     EXPECT_TRUE(line->isCascadeOpacityEnabled());
-    EXPECT_EQ(line->getParent(), tutorial);
-    EXPECT_EQ(tutorial->getFinger()->getParent(), tutorial);
+    EXPECT_EQ(line->getParent(), _tutorial);
+    EXPECT_EQ(_tutorial->getFinger()->getParent(), _tutorial);
 
-    expectNear(tutorial->getFinger()->getPosition(), expectedRest(), 1e-3f, "resting finger");
-    expectNear(tutorial->getFingerTarget(), expectedTarget(), 1e-3f, "end of a slide");
+    expectNear(_tutorial->getFinger()->getPosition(), expectedRest(), 1e-3f, "resting finger");
+    expectNear(_tutorial->getFingerTarget(), expectedTarget(), 1e-3f, "end of a slide");
 
     // Nothing moves until the animation starts.
-    harness.advanceSeconds(3.0f);
+    _harness.advanceSeconds(3.0f);
     EXPECT_EQ(line->getPercentage(), 0.0f);
     EXPECT_EQ(line->getTriangleCount(), 0u) << "an empty bar draws nothing";
-    expectNear(tutorial->getFinger()->getPosition(), expectedRest(), 1e-3f, "still at rest");
-    EXPECT_EQ(tutorial->getFinger()->getNumberOfRunningActions(), 0u);
+    expectNear(_tutorial->getFinger()->getPosition(), expectedRest(), 1e-3f, "still at rest");
+    EXPECT_EQ(_tutorial->getFinger()->getNumberOfRunningActions(), 0u);
 }
 
 TEST_F(TutorialObjectTest, FingerTracesTheLineAsItFillsAndBothLoopsStayInStep) {
-    ASSERT_NE(tutorial, nullptr);
-    engine::ProgressTimer* line = tutorial->getLineTimer();
-    engine::Sprite* finger = tutorial->getFinger();
+    ASSERT_NE(_tutorial, nullptr);
+    engine::ProgressTimer* line = _tutorial->getLineTimer();
+    engine::Sprite* finger = _tutorial->getFinger();
     const Vec2 rest = expectedRest();
     const Vec2 target = expectedTarget();
-    tutorial->startAnimation();
+    _tutorial->startAnimation();
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         // While sliding, the finger is as far along its way as the line is filled.
         for (int frame = 1; frame <= kSlideFrames; ++frame) {
-            harness.advanceFrames(1);
+            _harness.advanceFrames(1);
             const float fraction = line->getPercentage() / 100;
             expectNear(finger->getPosition(), rest + (target - rest) * fraction, 0.01f,
                        "finger keeps pace with the fill");
@@ -103,12 +103,12 @@ TEST_F(TutorialObjectTest, FingerTracesTheLineAsItFillsAndBothLoopsStayInStep) {
         EXPECT_NEAR(line->getPercentage(), 100.0f, 0.01f) << "full at 0.65 s";
         expectNear(finger->getPosition(), target, 0.01f, "finger at the lower right end");
 
-        harness.advanceFrames(30);  // 1.15 s: both faded out
+        _harness.advanceFrames(30);  // 1.15 s: both faded out
         EXPECT_EQ(line->getOpacity(), 0);
         EXPECT_EQ(finger->getOpacity(), 0);
         EXPECT_NEAR(line->getPercentage(), 100.0f, 0.01f);
 
-        harness.advanceFrames(kLoopFrames - kSlideFrames - 30);  // 2.05 s
+        _harness.advanceFrames(kLoopFrames - kSlideFrames - 30);  // 2.05 s
         expectNear(finger->getPosition(), rest, 0.01f, "finger back at rest");
         EXPECT_EQ(finger->getOpacity(), 255);
         EXPECT_EQ(line->getOpacity(), 255);
@@ -117,16 +117,16 @@ TEST_F(TutorialObjectTest, FingerTracesTheLineAsItFillsAndBothLoopsStayInStep) {
 }
 
 TEST_F(TutorialObjectTest, StartingAgainBeginsFromRest) {
-    ASSERT_NE(tutorial, nullptr);
-    tutorial->startAnimation();
-    harness.advanceFrames(20);
-    tutorial->startAnimation();
-    expectNear(tutorial->getFinger()->getPosition(), expectedRest(), 1e-3f, "reset to rest");
-    EXPECT_EQ(tutorial->getLineTimer()->getPercentage(), 0.0f);
-    EXPECT_EQ(tutorial->getFinger()->getNumberOfRunningActions(), 1u) << "one loop, not two";
+    ASSERT_NE(_tutorial, nullptr);
+    _tutorial->startAnimation();
+    _harness.advanceFrames(20);
+    _tutorial->startAnimation();
+    expectNear(_tutorial->getFinger()->getPosition(), expectedRest(), 1e-3f, "reset to rest");
+    EXPECT_EQ(_tutorial->getLineTimer()->getPercentage(), 0.0f);
+    EXPECT_EQ(_tutorial->getFinger()->getNumberOfRunningActions(), 1u) << "one loop, not two";
 
-    harness.advanceFrames(kSlideFrames);
-    expectNear(tutorial->getFinger()->getPosition(), expectedTarget(), 0.01f, "a full slide");
+    _harness.advanceFrames(kSlideFrames);
+    expectNear(_tutorial->getFinger()->getPosition(), expectedTarget(), 0.01f, "a full slide");
 }
 
 TEST_F(TutorialObjectTest, MissingPicturesGiveNoTutorial) {

@@ -51,7 +51,7 @@ public:
 
 class FilledPolygonTest : public ::testing::Test {
 protected:
-    qvtest::ScenarioHarness harness;
+    qvtest::ScenarioHarness _harness;
 };
 
 TEST_F(FilledPolygonTest, TrianglesAndTextureCoordinatesFollowTheContentScale) {
@@ -59,7 +59,7 @@ TEST_F(FilledPolygonTest, TrianglesAndTextureCoordinatesFollowTheContentScale) {
     const std::vector<Vec2> outline = rectangle(0, 0, 200, 100);
     for (const float scale : {1.0f, 2.0f}) {
         SCOPED_TRACE("content scale " + std::to_string(scale));
-        harness.director().setContentScaleFactor(scale);
+        _harness.director().setContentScaleFactor(scale);
         RefPtr<FilledPolygon> polygon(FilledPolygon::create(texture.get(), outline, false));
         ASSERT_TRUE(polygon);
 
@@ -205,13 +205,13 @@ TEST_F(FilledPolygonTest, SettingTexturesKeepsReferencesAndCoordinatesRight) {
 
     // Once the node is gone (and the release pool drained) only this test holds the texture.
     polygon = nullptr;
-    harness.advanceFrames(1);
+    _harness.advanceFrames(1);
     EXPECT_EQ(second->getReferenceCount(), 1u);
 }
 
 TEST_F(FilledPolygonTest, PolygonWithoutTextureIsKeptButNotDrawnUntilItGetsOne) {
     engine::Scene* scene = engine::Scene::create();
-    harness.runScene(scene);
+    _harness.runScene(scene);
     FilledPolygon* polygon = nullptr;
     {
         qvtest::LogCapture log;
@@ -222,8 +222,8 @@ TEST_F(FilledPolygonTest, PolygonWithoutTextureIsKeptButNotDrawnUntilItGetsOne) 
     scene->addChild(polygon);
     EXPECT_EQ(polygon->getVertexCount(), 6);
     for (const Vec2& uv : polygon->getTextureCoordinates()) EXPECT_EQ(uv, Vec2(0, 0));
-    harness.advanceFrames(1);
-    EXPECT_EQ(harness.renderer().getLastFrameStats().customCommands, 0u);
+    _harness.advanceFrames(1);
+    EXPECT_EQ(_harness.renderer().getLastFrameStats().customCommands, 0u);
 
     const RefPtr<Texture2D> texture = makeTexture(32, 32);
     polygon->setTexture(texture.get());
@@ -231,8 +231,8 @@ TEST_F(FilledPolygonTest, PolygonWithoutTextureIsKeptButNotDrawnUntilItGetsOne) 
         const Vec2 p = polygon->getVertices()[i];
         EXPECT_EQ(polygon->getTextureCoordinates()[i], Vec2(p.x / 32.0f, 1.0f - p.y / 32.0f));
     }
-    harness.advanceFrames(1);
-    EXPECT_EQ(harness.renderer().getLastFrameStats().drawCalls, 1u);
+    _harness.advanceFrames(1);
+    EXPECT_EQ(_harness.renderer().getLastFrameStats().drawCalls, 1u);
 }
 
 TEST_F(FilledPolygonTest, ColourUniformFollowsDisplayedColourAndOpacity) {
@@ -306,21 +306,21 @@ TEST_F(FilledPolygonTest, ShaderArraysPointAtTheCurrentVertices) {
 TEST_F(FilledPolygonTest, DrawsOneTriangleListWhileVisible) {
     const RefPtr<Texture2D> texture = makeTexture(64, 64);
     engine::Scene* scene = engine::Scene::create();
-    harness.runScene(scene);
+    _harness.runScene(scene);
     FilledPolygon* polygon = FilledPolygon::create(texture.get(), rectangle(0, 0, 100, 60), false);
     FilledPolygon* tooFew = FilledPolygon::create(texture.get(), {{0, 0}, {9, 9}}, false);
     ASSERT_TRUE(polygon && tooFew);
     scene->addChild(polygon);
     scene->addChild(tooFew);
 
-    harness.advanceFrames(1);
-    EXPECT_EQ(harness.renderer().getLastFrameStats().customCommands, 1u);
-    EXPECT_EQ(harness.renderer().getLastFrameStats().drawCalls, 1u);
+    _harness.advanceFrames(1);
+    EXPECT_EQ(_harness.renderer().getLastFrameStats().customCommands, 1u);
+    EXPECT_EQ(_harness.renderer().getLastFrameStats().drawCalls, 1u);
 
     polygon->setVisible(false);
-    harness.advanceFrames(1);
-    EXPECT_EQ(harness.renderer().getLastFrameStats().customCommands, 0u);
-    EXPECT_EQ(harness.renderer().getLastFrameStats().drawCalls, 0u);
+    _harness.advanceFrames(1);
+    EXPECT_EQ(_harness.renderer().getLastFrameStats().customCommands, 0u);
+    EXPECT_EQ(_harness.renderer().getLastFrameStats().drawCalls, 0u);
 
     // What the draw hands the backend.
     RecordingRenderer recorder;
