@@ -77,6 +77,31 @@ public:
     PlayerObject* getPlayer() const { return player; }
     engine::ActionCamera* getCamera() const { return camera.get(); }
 
+    // Read-only views of the field's state, for the drivers that watch a run (the autoplay
+    // bot, the trace). Lists are in play-field points; per-course lists index course - 1.
+    bool isPlaying() const { return playing; }
+    bool isStrokeActive() const { return strokeActive; }
+    const std::vector<engine::Vec2>& getStrokeSamples() const { return strokeSamples; }
+    const std::deque<engine::Vec2>& getFirstPositionHistory() const {
+        return firstPositionHistory;
+    }
+    int getCurrentCourse() const { return currentCourse; }
+    int getNextCourse() const { return nextCourse; }
+    int getLapCount() const { return lapCount; }
+    const std::vector<LineObject*>& getCourseLines() const { return courseLines; }
+    const std::vector<std::vector<engine::Vec2>>& getCourseLinePoints() const {
+        return courseLinePoints;
+    }
+    const std::array<std::vector<LineObject*>, kCourseCount>& getBufferLinesPerCourse() const {
+        return bufferLines;
+    }
+    const std::array<std::vector<EnemySprite*>, kCourseCount>& getEnemiesPerCourse() const {
+        return enemies;
+    }
+    const std::array<std::vector<engine::Sprite*>, kCourseCount>& getCoinsPerCourse() const {
+        return coins;
+    }
+
     // Touches from the touch layer, in world points.
     void changeTouchStatus(InputLayer::TouchStatus) override {}
     void changeTouchMoved(const engine::Vec2&) override {}

@@ -1,5 +1,6 @@
 // The desktop executable: parses the command line and runs the game (or, until the game is
-// built in, the engine demo) in a window or headless.
+// built in, the engine demo) in a window or headless, played by a person, the bot or a
+// recording.
 
 #include <cstdio>
 #include <memory>
@@ -14,6 +15,9 @@
 #include "platform/desktop/shell/DesktopShell.h"
 #ifdef QV_HAVE_GAME_APP
 #include "App/AppDelegate.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "platform/autoplay/RunDriver.h"
 #endif
 
 #ifndef QV_VERSION
@@ -37,6 +41,22 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    desktop::ShellHooks hooks;
+    const desktop::Options* runOptions = &options;
+#ifdef QV_HAVE_GAME_APP
+    // Files given to the drivers are checked before anything runs: a bad recording is
+    // refused with nothing played.
+    autoplay::RunDriver driver;
+    if (std::string error; !driver.prepare(options, error)) {
+        std::fprintf(stderr, "quindlevarsol: %s\n", error.c_str());
+        return 2;
+    }
+    engine::seedRandom(driver.seed());
+    QV_LOGI("main", "random seed %llu", static_cast<unsigned long long>(driver.seed()));
+    driver.install(hooks);
+    runOptions = &driver.options();
+#endif
+
     std::unique_ptr<engine::Application> application;
 #ifdef QV_HAVE_GAME_APP
     if (!options.demo) application = std::make_unique<AppDelegate>();
@@ -45,11 +65,16 @@ int main(int argc, char** argv) {
     // The bridge's calls (screens, ads, links, rewarded videos) go to the desktop host.
     desktop::DesktopHost host;
     NativeInterface::setNativeHost(&host);
-    desktop::ShellHooks hooks;
     // Nothing the player changed may be lost when the window closes.
     hooks.beforeQuit = [] { engine::UserDefault::getInstance()->flush(); };
-    const int status =
-        desktop::runDesktopShell(options, *application, argc > 0 ? argv[0] : "", hooks);
+    int status =
+        desktop::runDesktopShell(*runOptions, *application, argc > 0 ? argv[0] : "", hooks);
     NativeInterface::setNativeHost(nullptr);
+#ifdef QV_HAVE_GAME_APP
+    if (!driver.finish() && status == 0) status = 1;
+    // The summary is the last line, after everything the shutdown logged.
+    if (const std::string summary = driver.summary(); !summary.empty())
+        std::printf("%s\n", summary.c_str());
+#endif
     return status;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop executable's command line.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,19 @@ struct Options {
     bool showStats = false;  ///< draw calls, quads and frame time in a corner
     bool help = false;
     bool version = false;
+
+    // Playing without a person, and replaying.
+    bool autoplay = false;        ///< the bot plays, run after run
+    bool hasSeed = false;         ///< `seed` was given
+    uint64_t seed = 0;            ///< the random source's seed
+    std::string recordPath;       ///< write the seed and every touch here ("" = none)
+    std::string replayPath;       ///< feed the touches of this recording ("" = none)
+    std::string tracePath;        ///< one CSV line per frame of play ("" = none)
+    struct ScreenshotAt {
+        long long frame = 0;      ///< frames counted from start-up, the first is 0
+        std::string path;
+    };
+    std::vector<ScreenshotAt> screenshotsAt;  ///< in the order given
 };
 
 struct ParseResult {
