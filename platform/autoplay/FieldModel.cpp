@@ -24,6 +24,8 @@ constexpr float kCellWidth = 32.0f;
 // Segments are filed in every cell within this of them: a box half plus the clearance
 // that still counts.
 constexpr float kCellMargin = 48.0f;
+// Enemies count from farther away: they move, and a plan is only as good as its timing.
+constexpr float kEnemyNear = 90.0f;
 constexpr float kWallInset = 3.0f;        // a wall ends the ball within half its box less this
 constexpr float kBufferReachShare = 0.96f;  // of the box half (0.48 of its width)
 constexpr float kCoinReachShare = 1.3f;   // of the box half (0.65 of its width)
@@ -227,9 +229,10 @@ Contact FieldModel::contactAt(const Vec2& position, float half, int frame) const
     for (const EnemyTrack& track : _enemies) {
         for (int k : {std::max(frame - 1, 0), frame}) {
             const Rect& box = boxAt(track, k);
-            if (std::fabs(box.getMidX() - position.x) > kCellMargin + box.size.width) continue;
+            if (std::fabs(box.getMidX() - position.x) > kEnemyNear + box.size.width) continue;
             const float gap = gapBetween(ball, box);
             contact.clearance = std::min(contact.clearance, gap);
+            contact.enemyClearance = std::min(contact.enemyClearance, gap);
             if (gap <= 0.0f) contact.deadly = true;
         }
     }

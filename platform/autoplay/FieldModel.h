@@ -23,6 +23,7 @@ struct Contact {
     bool deadly = false;   ///< a wall or an enemy would end the ball
     bool buffer = false;   ///< a buffer line would throw it
     float clearance = 1e9f;  ///< points to the nearest wall, buffer or enemy box
+    float enemyClearance = 1e9f;  ///< points to the nearest enemy box
 };
 
 class FieldModel {

@@ -41,7 +41,11 @@ constexpr float kLowMax = 60.0f;
 constexpr float kSpeedCap = 110.0f;
 constexpr float kClearanceCap = 25.0f;
 constexpr float kClearanceWeight = 2.0f;
-constexpr float kCoinWeight = 30.0f;
+// Enemies are given a wider berth than walls: they move, and a plan is only as good as its
+// timing.
+constexpr float kEnemyClearanceCap = 40.0f;
+constexpr float kEnemyClearanceWeight = 1.5f;
+constexpr float kCoinWeight = 10.0f;
 constexpr float kDeathScore = -1e6f;
 constexpr float kBufferScore = -1e5f;
 constexpr float kNextWeight = 0.7f;
@@ -103,6 +107,7 @@ struct Flight {
     bool reachedLowZone = false;
     int frames = 0;
     float minClearance = 1e9f;
+    float minEnemyClearance = 1e9f;
     int coins = 0;
     BallState end;
     ApproachHistory history;
@@ -134,6 +139,7 @@ Flight fly(const FieldModel& field, const Start& start, Stroke stroke, int catch
         const float half = rules.boxHalf(ball.rotation);
         const Contact contact = field.contactAt(ball.position, half, start.frame + frame);
         flight.minClearance = std::min(flight.minClearance, contact.clearance);
+        flight.minEnemyClearance = std::min(flight.minEnemyClearance, contact.enemyClearance);
         if (contact.deadly) {
             flight.died = true;
             return flight;
@@ -166,6 +172,7 @@ float scoreOf(const Flight& flight, float startX) {
     const float speed = (flight.end.position.x - startX) / static_cast<float>(flight.frames) * 60.0f;
     return std::min(speed, kSpeedCap) +
            kClearanceWeight * std::min(flight.minClearance, kClearanceCap) +
+           kEnemyClearanceWeight * std::min(flight.minEnemyClearance, kEnemyClearanceCap) +
            kCoinWeight * static_cast<float>(flight.coins);
 }
 
