@@ -28,6 +28,8 @@ constexpr float kStreakMinSegmentPerWidth = 0.000001f;
 constexpr float kStreakWidthPerWidth = 0.9f;
 constexpr float kTutorialDropPerHeight = 4.5f;
 
+GameLayer::FrameProbe* frameProbe = nullptr;
+
 }  // namespace
 
 GameLayer* GameLayer::create() {
@@ -184,15 +186,23 @@ void GameLayer::gameEnd() {
     if (GameScene* scene = getGameScene()) scene->gameEnd(false);
 }
 
+void GameLayer::setFrameProbe(FrameProbe* probe) {
+    frameProbe = probe;
+}
+
 void GameLayer::update(float dt) {
     if (runEnded || !playing) return;
     const engine::Vec2 p0 = player->getPosition();
+    if (frameProbe) frameProbe->begin(FrameProbe::Part::BallStep);
     player->update(dt);
+    if (frameProbe) frameProbe->end(FrameProbe::Part::BallStep);
     if (motionStreak) motionStreak->setPosition(player->getPosition());
     fallbackRevivePoint =
         secondPositionHistory.empty() ? player->getPosition() : secondPositionHistory.front();
     if (player->getIsAlive()) moveCamera(p0, dt);
+    if (frameProbe) frameProbe->begin(FrameProbe::Part::ObjectsPass);
     checkCollisionForPlayerWithObjects();
+    if (frameProbe) frameProbe->end(FrameProbe::Part::ObjectsPass);
     scoreStep();
 }
 

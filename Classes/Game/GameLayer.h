@@ -77,6 +77,19 @@ public:
     PlayerObject* getPlayer() const { return player; }
     engine::ActionCamera* getCamera() const { return camera.get(); }
 
+    /// Marks the parts of the per-frame update for a benchmark that times them. When one is
+    /// set, `begin` and `end` bracket the ball's step (with its collision tests) and the
+    /// objects pass of every field. Not owned; main thread only.
+    class FrameProbe {
+    public:
+        enum class Part { BallStep, ObjectsPass };
+        virtual ~FrameProbe() = default;
+        virtual void begin(Part part) = 0;
+        virtual void end(Part part) = 0;
+    };
+    /// Null removes the probe.
+    static void setFrameProbe(FrameProbe* probe);
+
     // Read-only views of the field's state, for the drivers that watch a run (the autoplay
     // bot, the trace). Lists are in play-field points; per-course lists index course - 1.
     bool isPlaying() const { return playing; }
