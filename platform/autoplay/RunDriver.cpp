@@ -43,8 +43,7 @@ bool RunDriver::prepare(const desktop::Options& options, std::string& error) {
         _seed = options.hasSeed ? options.seed : engine::clockSeed();
     }
     if (options.autoplay) _bot = std::make_unique<AutoplayBot>(_seed);
-    if (!options.recordPath.empty() &&
-        !_recorder.open(options.recordPath, _seed, _options.width, _options.height, error)) {
+    if (!options.recordPath.empty() && !_recorder.open(options.recordPath, _seed, error)) {
         error = "record " + error;
         return false;
     }
@@ -69,6 +68,7 @@ void RunDriver::install(desktop::ShellHooks& hooks) {
 }
 
 bool RunDriver::beforeFrame(long long frame) {
+    recordSize();
     if (_replay) {
         if (_options.frames < 0 && frame >= _replayEnd) return false;
         const std::vector<RecordedTouch>& touches = _replay->touches;
@@ -91,6 +91,14 @@ void RunDriver::afterFrame(long long frame) {
     }
 }
 
+void RunDriver::recordSize() {
+    if (_sizeRecorded) return;
+    _sizeRecorded = true;
+    // The frame the touches are measured in: in a window, its drawable's pixels.
+    const engine::Size size = engine::Director::getInstance()->getFrameSize();
+    _recorder.writeSize(static_cast<int>(size.width), static_cast<int>(size.height));
+}
+
 void RunDriver::deliver(TouchVerb verb, float x, float y, long long frame) {
     toDirector(verb, kTouchId, x, y);
     _recorder.write({frame, verb, x, y});
@@ -104,6 +112,7 @@ void RunDriver::fromWindow(TouchVerb verb, int id, float x, float y) {
         return;
     }
     // Delivered at the start of the frame that runs next: recorded under that frame.
+    recordSize();
     toDirector(verb, id, x, y);
     _recorder.write({_nextFrame, verb, x, y});
 }

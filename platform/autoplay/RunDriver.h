@@ -42,6 +42,8 @@ private:
     void afterFrame(long long frame);
     void deliver(TouchVerb verb, float x, float y, long long frame);
     void fromWindow(TouchVerb verb, int id, float x, float y);
+    /// Writes the frame size into the recording, once, before its first touch.
+    void recordSize();
 
     desktop::Options _options;
     uint64_t _seed = 0;
@@ -54,6 +56,7 @@ private:
     RunTally _tally;
     long long _nextFrame = 0;  // the frame that runs next
     bool _windowIgnoredSaid = false;
+    bool _sizeRecorded = false;
 };
 
 }  // namespace autoplay

@@ -136,8 +136,7 @@ RecordingWriter::~RecordingWriter() {
     if (_file) std::fclose(_file);
 }
 
-bool RecordingWriter::open(const std::string& path, uint64_t seed, int width, int height,
-                           std::string& error) {
+bool RecordingWriter::open(const std::string& path, uint64_t seed, std::string& error) {
     _file = std::fopen(path.c_str(), "w");
     if (!_file) {
         error = path + ": cannot be created";
@@ -146,9 +145,12 @@ bool RecordingWriter::open(const std::string& path, uint64_t seed, int width, in
     // Line by line, so that a run that ends badly leaves everything up to its last touch.
     std::setvbuf(_file, nullptr, _IOLBF, 0);
     std::fprintf(_file, "# quindlevarsol recording: <frame> <down|move|up|cancel> <x> <y>\n");
-    std::fprintf(_file, "seed %llu\nsize %d %d\n", static_cast<unsigned long long>(seed), width,
-                 height);
+    std::fprintf(_file, "seed %llu\n", static_cast<unsigned long long>(seed));
     return true;
+}
+
+void RecordingWriter::writeSize(int width, int height) {
+    if (_file) std::fprintf(_file, "size %d %d\n", width, height);
 }
 
 void RecordingWriter::write(const RecordedTouch& touch) {

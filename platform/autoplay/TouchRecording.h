@@ -64,10 +64,12 @@ public:
     RecordingWriter(const RecordingWriter&) = delete;
     RecordingWriter& operator=(const RecordingWriter&) = delete;
 
-    /// Creates `path` and writes the seed and the size. False with `error` set when the
-    /// file cannot be created.
-    bool open(const std::string& path, uint64_t seed, int width, int height, std::string& error);
+    /// Creates `path` and writes the seed. False with `error` set when the file cannot be
+    /// created.
+    bool open(const std::string& path, uint64_t seed, std::string& error);
     bool isOpen() const { return _file != nullptr; }
+    /// The frame size in pixels; once, before the first touch.
+    void writeSize(int width, int height);
     void write(const RecordedTouch& touch);
     /// Writes the end line and closes; false when anything could not be written.
     bool finish(long long frames);

@@ -25,7 +25,8 @@ TEST(TouchRecordingTest, ReadsWhatItWritesExactly) {
     {
         autoplay::RecordingWriter writer;
         std::string error;
-        ASSERT_TRUE(writer.open(path, 18446744073709551615ull, 1136, 640, error)) << error;
+        ASSERT_TRUE(writer.open(path, 18446744073709551615ull, error)) << error;
+        writer.writeSize(1136, 640);
         for (const RecordedTouch& t : touches) writer.write(t);
         ASSERT_TRUE(writer.finish(12));
     }
