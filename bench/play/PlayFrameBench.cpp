@@ -9,6 +9,9 @@
 // Times are taken with the steady clock around each part: the benchmark is one busy thread,
 // and the thread's CPU clock costs about half a microsecond a read here, too much for parts
 // of a few microseconds.
+//
+// Under callgrind (`valgrind --tool=callgrind --collect-atstart=no`), only the frames of
+// play are collected: start-up, the title and the loading screen stay out of the profile.
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +35,13 @@
 #include "engine/render/NullRenderer.h"
 #include "platform/autoplay/AutoplayBot.h"
 #include "platform/autoplay/PlayWatch.h"
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define QV_PROFILE_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define QV_PROFILE_TOGGLE() ((void)0)
+#endif
 
 namespace {
 
@@ -118,20 +128,16 @@ public:
     /// One frame; its times go into `samples` when it was a frame of play.
     double step(Samples* samples) {
         engine::Director* director = engine::Director::getInstance();
-        for (const autoplay::BotTouch& t : _bot.touchesFor(_frame)) {
-            if (t.verb == autoplay::TouchVerb::Down)
-                director->handleTouchBegan(0, t.pixel.x, t.pixel.y);
-            else if (t.verb == autoplay::TouchVerb::Move)
-                director->handleTouchMoved(0, t.pixel.x, t.pixel.y);
-            else
-                director->handleTouchEnded(0, t.pixel.x, t.pixel.y);
-        }
+        for (const autoplay::BotTouch& t : _bot.touchesFor(_frame))
+            autoplay::sendToDirector(t.verb, 0, t.pixel.x, t.pixel.y);
         ++_frame;
         const bool before = inPlay();
         _parts.ballStep = _parts.objectsPass = 0.0;
+        if (before) QV_PROFILE_TOGGLE();
         const Clock::time_point start = Clock::now();
         director->mainLoop(static_cast<float>(director->getAnimationInterval()));
         const double whole = microsecondsBetween(start, Clock::now());
+        if (before) QV_PROFILE_TOGGLE();
         if (samples && before && inPlay()) {
             samples->frame.push_back(whole);
             samples->ballStep.push_back(_parts.ballStep);

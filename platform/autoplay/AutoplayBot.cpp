@@ -31,6 +31,16 @@ const engine::MenuItem* onlyItem(const engine::Node* menu) {
 
 }  // namespace
 
+void sendToDirector(TouchVerb verb, int id, float x, float y) {
+    engine::Director* director = engine::Director::getInstance();
+    switch (verb) {
+        case TouchVerb::Down: director->handleTouchBegan(id, x, y); break;
+        case TouchVerb::Move: director->handleTouchMoved(id, x, y); break;
+        case TouchVerb::Up: director->handleTouchEnded(id, x, y); break;
+        case TouchVerb::Cancel: director->handleTouchCancelled(id, x, y); break;
+    }
+}
+
 std::vector<BotTouch> AutoplayBot::touchesFor(long long frame) {
     _touches.clear();
     _frame = frame;

@@ -29,6 +29,9 @@ struct BotTouch {
     engine::Vec2 pixel;  ///< frame pixels, y down
 };
 
+/// Hands a touch to the director, as a window hands it one (delivered in the next frame).
+void sendToDirector(TouchVerb verb, int id, float x, float y);
+
 class AutoplayBot {
 public:
     /// `seed` varies the bot's choices between near-equal strokes, so that its runs differ.

@@ -10,16 +10,6 @@ namespace {
 constexpr const char* kTag = "autoplay";
 constexpr double kRecordedFrameSeconds = 1.0 / 60.0;
 
-void toDirector(TouchVerb verb, int id, float x, float y) {
-    engine::Director* director = engine::Director::getInstance();
-    switch (verb) {
-        case TouchVerb::Down: director->handleTouchBegan(id, x, y); break;
-        case TouchVerb::Move: director->handleTouchMoved(id, x, y); break;
-        case TouchVerb::Up: director->handleTouchEnded(id, x, y); break;
-        case TouchVerb::Cancel: director->handleTouchCancelled(id, x, y); break;
-    }
-}
-
 }  // namespace
 
 bool RunDriver::prepare(const desktop::Options& options, std::string& error) {
@@ -100,7 +90,7 @@ void RunDriver::recordSize() {
 }
 
 void RunDriver::deliver(TouchVerb verb, float x, float y, long long frame) {
-    toDirector(verb, kTouchId, x, y);
+    sendToDirector(verb, kTouchId, x, y);
     _recorder.write({frame, verb, x, y});
 }
 
@@ -113,7 +103,7 @@ void RunDriver::fromWindow(TouchVerb verb, int id, float x, float y) {
     }
     // Delivered at the start of the frame that runs next: recorded under that frame.
     recordSize();
-    toDirector(verb, id, x, y);
+    sendToDirector(verb, id, x, y);
     _recorder.write({_nextFrame, verb, x, y});
 }
 
