@@ -69,3 +69,32 @@ TEST(ResourceRootTest, PrefersTheGivenFolderThenTheWorkingDirectoryThenBesideThe
     fs::current_path(saved);
     fs::remove_all(base);
 }
+
+TEST(CommandLineTest, ReadsTheFlagsOfTheBotAndTheRecordings) {
+    const auto parsed = parseCommandLine(
+        {"--autoplay", "--seed", "18446744073709551615", "--record", "a.rec", "--trace", "t.csv",
+         "--screenshot-at", "0:first.png", "--screenshot-at", "600:later.png"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    const desktop::Options& o = *parsed.options;
+    EXPECT_TRUE(o.autoplay && o.hasSeed);
+    EXPECT_EQ(o.seed, 18446744073709551615ull);
+    EXPECT_EQ(o.recordPath, "a.rec");
+    EXPECT_EQ(o.tracePath, "t.csv");
+    ASSERT_EQ(o.screenshotsAt.size(), 2u);
+    EXPECT_EQ(o.screenshotsAt[1].frame, 600);
+    EXPECT_EQ(o.screenshotsAt[1].path, "later.png");
+    EXPECT_FALSE(parseCommandLine({}).options->hasSeed);
+
+    const std::vector<std::vector<std::string>> wrong = {
+        {"--seed"},          {"--seed", "-1"},           {"--seed", "18446744073709551616"},
+        {"--seed", "1.5"},   {"--record"},               {"--replay"},
+        {"--trace"},         {"--screenshot-at", "5"},   {"--screenshot-at", "-5:a.png"},
+        {"--screenshot-at", "5:"},                       {"--autoplay", "--replay", "r.rec"},
+        {"--seed", "3", "--replay", "r.rec"},
+    };
+    for (const auto& arguments : wrong) {
+        const auto refused = parseCommandLine(arguments);
+        EXPECT_FALSE(refused.options) << arguments.back();
+        EXPECT_FALSE(refused.error.empty());
+    }
+}
