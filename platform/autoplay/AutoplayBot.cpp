@@ -75,6 +75,13 @@ void AutoplayBot::onTitle(const TitleLayer& title) {
         if (ok && ok->isEnabled()) press(ok);
         return;
     }
+    // A house advertisement the host asked for covers the menu: closed first (its emptied
+    // menu stays behind once closed).
+    const engine::Node* close = title.getChildByTag(TitleLayer::kTagHouseAdClose);
+    if (close && !close->getChildren().empty()) {
+        press(close->getChildren().front());
+        return;
+    }
     const engine::Node* menu = title.getChildByTag(TitleLayer::kTagMainMenu);
     if (menu && !menu->getChildren().empty()) press(menu->getChildren().front());  // start
 }
