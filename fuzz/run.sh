@@ -23,7 +23,7 @@ for target in tmx plist settings; do
   mkdir -p "$corpus"
   log="$build/fuzz/fuzz_$target.log"
   echo "fuzz: $target for ${seconds}s"
-  if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 \
+  if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=512 \
        -max_len=65536 -timeout=10 "$corpus" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
     echo "fuzz: $target FAILED (see $log)"
     status=1

@@ -11,10 +11,12 @@ packages=(
   libgles-dev libegl-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
-  # JNI bridge and its JVM test
-  default-jdk-headless
-  # end-to-end window test and screenshots
-  xvfb xauth xdotool imagemagick
+  # JNI bridge and its JVM test (Mesa's EGL and llvmpipe give it a GL context without a window)
+  default-jdk-headless libegl-mesa0 libgl1-mesa-dri
+  # end-to-end window test and screenshots (openbox: a window manager, for full screen)
+  xvfb xauth xdotool imagemagick openbox
+  # install and package checks (menu entry, AppStream metainfo)
+  desktop-file-utils appstream
   # asset tools (sound synthesis, art rendering, level rendering, font source)
   sox libsox-fmt-mp3 lame librsvg2-bin tiled fonts-mplus python3
 )

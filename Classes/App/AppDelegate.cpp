@@ -37,6 +37,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
                                       engine::ResolutionPolicy::FixedHeight);
     director->setContentScaleFactor(geometry.contentScaleFactor);
 
+    // No rewarded video can be under way at launch: a stored "isPause" was left by a run
+    // that ended while away at one, and would keep the next trip away from pausing.
+    if (PrivateUserDefault::getValue(PrivateUserDefault::kIsPause, false))
+        PrivateUserDefault::setValue(PrivateUserDefault::kIsPause, false);
+
     engine::FileUtils::getInstance()->setSearchPaths(
         std::vector<std::string>(std::begin(kSearchPaths), std::end(kSearchPaths)));
 
@@ -73,17 +78,20 @@ void AppDelegate::applicationDidEnterBackground() {
     director->pause();
     director->stopAnimation();
     SoundManager::getInstance()->pauseAll();
-    // The process may be ended in the background without another word.
-    engine::UserDefault::getInstance()->flush();
+    // The process may be ended in the background without another word: the saves of this
+    // launch, the coin of the last frame included, must be on disk before this returns.
+    engine::UserDefault* settings = engine::UserDefault::getInstance();
+    settings->flush();
+    settings->waitForPendingSave();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
     bool resume = true;
-    if (runningRun()) {
+    if (GameScene* play = runningRun()) {
         if (PrivateUserDefault::getValue(PrivateUserDefault::kIsPause, false)) {
             // Back from the rewarded video: the run goes on.
             PrivateUserDefault::setValue(PrivateUserDefault::kIsPause, false);
-        } else {
+        } else if (play->getChildByTag(GameScene::kPauseLayerTag)) {
             // The pause menu opened on the way out stays up over a frozen run.
             resume = false;
         }

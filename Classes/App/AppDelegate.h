@@ -4,7 +4,8 @@
 // and runs the title. Going to the background during a run opens the pause menu (unless
 // the game itself sent the player to a rewarded video) and freezes the engine and the
 // sound; coming back resumes them, or keeps a paused run frozen behind its pause menu.
-// Settings are flushed on every trip to the background, where the process may be killed.
+// Every trip to the background saves the settings and waits until they are on disk, since
+// the process may be killed there without another word.
 
 #include "engine/core/Application.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 // The links between the screens that no single screen owns: where a finished run goes and
-// where the pause menu's title choice goes. The application installs them at launch;
-// until then a finished run stays where it is.
+// where the pause menu's title choice goes. The play scene cannot name those screens
+// itself, since both lead back to it (the result's replay, the title's start); the
+// application installs them at launch, and until then a finished run stays where it is.
 
 namespace engine {
 class Scene;
@@ -15,8 +16,8 @@ public:
     /// built (logged by the screen).
     static engine::Scene* createTitleScene();
 
-    /// Wires the play scene's exits: the pause menu's title choice goes to the title, and
-    /// so does the end of a run, for as long as the game has no result screen.
+    /// Wires the play scene's exits: the end of a run goes to the result screen with the
+    /// run's mode and score, and the pause menu's title choice goes to the title.
     static void install();
     /// Removes what `install` wired.
     static void uninstall();

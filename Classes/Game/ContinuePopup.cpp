@@ -35,7 +35,6 @@ bool ContinuePopup::initWithActions(ButtonAction yesAction, ButtonAction noActio
     setContentSize(visible);
     setAnchorPoint(engine::Vec2{0.5f, 0.5f});
 
-    engine::Sprite* panel = engine::Sprite::createWithSpriteFrameName(kPanelFrame);
     auto* no = MenuItemSpriteFrame::create(
         kNoFrame, kNoFrame, [this, action = std::move(noAction)](engine::Ref* button) {
             buttonTouched(action, button);
@@ -44,8 +43,10 @@ bool ContinuePopup::initWithActions(ButtonAction yesAction, ButtonAction noActio
         kYesFrame, kYesFrame, [this, action = std::move(yesAction)](engine::Ref* button) {
             buttonTouched(action, button);
         });
-    if (!panel || !no || !yes) {
-        QV_LOGE("ContinuePopup", "continue popup: its pictures are missing");
+    // The frame cache has named what is missing; an offer without any button to answer it
+    // would hold the run forever.
+    if (!no && !yes) {
+        QV_LOGE("ContinuePopup", "no continue offer: neither of its buttons can be shown");
         return false;
     }
 
@@ -53,21 +54,28 @@ bool ContinuePopup::initWithActions(ButtonAction yesAction, ButtonAction noActio
                                                   visible.width, visible.height))
         addChild(dimmer, kDimmerTag, kDimmerTag);
 
-    panel->setPosition(visible.width / 2, visible.height / 2);
-    addChild(panel, kPanelTag, kPanelTag);
+    // The buttons sit on the panel's lower edge; without its picture, on the centre.
+    engine::Rect panelBox{visible.width / 2, visible.height / 2, 0, 0};
+    if (engine::Sprite* panel = engine::Sprite::createWithSpriteFrameName(kPanelFrame)) {
+        panel->setPosition(visible.width / 2, visible.height / 2);
+        addChild(panel, kPanelTag, kPanelTag);
+        panelBox = panel->getBoundingBox();
+    }
 
     buttons = engine::Menu::create(no, yes);
     if (!buttons) return false;
     buttons->alignItemsHorizontallyWithPadding(kButtonGap);
+    const MenuItemSpriteFrame* measured = yes ? yes : no;
     buttons->setPosition(visible.width / 2,
-                         panel->getBoundingBox().getMinY() + yes->getBoundingBox().size.height);
+                         panelBox.getMinY() + measured->getBoundingBox().size.height);
     addChild(buttons, kButtonsTag, kButtonsTag);
 
-    // Claims every touch while shown: the play scene below must not react to the offer.
+    // Claims every touch from the moment it is added, also during the wait before it
+    // shows: the play scene below must not react (its pause button least of all).
     auto* listener = engine::EventListenerTouchOneByOne::create();
     if (!listener) return false;
     listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](engine::Touch*, engine::Event*) { return isVisible(); };
+    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         listener, this);
     return true;

@@ -1,7 +1,8 @@
 #pragma once
 // The offer of one continue after the last heart: a white dimmer, the panel and a row of
-// two buttons (no, yes). While shown it claims every touch, so nothing below it reacts.
-// Each button plays the button sound, runs its action and closes the popup.
+// two buttons (no, yes). From the moment it is added (it waits hidden before it shows) it
+// claims every touch, so nothing below it reacts. Each button plays the button sound, runs
+// its action and closes the popup.
 
 #include <functional>
 
@@ -24,7 +25,8 @@ public:
     static constexpr unsigned char kDimmerOpacity = 125;
     static constexpr float kButtonGap = 30.0f;
 
-    /// Null (logged) when a picture is missing. Either action may be empty. Autoreleased.
+    /// Built without any picture that is missing (named in the log); null (logged) when
+    /// neither button can be made. Either action may be empty. Autoreleased.
     static ContinuePopup* createPopupContinue(ButtonAction yesAction, ButtonAction noAction);
     bool initWithActions(ButtonAction yesAction, ButtonAction noAction);
     /// Removes the popup from its parent, with clean-up.

@@ -65,6 +65,13 @@ public:
     static constexpr float kScoreStepDistance = 40.0f;
     static constexpr float kCourseXOffset = 0.25f;
     static constexpr int kCourseCount = 3;
+    /// The wall test samples each step of a nearby course line this many times more than
+    /// its whole points of length.
+    static constexpr int kWallExtraSamples = 100;
+    /// Most samples one frame's line tests may take over every line of a level (walls once,
+    /// buffer lines once per sub-step of the ball). The loader leaves out lines beyond it:
+    /// the shipped level takes about 68,000; a hostile file would stall every frame.
+    static constexpr double kMaxLevelLineSamples = 1 << 22;
 
     /// Null (logged) when the ball cannot be made. Autoreleased.
     static GameLayer* create();

@@ -432,7 +432,7 @@ void GameLayer::checkCollisionForPlayerWithObjects() {
                 if (from.x > px + win) break;  // the rest lies ahead
                 continue;
             }
-            const int steps = static_cast<int>(from.distance(to)) + 100;
+            const int steps = static_cast<int>(from.distance(to)) + kWallExtraSamples;
             sampleSegment(from, to, steps, [&](const Vec2& sample) {
                 if (ball.distance(sample) <= deadly && player->getIsAlive()) playerDie();
                 return true;
@@ -583,7 +583,11 @@ void GameLayer::showPopupContinue() {
                 engine::showMessageBox(kNoVideoMessage, kNoVideoTitle);
         },
         [this](engine::Ref*) { gameEnd(); });
-    if (!popup) return;
+    // An offer that cannot be shown is an offer declined: the run must not hang.
+    if (!popup) {
+        gameEnd();
+        return;
+    }
     popup->setPosition(visibleSize.width / 2, visibleSize.height / 2);
     scene->addChild(popup, GameScene::kContinuePopupTag, GameScene::kContinuePopupTag);
     popup->setVisible(false);

@@ -27,11 +27,6 @@ constexpr const char* kPatternImage = "pattern_bg.png";
 constexpr const char* kCoinFrame = "main_coin.png";
 /// A tile enemy drawn with this frame is a placeholder in the editor, not an enemy.
 constexpr const char* kPlaceholderEnemyFrame = "main_box.png";
-/// Longest step between two vertices of a line, in points. The collision tests sample
-/// every step of the lines near the ball about once per point, and the longest step also
-/// sets how far around the ball they look: a longer one is no level we ship, only a file
-/// that would stall every frame.
-constexpr float kLongestLineStep = 4096.0f;
 
 using engine::Value;
 using engine::ValueMap;
@@ -104,6 +99,25 @@ float longestSegment(const std::vector<Vec2>& points) {
     return longest;
 }
 
+/// Samples one frame's tests take along a line of `points` when all of it lies near the
+/// ball: the wall test once a frame, the buffer test once per sub-step. Over the points the
+/// line keeps (it drops those that are not finite); infinite for points too far apart to
+/// measure.
+double frameSamples(const std::vector<Vec2>& points, bool buffer) {
+    double samples = 0.0;
+    const Vec2* previous = nullptr;
+    for (const Vec2& point : points) {
+        if (!point.isFinite()) continue;
+        if (previous) {
+            const double length = std::floor(static_cast<double>(previous->distance(point)));
+            samples +=
+                buffer ? length * PlayerObject::kSubSteps : length + GameLayer::kWallExtraSamples;
+        }
+        previous = &point;
+    }
+    return samples;
+}
+
 /// What every object of the map is converted with.
 struct LevelReader {
     GameLayer& field;
@@ -121,10 +135,32 @@ struct LevelReader {
         return points;
     }
 
-    void skipped(const ValueMap& object, const std::string& group, const char* why) const {
-        const Value* id = find(object, "id");
-        QV_LOGW(kLogTag, "%s: group \"%s\", object %d skipped: %s", fileName.c_str(), group.c_str(),
-                id ? id->asInt() : 0, why);
+    /// Line samples left for the rest of the level, and what did not fit.
+    double samplesLeft = GameLayer::kMaxLevelLineSamples;
+    int linesLeftOut = 0;
+    int firstLeftOutId = 0;
+
+    /// Takes the samples of a line about to be added; false (and counted for the report)
+    /// when they do not fit in what is left.
+    bool takeSamples(const ValueMap& object, const std::vector<Vec2>& points, bool buffer) {
+        const double samples = frameSamples(points, buffer);
+        if (samples <= samplesLeft) {
+            samplesLeft -= samples;
+            return true;
+        }
+        if (linesLeftOut++ == 0) {
+            const Value* id = find(object, "id");
+            firstLeftOutId = id ? id->asInt() : 0;
+        }
+        return false;
+    }
+
+    void reportLinesLeftOut() const {
+        if (linesLeftOut == 0) return;
+        QV_LOGW(kLogTag,
+                "%s: %d line(s) left out, the first object %d: the level's lines would take "
+                "more than %.0f collision samples a frame",
+                fileName.c_str(), linesLeftOut, firstLeftOutId, GameLayer::kMaxLevelLineSamples);
     }
 
     void readGroup(const engine::TmxObjectGroup& group) {
@@ -147,7 +183,7 @@ struct LevelReader {
                     break;
                 case GroupKind::StartLine:
                 case GroupKind::Lines:
-                    addLineOrCoin(object, group.name, at, role);
+                    addLineOrCoin(object, at, role);
                     break;
             }
         }
@@ -211,16 +247,16 @@ struct LevelReader {
         field.enemies[static_cast<size_t>(course - 1)].push_back(enemy);
     }
 
-    void addLineOrCoin(const ValueMap& object, const std::string& group, Vec2 at, GroupRole role) {
+    void addLineOrCoin(const ValueMap& object, Vec2 at, GroupRole role) {
         const std::string name = text(object, "name");
         if (name == "coin") return addCoin(at, role.course);
         if (name == "enemy") return;
 
         const std::vector<Vec2> points = localPoints(object);
         if (points.empty()) return;
-        const float longest = longestSegment(points);
-        if (longest > kLongestLineStep) return skipped(object, group, "a step is too long");
-        field.segmentWindow = std::max(field.segmentWindow, longest);
+        const bool buffer = role.kind != GroupKind::StartLine && has(object, "isBufferLine");
+        // Checked before the line is built: a hostile one may hold very many vertices.
+        if (!takeSamples(object, points, buffer)) return;
         LineObject* line = LineObject::create();
         if (!line) return;
         line->setPosition(field.courseXOffset + at.x * ratio.x, at.y * ratio.y);
@@ -231,6 +267,7 @@ struct LevelReader {
             line->setNoRoundPoint(true);
             line->setlineCourse(LineObject::kStartLineCourse);
             line->setPolylinePoints(points);
+            growSegmentWindow(*line);
             field.courseLines.push_back(line);
             field.startLine = line;
             const std::vector<Vec2> placed = line->getPolylinePoints();
@@ -241,11 +278,11 @@ struct LevelReader {
             return;
         }
 
-        const bool buffer = has(object, "isBufferLine");
         line->setisBufferLine(buffer);
         if (buffer) line->setisCheckVertex(has(object, "isCheckVertex"));
         if (role.course != 0) line->setlineCourse(role.course);
         line->setPolylinePoints(points);
+        growSegmentWindow(*line);
         // Only the start line follows the screen's width ratio.
         line->setPositionX(field.courseXOffset + at.x);
         if (buffer) {
@@ -258,6 +295,13 @@ struct LevelReader {
         }
         const std::vector<Vec2> placed = line->getPolylinePoints();
         if (!placed.empty() && placed.front().x > field.visibleSize.width) line->setVisible(false);
+    }
+
+    /// The tests look as far around the ball as the longest step of a line (of the
+    /// points it kept: unusable ones are dropped).
+    void growSegmentWindow(LineObject& line) const {
+        field.segmentWindow =
+            std::max(field.segmentWindow, longestSegment(line.getPolylinePoints()));
     }
 
     void addCoin(Vec2 at, int course) {
@@ -305,6 +349,7 @@ void GameLayer::initLevels() {
     if (patternSprite) reader.patternHeight = patternSprite->getContentSize().height;
 
     for (const engine::TmxObjectGroup& group : map.getObjectGroups()) reader.readGroup(group);
+    reader.reportLinesLeftOut();
     for (LineObject* line : courseLines) courseLinePoints.push_back(line->getPolylinePoints());
 
     coursesRecyclable = hasRecyclableLayout(courseLines);

@@ -40,6 +40,8 @@ constexpr engine::Color4B kUnitColor{80, 193, 39, 255};
 constexpr engine::Color4B kCoinColor{0, 0, 0, 255};
 constexpr engine::Color4B kCardDimmerColor{0, 0, 0, 128};
 constexpr float kUnitLabelRaise = 1.25f;
+/// The score frame's size in points in the game's art.
+constexpr engine::Size kScoreFrameSize{260, 34};
 constexpr float kResultFadeSeconds = 0.3f;
 constexpr float kTitleFadeSeconds = 0.8f;
 constexpr float kGameClearDelaySeconds = 0.5f;
@@ -112,12 +114,16 @@ void GameScene::buildHud() {
         addChild(back, kBackgroundZOrder);
     }
 
-    engine::Sprite* frame = engine::Sprite::createWithSpriteFrameName("main_score.png");
-    if (!frame) return;  // everything else is placed on the score frame
-    frame->setAnchorPoint({0, 1});
-    frame->setPosition(-1, visible.height + 1);
-    addChild(frame, kScoreFrameTag, kScoreFrameTag);
-    const engine::Rect f = frame->getBoundingBox();
+    // Everything else is placed on the score frame; without its picture, on the box it
+    // takes in the game's art.
+    engine::Rect f{-1, visible.height + 1 - kScoreFrameSize.height, kScoreFrameSize.width,
+                   kScoreFrameSize.height};
+    if (engine::Sprite* frame = engine::Sprite::createWithSpriteFrameName("main_score.png")) {
+        frame->setAnchorPoint({0, 1});
+        frame->setPosition(-1, visible.height + 1);
+        addChild(frame, kScoreFrameTag, kScoreFrameTag);
+        f = frame->getBoundingBox();
+    }
 
     engine::Label* score =
         engine::Label::createWithTTF("0", kFont, kScoreFontSize, {}, engine::TextHAlignment::Right);
@@ -159,10 +165,12 @@ void GameScene::buildHud() {
         heartSprites.push_back(heart);
     }
 
-    MenuItemSpriteFrame* pause =
-        MenuItemSpriteFrame::create("main_frame_pause.png", "main_frame_pause.png",
-                                    [this](engine::Ref* sender) { pauseTouched(sender); });
+    // One image, greyed as a whole while pressed: a grey pressed image under the grey item
+    // would be darkened twice.
+    MenuItemSpriteFrame* pause = MenuItemSpriteFrame::create(
+        "main_frame_pause.png", "", [this](engine::Ref* sender) { pauseTouched(sender); });
     if (pause) {
+        pause->setSelectedColor(engine::Color3B::gray());
         engine::Menu* menu = engine::Menu::create(pause);
         const engine::Rect b = pause->getBoundingBox();
         pause->setPosition(0, 0);
@@ -173,8 +181,8 @@ void GameScene::buildHud() {
     }
 }
 
-void GameScene::onEnterTransitionDidFinish() {
-    Scene::onEnterTransitionDidFinish();
+void GameScene::onEnter() {
+    Scene::onEnter();
     NativeInterface::onSceneEnter(kPlayScreenCode);
     SoundManager::getInstance()->playBackgroundMusic("BGM_InGame.mp3", true);
 }
@@ -378,11 +386,14 @@ void GameScene::pauseTouched(engine::Ref*) {
 
 void GameScene::pauseGame(bool flag) {
     playSound("SE_Button.mp3");
-    NativeInterface::onSceneEnter(kPauseScreenCode);
+    PauseLayer* layer = nullptr;
     if (!getChildByTag(kPauseLayerTag)) {
-        if (PauseLayer* layer = PauseLayer::create(this, flag))
-            addChild(layer, kPauseLayerTag, kPauseLayerTag);
+        layer = PauseLayer::create(this, flag);
+        // Paused without a menu, the run could never be resumed: it goes on instead.
+        if (!layer) return;
     }
+    NativeInterface::onSceneEnter(kPauseScreenCode);
+    if (layer) addChild(layer, kPauseLayerTag, kPauseLayerTag);
     setPauseMenuEnabled(false);
     setInputTouchEnabled(false);
     engine::Director::getInstance()->pause();

@@ -68,7 +68,9 @@ public:
     static GameScene* sceneWithGameMode(GameMode mode) { return createWithGameMode(mode); }
     bool initWithGameMode(GameMode mode);
 
-    void onEnterTransitionDidFinish() override;
+    /// Tells the host the play screen shows and starts the music, as soon as the scene shows
+    /// (halfway through the fade that brings it in).
+    void onEnter() override;
     /// Runs only while the run is on; the scene has no logic of its own here.
     void update(float dt) override;
 

@@ -40,7 +40,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr const char* kLogTag = "GachaLayer";
 constexpr const char* kFont = "DozerTwo.ttf";
 constexpr engine::Color4B kDarkText{26, 24, 23, 255};
 constexpr const char* kCoinsChangedEvent = "event_custom_update_coins";
@@ -93,9 +92,7 @@ void GachaLayer::setRandomSource(RandomSource source) {
 
 GachaLayer* GachaLayer::create() {
     auto* layer = new (std::nothrow) GachaLayer();
-    GachaLayer* created = engine::createdOrNull(layer, layer && layer->init());
-    if (!created) QV_LOGE(kLogTag, "the gacha screen could not be built (see the line above)");
-    return created;
+    return engine::createdOrNull(layer, layer && layer->init());
 }
 
 bool GachaLayer::init() {
@@ -108,16 +105,25 @@ bool GachaLayer::init() {
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
     listener->onTouchEnded = [this](engine::Touch* touch, engine::Event*) {
+        // Without its close button's picture, a tap anywhere closes the reveal.
+        if (revealShown && !getChildByTag(kTagCloseMenu)) {
+            closeNewBallUiComponents();
+            return;
+        }
         checkTapOnBox(touch->getLocation());
     };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         listener, this);
 
-    if (!buildHeader(visible) || !buildMachine(visible) || !buildReveal(visible)) return false;
+    // Every picture is optional: one that is missing has been named by the frame cache,
+    // and the screen is built without it.
+    buildHeader(visible);
+    buildMachine(visible);
+    buildReveal(visible);
 
     for (int tag :
          {kTagVeil, kTagGlow, kTagBall, kTagHalfA, kTagHalfB, kTagCloseMenu, kTagCaption}) {
-        getChildByTag(tag)->setVisible(false);
+        if (engine::Node* node = getChildByTag(tag)) node->setVisible(false);
     }
     tapEnabled = true;
     checkShowComponent();
@@ -125,95 +131,107 @@ bool GachaLayer::init() {
 }
 
 // Background, back button, price plate and coin total.
-bool GachaLayer::buildHeader(const engine::Size& visible) {
+void GachaLayer::buildHeader(const engine::Size& visible) {
     const float deviceScale = GameManager::getInstance()->getLandscapeDeviceScale();
 
-    engine::Sprite* background = engine::Sprite::createWithSpriteFrameName("gacha_back.png");
-    if (!background) return false;
-    background->setPosition(Vec2{visible.width / 2, visible.height / 2});
-    addChild(background, kTagBackground, kTagBackground);
+    if (engine::Sprite* background = engine::Sprite::createWithSpriteFrameName("gacha_back.png")) {
+        background->setPosition(Vec2{visible.width / 2, visible.height / 2});
+        addChild(background, kTagBackground, kTagBackground);
+    }
 
-    engine::Menu* back = makeButtonMenu(
-        "gacha_btn_back.png", [this](engine::Ref* sender) { close(sender); }, deviceScale);
-    if (!back) return false;
-    const engine::Size backBox = buttonBoxSize(back);
-    back->setPosition(Vec2{0.75f * backBox.width, visible.height - 0.75f * backBox.height});
-    addChild(back, kTagBackMenu, kTagBackMenu);
+    // The header's row: the back button's middle, or the top edge without its picture.
+    float rowY = visible.height;
+    float backHalfHeight = 0.0f;
+    if (engine::Menu* back = makeButtonMenu(
+            "gacha_btn_back.png", [this](engine::Ref* sender) { close(sender); }, deviceScale)) {
+        const engine::Size backBox = buttonBoxSize(back);
+        back->setPosition(Vec2{0.75f * backBox.width, visible.height - 0.75f * backBox.height});
+        addChild(back, kTagBackMenu, kTagBackMenu);
+        rowY = back->getPositionY();
+        backHalfHeight = backBox.height / 2;
+    }
 
-    engine::Sprite* plate = engine::Sprite::createWithSpriteFrameName("gacha_text_2.png");
-    if (!plate) return false;
-    plate->setScale(deviceScale);
-    const engine::Size plateBox = plate->getBoundingBox().size;
-    plate->setPosition(Vec2{visible.width - 0.85f * plateBox.width,
-                            back->getPositionY() + backBox.height / 2 - plateBox.height / 2});
-    addChild(plate, kTagPricePlate, kTagPricePlate);
+    // The coin total sits on the price plate; without its picture, where the plate would be.
+    engine::Rect plateRect{visible.width, rowY, 0, 0};
+    if (engine::Sprite* plate = engine::Sprite::createWithSpriteFrameName("gacha_text_2.png")) {
+        plate->setScale(deviceScale);
+        const engine::Size plateBox = plate->getBoundingBox().size;
+        plate->setPosition(Vec2{visible.width - 0.85f * plateBox.width,
+                                rowY + backHalfHeight - plateBox.height / 2});
+        addChild(plate, kTagPricePlate, kTagPricePlate);
+        plateRect = plate->getBoundingBox();
 
-    engine::Label* price =
-        engine::Label::createWithTTF(std::to_string(GachaPrice), kFont, kPriceFontSize,
-                                     engine::Size{}, engine::TextHAlignment::Left);
-    if (!price) return false;
-    price->setTextColor(kDarkText);
-    price->setAnchorPoint({0.0f, 0.5f});
-    const engine::Size plateContent = plate->getContentSize();
-    price->setPosition(Vec2{0.38f * plateContent.width, 0.25f * plateContent.height});
-    plate->addChild(price);
+        if (engine::Label* price =
+                engine::Label::createWithTTF(std::to_string(GachaPrice), kFont, kPriceFontSize,
+                                             engine::Size{}, engine::TextHAlignment::Left)) {
+            price->setTextColor(kDarkText);
+            price->setAnchorPoint({0.0f, 0.5f});
+            const engine::Size plateContent = plate->getContentSize();
+            price->setPosition(Vec2{0.38f * plateContent.width, 0.25f * plateContent.height});
+            plate->addChild(price);
+        }
+    }
 
     coinLabel = engine::Label::createWithTTF(
         std::to_string(GameManager::getInstance()->getTotalCoin()), kFont,
         kCoinFontSize * deviceScale, engine::Size{}, engine::TextHAlignment::Right);
-    if (!coinLabel) return false;
+    if (!coinLabel) return;
     coinLabel->setTextColor(kDarkText);
     coinLabel->setAnchorPoint({1.0f, 0.5f});
-    const engine::Rect plateRect = plate->getBoundingBox();
     coinLabel->setPosition(Vec2{plateRect.getMaxX() - 10.0f,
                                 plateRect.getMidY() + coinLabel->getBoundingBox().size.height});
     addChild(coinLabel, kTagCoinLabel, kTagCoinLabel);
-    return true;
 }
 
 // Body, handle and tap prompt.
-bool GachaLayer::buildMachine(const engine::Size& visible) {
-    engine::Sprite* body = engine::Sprite::createWithSpriteFrameName("gacha_body_1.png");
-    if (!body) return false;
-    body->setPosition(Vec2{visible.width / 2, 0.55f * visible.height});
-    addChild(body, kTagBody, kTagBody);
-    const engine::Rect bodyBox = body->getBoundingBox();
+void GachaLayer::buildMachine(const engine::Size& visible) {
+    const Vec2 bodyAt{visible.width / 2, 0.55f * visible.height};
+    engine::Rect bodyBox{bodyAt, engine::Size{}};
+    if (engine::Sprite* body = engine::Sprite::createWithSpriteFrameName("gacha_body_1.png")) {
+        body->setPosition(bodyAt);
+        addChild(body, kTagBody, kTagBody);
+        bodyBox = body->getBoundingBox();
+    }
 
-    engine::Sprite* handle = engine::Sprite::createWithSpriteFrameName("gacha_handle.png");
-    if (!handle) return false;
-    handle->setPosition(
-        Vec2{bodyBox.getMidX(), bodyBox.getMidY() - 0.765f * handle->getBoundingBox().size.height});
-    addChild(handle, kTagHandle, kTagHandle);
+    if (engine::Sprite* handle = engine::Sprite::createWithSpriteFrameName("gacha_handle.png")) {
+        handle->setPosition(Vec2{
+            bodyBox.getMidX(), bodyBox.getMidY() - 0.765f * handle->getBoundingBox().size.height});
+        addChild(handle, kTagHandle, kTagHandle);
+    }
 
-    engine::Sprite* prompt = engine::Sprite::createWithSpriteFrameName("gacha_text_1.png");
-    if (!prompt) return false;
-    prompt->setPosition(
-        Vec2{bodyBox.getMinX() - 3.0f * prompt->getBoundingBox().size.width, bodyBox.getMidY()});
-    addChild(prompt, kTagPrompt, kTagPrompt);
-    return true;
+    if (engine::Sprite* prompt = engine::Sprite::createWithSpriteFrameName("gacha_text_1.png")) {
+        prompt->setPosition(Vec2{bodyBox.getMinX() - 3.0f * prompt->getBoundingBox().size.width,
+                                 bodyBox.getMidY()});
+        addChild(prompt, kTagPrompt, kTagPrompt);
+    }
 }
 
 // Veil, glow, ball, capsule halves, caption and the reveal's close button.
-bool GachaLayer::buildReveal(const engine::Size& visible) {
-    const engine::Rect bodyBox = getChildByTag(kTagBody)->getBoundingBox();
+void GachaLayer::buildReveal(const engine::Size& visible) {
+    const engine::Node* bodyNode = getChildByTag(kTagBody);
+    const engine::Rect bodyBox =
+        bodyNode ? bodyNode->getBoundingBox()
+                 : engine::Rect{visible.width / 2, 0.55f * visible.height, 0, 0};
     const Vec2 bodyCentre{bodyBox.getMidX(), bodyBox.getMidY()};
 
-    engine::LayerColor* veil = engine::LayerColor::create(engine::Color4B{255, 255, 255, 127},
-                                                          visible.width, visible.height);
-    if (!veil) return false;
-    veil->setPosition(Vec2{});
-    addChild(veil, kTagVeil, kTagVeil);
+    if (engine::LayerColor* veil = engine::LayerColor::create(engine::Color4B{255, 255, 255, 127},
+                                                              visible.width, visible.height)) {
+        veil->setPosition(Vec2{});
+        addChild(veil, kTagVeil, kTagVeil);
+    }
 
-    engine::Sprite* glow = engine::Sprite::createWithSpriteFrameName("gacha_effect.png");
-    if (!glow) return false;
-    glow->setPosition(bodyCentre);
-    addChild(glow, kTagGlow, kTagGlow);
+    if (engine::Sprite* glow = engine::Sprite::createWithSpriteFrameName("gacha_effect.png")) {
+        glow->setPosition(bodyCentre);
+        addChild(glow, kTagGlow, kTagGlow);
+    }
 
-    engine::Sprite* ball = engine::Sprite::createWithSpriteFrameName("gacha_ball_1.png");
-    if (!ball) return false;
-    ball->setPosition(bodyCentre);
-    addChild(ball, kTagBall, kTagBall);
-    const engine::Rect ballBox = ball->getBoundingBox();
+    // The halves drop from under the ball; without its picture, from the body's centre.
+    engine::Rect ballBox{bodyCentre, engine::Size{}};
+    if (engine::Sprite* ball = engine::Sprite::createWithSpriteFrameName("gacha_ball_1.png")) {
+        ball->setPosition(bodyCentre);
+        addChild(ball, kTagBall, kTagBall);
+        ballBox = ball->getBoundingBox();
+    }
 
     const struct {
         const char* frame;
@@ -223,27 +241,27 @@ bool GachaLayer::buildReveal(const engine::Size& visible) {
                   {"gacha_hit_3.png", {0.0f, 0.0f}, kTagHalfB}};
     for (const auto& entry : halves) {
         engine::Sprite* half = engine::Sprite::createWithSpriteFrameName(entry.frame);
-        if (!half) return false;
+        if (!half) continue;
         half->setAnchorPoint(entry.anchor);
         half->setPosition(
             Vec2{ballBox.getMidX(), ballBox.getMinY() - half->getBoundingBox().size.height / 2});
         addChild(half, entry.tag, entry.tag);
     }
 
-    engine::Sprite* caption = engine::Sprite::createWithSpriteFrameName("gacha_text_3.png");
-    if (!caption) return false;
-    caption->setPosition(Vec2{visible.width / 2, getChildByTag(kTagBackMenu)->getPositionY()});
-    addChild(caption, kTagCaption, kTagCaption);
+    if (engine::Sprite* caption = engine::Sprite::createWithSpriteFrameName("gacha_text_3.png")) {
+        const engine::Node* back = getChildByTag(kTagBackMenu);
+        caption->setPosition(Vec2{visible.width / 2, back ? back->getPositionY() : visible.height});
+        addChild(caption, kTagCaption, kTagCaption);
+    }
 
     const float deviceScale = GameManager::getInstance()->getLandscapeDeviceScale();
     engine::Menu* closeMenu = makeButtonMenu(
         "gacha_btn_close.png", [this](engine::Ref*) { closeNewBallUiComponents(); }, deviceScale);
-    if (!closeMenu) return false;
+    if (!closeMenu) return;
     const engine::Size closeBox = buttonBoxSize(closeMenu);
     closeMenu->setPosition(Vec2{visible.width - 0.65f * closeBox.width,
                                 GameViewHelper::getAdHeight() + 0.65f * closeBox.height});
     addChild(closeMenu, kTagCloseMenu, kTagCloseMenu);
-    return true;
 }
 
 void GachaLayer::onEnter() {
@@ -330,6 +348,7 @@ void GachaLayer::checkTapOnBox(const Vec2& worldPoint) {
 }
 
 void GachaLayer::resetStage() {
+    revealShown = false;
     engine::Node* body = getChildByTag(kTagBody);
     if (!body) return;
     const engine::Rect bodyBox = body->getBoundingBox();
@@ -354,10 +373,11 @@ void GachaLayer::resetStage() {
 // 4.9 open (0.15), 5.05 reveal.
 void GachaLayer::runDrawSequence() {
     engine::Node* body = getChildByTag(kTagBody);
-    engine::Node* ball = getChildByTag(kTagBall);
-    if (!body || !ball) return;
+    if (!body) return;  // no machine was there to tap
     const engine::Rect bodyBox = body->getBoundingBox();
-    const float ballHeight = ball->getBoundingBox().size.height;
+    // Without the ball's picture the draw still runs to its end, which lets the screen go.
+    const engine::Node* ball = getChildByTag(kTagBall);
+    const float ballHeight = ball ? ball->getBoundingBox().size.height : 0.0f;
 
     // Where each half drops to and rises to, from the stage as prepared at the tap.
     struct HalfPath {
@@ -432,6 +452,7 @@ void GachaLayer::runDrawSequence() {
         });
     });
     auto reveal = engine::CallFunc::create([this] {
+        revealShown = true;
         playEffect("SE_Item.mp3");
         if (engine::Node* veil = getChildByTag(kTagVeil)) veil->setVisible(true);
         if (engine::Node* glow = getChildByTag(kTagGlow)) {

@@ -56,7 +56,8 @@ public:
     /// restores it.
     static void setRandomSource(RandomSource source);
 
-    /// Null (logged) when a frame or the font of the screen is missing. Autoreleased.
+    /// Built without any picture or label that cannot be made (each named in the log).
+    /// Autoreleased.
     static GachaLayer* create();
     bool init() override;
 
@@ -85,14 +86,16 @@ protected:
     GachaLayer() = default;
 
 private:
-    bool buildHeader(const engine::Size& visible);
-    bool buildMachine(const engine::Size& visible);
-    bool buildReveal(const engine::Size& visible);
+    void buildHeader(const engine::Size& visible);
+    void buildMachine(const engine::Size& visible);
+    void buildReveal(const engine::Size& visible);
     /// Halves back to the body's centre, reveal nodes hidden, nothing of a draw running.
     void resetStage();
     void runDrawSequence();
     engine::Sprite* spriteByTag(int tag) const;
 
     bool tapEnabled = false;
+    /// The won ball is on show (until the reveal is closed).
+    bool revealShown = false;
     engine::Label* coinLabel = nullptr;  // a child: the layer keeps it alive
 };

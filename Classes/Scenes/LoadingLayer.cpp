@@ -56,17 +56,10 @@ bool LoadingLayer::init() {
     const float s = layoutScaleForDevice();
     layoutScale = s;
 
+    // Every picture is optional: one that is missing has been named by the frame cache,
+    // and the panel is built without it (the loading sequence runs all the same).
     engine::Sprite* gaugeFrame = engine::Sprite::createWithSpriteFrameName("loading_gauge_1.png");
     engine::Sprite* bar = engine::Sprite::createWithSpriteFrameName("loading_gauge.png");
-    auto* button = MenuItemSpriteFrame::create(
-        kButtonFrame, kButtonFrame, kButtonFrame,
-        // The item lives inside this panel, so it never outlives the `this` it calls.
-        [this](engine::Ref* sender) { goToGameScene(sender); });
-    engine::Menu* buttonMenu = button ? engine::Menu::create(button) : nullptr;
-    if (!gaugeFrame || !bar || !buttonMenu) {
-        QV_LOGE(kLogTag, "loading screen not built: a gauge or button frame is missing");
-        return false;
-    }
 
     // Nothing under the panel (the title) may be touched while it is shown.
     auto* blocker = engine::EventListenerTouchOneByOne::create();
@@ -79,18 +72,26 @@ bool LoadingLayer::init() {
         addChild(back, kBackgroundZOrder, kBackgroundZOrder);
     }
 
-    gaugeFrame->setScale(s);
-    const engine::Rect frameBox = gaugeFrame->getBoundingBox();
-    gaugeFrame->setPosition(W - 0.75f * frameBox.size.width, H / 2 - 2 * frameBox.size.height);
-    addChild(gaugeFrame, kGaugeFrameZOrder, kGaugeFrameZOrder);
-    const engine::Vec2 frameCentre = gaugeFrame->getPosition();  // anchor in the middle
-
-    bar->setScale(s);
-    bar->setAnchorPoint({0.0f, 0.5f});
-    bar->setPosition(frameCentre.x - bar->getBoundingBox().size.width / 2, frameCentre.y);
-    bar->setScaleX(0.0f);
-    addChild(bar, kGaugeBarZOrder, kGaugeBarZOrder);
-    gaugeBar = bar;
+    // The gauge's frame places the gauge; without its picture, the bar stands in for it.
+    engine::Sprite* gaugeReference = gaugeFrame ? gaugeFrame : bar;
+    engine::Vec2 frameCentre{W / 2, H / 2};
+    if (gaugeReference) {
+        gaugeReference->setScale(s);
+        const engine::Rect frameBox = gaugeReference->getBoundingBox();
+        frameCentre = {W - 0.75f * frameBox.size.width, H / 2 - 2 * frameBox.size.height};
+    }
+    if (gaugeFrame) {
+        gaugeFrame->setPosition(frameCentre);  // anchor in the middle
+        addChild(gaugeFrame, kGaugeFrameZOrder, kGaugeFrameZOrder);
+    }
+    if (bar) {
+        bar->setScale(s);
+        bar->setAnchorPoint({0.0f, 0.5f});
+        bar->setPosition(frameCentre.x - bar->getBoundingBox().size.width / 2, frameCentre.y);
+        bar->setScaleX(0.0f);
+        addChild(bar, kGaugeBarZOrder, kGaugeBarZOrder);
+        gaugeBar = bar;
+    }
 
     float captionY = H / 2;
     if (engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName("loading_img_1.png")) {
@@ -110,14 +111,20 @@ bool LoadingLayer::init() {
         addChild(caption, kCaptionZOrder, kCaptionZOrder);
     }
 
-    button->setScale(s);
-    if (engine::Node* disabled = button->getDisabledImage())
-        disabled->setColor(engine::Color3B::gray());
-    buttonMenu->setPosition(frameCentre.x,
-                            frameCentre.y - 1.1f * button->getBoundingBox().size.height);
-    addChild(buttonMenu, kButtonMenuZOrder, kButtonMenuZOrder);
-    button->setEnabled(false);
-    okButton = button;
+    auto* button = MenuItemSpriteFrame::create(
+        kButtonFrame, kButtonFrame, kButtonFrame,
+        // The item lives inside this panel, so it never outlives the `this` it calls.
+        [this](engine::Ref* sender) { goToGameScene(sender); });
+    if (engine::Menu* buttonMenu = button ? engine::Menu::create(button) : nullptr) {
+        button->setScale(s);
+        if (engine::Node* disabled = button->getDisabledImage())
+            disabled->setColor(engine::Color3B::gray());
+        buttonMenu->setPosition(frameCentre.x,
+                                frameCentre.y - 1.1f * button->getBoundingBox().size.height);
+        addChild(buttonMenu, kButtonMenuZOrder, kButtonMenuZOrder);
+        button->setEnabled(false);
+        okButton = button;
+    }
     return true;
 }
 
@@ -134,11 +141,15 @@ void LoadingLayer::cleanup() {
 
 void LoadingLayer::loadToGameScene() {
     dropPreparedScene();
-    if (!gaugeBar) return;
     const float s = layoutScale;
-    gaugeBar->runAction(engine::Sequence::create(
-        engine::ScaleTo::create(kFirstFillSeconds, kFirstFillRatio * s, s),
-        engine::CallFunc::create([this] { buildPreparedScene(); }),
+    // Without the bar's picture the same timeline runs on the panel, with nothing to fill.
+    engine::Node* timeline = gaugeBar ? static_cast<engine::Node*>(gaugeBar) : this;
+    engine::FiniteTimeAction* firstFill =
+        gaugeBar ? static_cast<engine::FiniteTimeAction*>(
+                       engine::ScaleTo::create(kFirstFillSeconds, kFirstFillRatio * s, s))
+                 : engine::DelayTime::create(kFirstFillSeconds);
+    timeline->runAction(engine::Sequence::create(
+        firstFill, engine::CallFunc::create([this] { buildPreparedScene(); }),
         engine::DelayTime::create(kButtonWaitSeconds), engine::CallFunc::create([this] {
             if (okButton) okButton->setEnabled(true);
         })));

@@ -42,7 +42,7 @@ public:
     static constexpr float kPictureFrameSeconds = 0.3f;
     static constexpr float kFadeSeconds = 0.8f;
 
-    /// Null (logged) when the gauge or the button frames are missing. Autoreleased.
+    /// Built without any picture that is missing (named in the log). Autoreleased.
     static LoadingLayer* create();
     bool init() override;
 

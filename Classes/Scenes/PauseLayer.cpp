@@ -41,11 +41,13 @@ bool PauseLayer::initWithDelegate(PauseDelegate* delegate, bool /*flag*/) {
 
     MenuItemSpriteFrame* titleButton = createButton(kTitleButtonFrame, &PauseLayer::titleTouched);
     MenuItemSpriteFrame* backButton = createButton(kBackButtonFrame, &PauseLayer::restartTouched);
-    if (!titleButton || !backButton) {
-        QV_LOGE(kLogTag, "pause menu not built: a button frame is missing");
+    // The frame cache has named what is missing; one button is enough to leave the menu,
+    // none would keep the run frozen behind it for good.
+    if (!titleButton && !backButton) {
+        QV_LOGE(kLogTag, "pause menu not built: neither of its buttons can be shown");
         return false;
     }
-    titleButton->setTag(kTitleButtonTag);
+    if (titleButton) titleButton->setTag(kTitleButtonTag);
 
     engine::LayerColor* dimmer = engine::LayerColor::create(kDimmerColor);
     engine::Menu* menu = engine::Menu::create(titleButton, backButton);
@@ -57,7 +59,7 @@ bool PauseLayer::initWithDelegate(PauseDelegate* delegate, bool /*flag*/) {
 
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     menu->alignItemsHorizontallyWithPadding(kButtonSpacing);
-    const engine::Rect box = titleButton->getBoundingBox();
+    const engine::Rect box = (titleButton ? titleButton : backButton)->getBoundingBox();
     menu->setPosition(window.width - 2.5f * box.size.width,
                       window.height / 2.0f - box.size.height / 2.0f);
     addChild(menu, kMenuZOrder, kMenuTag);

@@ -35,7 +35,8 @@ public:
 
     /// `delegate` is not owned and may be null (the choices then only close the layer).
     /// `flag` is the play scene's pause argument; every caller passes false, and both
-    /// values build the same menu. Null (logged) when a button frame is missing.
+    /// values build the same menu. A button whose frame is missing is left out (the frame
+    /// is named in the log); null (logged) when neither can be made.
     static PauseLayer* create(PauseDelegate* delegate, bool flag);
     bool initWithDelegate(PauseDelegate* delegate, bool flag);
 

@@ -14,11 +14,10 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/sprite/Sprite.h"
+#include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Menu.h"
 
 namespace {
-
-constexpr const char* kLogTag = "SelectCharacter";
 
 constexpr const char* kBackgroundFrame = "gacha_back.png";
 constexpr const char* kBackButtonFrame = "gacha_btn_back.png";
@@ -115,12 +114,15 @@ void SelectCharacter::addGrid() {
     grid->setPosition(0.0f, 0.0f);
     addChild(grid, kTagGridMenu, kTagGridMenu);
 
-    // The cell size comes from the frame itself; without it there is no grid to lay out.
+    // The cell size comes from the frame itself; without it (named by the frame cache)
+    // there is no grid to lay out.
     engine::Sprite* probe = engine::Sprite::createWithSpriteFrameName(kCellFrame);
-    if (!probe) {
-        QV_LOGE(kLogTag, "frame %s missing: the ball grid stays empty", kCellFrame);
-        return;
-    }
+    if (!probe) return;
+    // Looked up once, so that a missing locked frame is one line and not one per cell.
+    const std::string lockedFrame =
+        engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(kLockedCellFrame)
+            ? kLockedCellFrame
+            : "";
 
     GameManager* game = GameManager::getInstance();
     const float k = game->getLandscapeDeviceScale();
@@ -136,7 +138,7 @@ void SelectCharacter::addGrid() {
     for (int i = 0; i < kCharacterCount; ++i) {
         const int id = kFirstCharacter + i;
         auto* cell =
-            MenuItemSpriteFrame::create(kCellFrame, kCellFrame, kLockedCellFrame,
+            MenuItemSpriteFrame::create(kCellFrame, kCellFrame, lockedFrame,
                                         [this](engine::Ref* sender) { itemTouched(sender); });
         if (!cell) continue;
         cell->setTag(id);

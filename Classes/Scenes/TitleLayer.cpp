@@ -80,12 +80,33 @@ MenuItemSpriteFrame* makeButton(const char* frame, engine::MenuCallback callback
     return MenuItemSpriteFrame::create(frame, frame, std::move(callback));
 }
 
+/// A button that turns grey as a whole while pressed. It keeps one image: a grey pressed
+/// image under the grey item would be darkened twice, to a muddy brown-grey.
+MenuItemSpriteFrame* makeGreyingButton(const char* frame, engine::MenuCallback callback) {
+    MenuItemSpriteFrame* item = MenuItemSpriteFrame::create(frame, "", std::move(callback));
+    if (item) item->setSelectedColor(engine::Color3B::gray());
+    return item;
+}
+
 /// A menu of one button at its origin, scaled by `scale`.
 engine::Menu* makeOneButtonMenu(MenuItemSpriteFrame* item, float scale) {
     if (!item) return nullptr;
     item->setScale(scale);
     item->setPosition(Vec2{});
     return engine::Menu::create(item);
+}
+
+/// The box of `node`, or an empty box at `fallback` when the element is missing, so that
+/// what is placed against it keeps its place.
+engine::Rect boxOr(const engine::Node* node, Vec2 fallback) {
+    return node ? node->getBoundingBox() : engine::Rect{fallback, engine::Size{}};
+}
+
+/// The first node that exists: what a layout measures when its own reference is missing.
+const engine::Node* firstPresent(std::initializer_list<const engine::Node*> nodes) {
+    for (const engine::Node* node : nodes)
+        if (node) return node;
+    return nullptr;
 }
 
 engine::EventDispatcher* dispatcher() {
@@ -107,9 +128,7 @@ TitleLayer::~TitleLayer() {
 
 TitleLayer* TitleLayer::create() {
     auto* title = new (std::nothrow) TitleLayer();
-    TitleLayer* created = engine::createdOrNull(title, title && title->init());
-    if (!created) QV_LOGE(kLogTag, "the title screen could not be built (see the line above)");
-    return created;
+    return engine::createdOrNull(title, title && title->init());
 }
 
 bool TitleLayer::init() {
@@ -117,12 +136,14 @@ bool TitleLayer::init() {
     windowSize = engine::Director::getInstance()->getWinSize();
     centre = Vec2{windowSize.width / 2, windowSize.height / 2};
     initLandscapeLayout();
-    return layoutBuilt;
+    return true;
 }
 
 void TitleLayer::onKeyPressed(int, engine::Event*) {}
 void TitleLayer::onKeyReleased(int, engine::Event*) {}
 
+// Every picture and label of the title is optional: one that cannot be made has been named
+// in the log by the frame cache or the font loader, and the title is built without it.
 void TitleLayer::initLandscapeLayout() {
     dispatcher()->addEventListenerWithSceneGraphPriority(
         engine::EventListenerCustom::create(NativeInterface::kEventHouseAd,
@@ -134,12 +155,14 @@ void TitleLayer::initLandscapeLayout() {
         this);
 
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    layoutBuilt = buildLandscape(visible) && buildLabels(visible) && buildMainMenu(visible) &&
-                  buildSideMenu(visible);
+    buildLandscape(visible);
+    buildLabels(visible);
+    buildMainMenu(visible);
+    buildSideMenu(visible);
 }
 
 // The scroll container with the three strip tiles and the ball.
-bool TitleLayer::buildLandscape(const engine::Size& visible) {
+void TitleLayer::buildLandscape(const engine::Size& visible) {
     scrollContainer = engine::Node::create();
     scrollContainer->setContentSize(visible);
     scrollContainer->setAnchorPoint({0.5f, 0.5f});
@@ -148,7 +171,7 @@ bool TitleLayer::buildLandscape(const engine::Size& visible) {
 
     for (int i = 0; i < 3; ++i) {
         engine::Sprite* tile = engine::Sprite::createWithSpriteFrameName("title_back.png");
-        if (!tile) return false;
+        if (!tile) break;  // the first failure has named the frame
         tile->setAnchorPoint({0.0f, 0.5f});
         const float width = tile->getBoundingBox().size.width;
         tile->setPosition(Vec2{static_cast<float>(i - 1) * width, centre.y});
@@ -157,110 +180,121 @@ bool TitleLayer::buildLandscape(const engine::Size& visible) {
     }
 
     ball = engine::Sprite::createWithSpriteFrameName("title_ball.png");
-    if (!ball) return false;
+    if (!ball) return;
     ball->setPosition(Vec2{0.85f * visible.width, GameViewHelper::getAdHeight() +
                                                       0.65f * ball->getBoundingBox().size.height});
     scrollContainer->addChild(ball, kTagBall, kTagBall);
-    return true;
 }
 
 // Best score, coin total with its icon, and the logo.
-bool TitleLayer::buildLabels(const engine::Size& visible) {
+void TitleLayer::buildLabels(const engine::Size& visible) {
     char text[32];
     std::snprintf(text, sizeof text, "Best %lld", PrivateUserDefault::getNormalBestScore(1));
     engine::Label* best = makeDarkLabel(text);
-    if (!best) return false;
-    best->setPosition(
-        Vec2{visible.width - 2.0f, visible.height - 1.2f * best->getBoundingBox().size.height});
-    addChild(best, kTagBestLabel, kTagBestLabel);
+    if (best) {
+        best->setPosition(
+            Vec2{visible.width - 2.0f, visible.height - 1.2f * best->getBoundingBox().size.height});
+        addChild(best, kTagBestLabel, kTagBestLabel);
+    }
+    const engine::Rect bestBox = boxOr(best, Vec2{visible.width - 2.0f, visible.height});
 
     std::snprintf(text, sizeof text, "%d", GameManager::getInstance()->getTotalCoin());
     engine::Label* coins = makeDarkLabel(text);
-    if (!coins) return false;
-    coins->setPosition(Vec2{visible.width - 2.0f, best->getBoundingBox().getMinY() -
-                                                      coins->getBoundingBox().size.height});
-    addChild(coins, kTagCoinLabel, kTagCoinLabel);
+    if (coins) {
+        coins->setPosition(
+            Vec2{visible.width - 2.0f, bestBox.getMinY() - coins->getBoundingBox().size.height});
+        addChild(coins, kTagCoinLabel, kTagCoinLabel);
+    }
+    const engine::Rect coinBox = boxOr(coins, Vec2{visible.width - 2.0f, bestBox.getMinY()});
 
-    engine::Sprite* icon = engine::Sprite::createWithSpriteFrameName("title_icon_coin.png");
-    if (!icon) return false;
-    icon->setAnchorPoint({1.0f, 0.5f});
-    const engine::Rect coinBox = coins->getBoundingBox();
-    icon->setPosition(Vec2{coinBox.getMinX() - 2.0f, coinBox.getMidY() + 1.0f});
-    addChild(icon, kTagCoinIcon, kTagCoinIcon);
+    if (engine::Sprite* icon = engine::Sprite::createWithSpriteFrameName("title_icon_coin.png")) {
+        icon->setAnchorPoint({1.0f, 0.5f});
+        icon->setPosition(Vec2{coinBox.getMinX() - 2.0f, coinBox.getMidY() + 1.0f});
+        addChild(icon, kTagCoinIcon, kTagCoinIcon);
+    }
 
-    engine::Sprite* logo = engine::Sprite::createWithSpriteFrameName("title_title.png");
-    if (!logo) return false;
-    logo->setScale(GameManager::getInstance()->getLandscapeDeviceScale());
-    logo->setPosition(
-        Vec2{visible.width / 2, visible.height - 0.7f * logo->getBoundingBox().size.height});
-    addChild(logo, kTagLogo, kTagLogo);
-    return true;
+    if (engine::Sprite* logo = engine::Sprite::createWithSpriteFrameName("title_title.png")) {
+        logo->setScale(GameManager::getInstance()->getLandscapeDeviceScale());
+        logo->setPosition(
+            Vec2{visible.width / 2, visible.height - 0.7f * logo->getBoundingBox().size.height});
+        addChild(logo, kTagLogo, kTagLogo);
+    }
 }
 
 // Start, gacha (with its badge while a draw is affordable) and ball selection.
-bool TitleLayer::buildMainMenu(const engine::Size& visible) {
+void TitleLayer::buildMainMenu(const engine::Size& visible) {
     MenuItemSpriteFrame* start =
         makeButton("title_btn_start.png", [this](engine::Ref* sender) { startTouched(sender); });
     MenuItemSpriteFrame* gacha =
         makeButton("title_btn_gacha.png", [this](engine::Ref* sender) { gachaTouched(sender); });
     MenuItemSpriteFrame* select =
         makeButton("title_btn_select.png", [this](engine::Ref* sender) { selectTouched(sender); });
-    if (!start || !gacha || !select) return false;
 
-    if (GameManager::getInstance()->getTotalCoin() >= kGachaAlertCoins) {
+    if (gacha && GameManager::getInstance()->getTotalCoin() >= kGachaAlertCoins) {
         gachaAlert = engine::Sprite::createWithSpriteFrameName("title_icon_alert.png");
-        if (!gachaAlert) return false;
-        const engine::Size button = gacha->getContentSize();
-        const engine::Size badge = gachaAlert->getBoundingBox().size;
-        gachaAlert->setPosition(
-            Vec2{button.width - 0.2f * badge.width, button.height - 0.2f * badge.height});
-        gacha->addChild(gachaAlert);
-        gachaAlert->runAction(engine::RepeatForever::create(engine::Sequence::create(
-            engine::ScaleTo::create(0.5f, 1.1f), engine::ScaleTo::create(0.5f, 0.8f))));
+        if (gachaAlert) {
+            const engine::Size button = gacha->getContentSize();
+            const engine::Size badge = gachaAlert->getBoundingBox().size;
+            gachaAlert->setPosition(
+                Vec2{button.width - 0.2f * badge.width, button.height - 0.2f * badge.height});
+            gacha->addChild(gachaAlert);
+            gachaAlert->runAction(engine::RepeatForever::create(engine::Sequence::create(
+                engine::ScaleTo::create(0.5f, 1.1f), engine::ScaleTo::create(0.5f, 0.8f))));
+        }
     }
 
     engine::Menu* menu = engine::Menu::create(start, gacha, select);
-    menu->alignItemsVerticallyWithPadding(0.35f * select->getBoundingBox().size.height);
+    const engine::Node* spacer = firstPresent({select, gacha, start});
+    menu->alignItemsVerticallyWithPadding(spacer ? 0.35f * spacer->getBoundingBox().size.height
+                                                 : 0.0f);
     menu->setPosition(Vec2{visible.width / 2, 0.44f * visible.height});
     addChild(menu, kTagMainMenu, kTagMainMenu);
-    return true;
 }
 
 // Sound switch, world ranking, review and share.
-bool TitleLayer::buildSideMenu(const engine::Size& visible) {
+void TitleLayer::buildSideMenu(const engine::Size& visible) {
     MenuItemSpriteFrame* soundOn = MenuItemSpriteFrame::create("title_btn_sound_on.png", "", "");
     MenuItemSpriteFrame* soundOff = MenuItemSpriteFrame::create("title_btn_sound_off.png", "", "");
-    if (!soundOn || !soundOff) return false;
-    engine::MenuItemToggle* sound = engine::MenuItemToggle::createWithCallback(
-        [this](engine::Ref* sender) { soundTouched(sender); }, soundOn, soundOff);
-    if (!sound) return false;
-    const SoundManager* soundManager = SoundManager::getInstance();
-    sound->setSelectedIndex(
-        soundManager->isSoundEnable() && soundManager->isBackgroundMusicEnable() ? 0 : 1);
-    sound->setTag(kTagSoundToggle);
+    // Without a pressed image the switch would not answer a press at all.
+    for (MenuItemSpriteFrame* state : {soundOn, soundOff})
+        if (state) state->setSelectedColor(engine::Color3B::gray());
+    // A switch needs a picture for each of its two states.
+    engine::MenuItemToggle* sound =
+        soundOn && soundOff
+            ? engine::MenuItemToggle::createWithCallback(
+                  [this](engine::Ref* sender) { soundTouched(sender); }, soundOn, soundOff)
+            : nullptr;
+    if (sound) {
+        const SoundManager* soundManager = SoundManager::getInstance();
+        sound->setSelectedIndex(
+            soundManager->isSoundEnable() && soundManager->isBackgroundMusicEnable() ? 0 : 1);
+        sound->setTag(kTagSoundToggle);
+    }
 
     MenuItemSpriteFrame* rank =
-        makeButton("title_btn_rank.png", [this](engine::Ref* sender) { rankingTouched(sender); });
+        makeGreyingButton("title_btn_rank.png", [this](engine::Ref* sender) { rankingTouched(sender); });
     MenuItemSpriteFrame* review =
-        makeButton("title_btn_rebiew.png", [this](engine::Ref* sender) { reviewTouched(sender); });
+        makeGreyingButton("title_btn_rebiew.png", [this](engine::Ref* sender) { reviewTouched(sender); });
     MenuItemSpriteFrame* share =
-        makeButton("title_btn_share.png", [this](engine::Ref* sender) { twitterTouched(sender); });
-    if (!rank || !review || !share) return false;
-    rank->setTag(kTagRankingButton);
-    review->setTag(kTagReviewButton);
-    share->setTag(kTagShareButton);
-    for (MenuItemSpriteFrame* item : {rank, review, share})
-        item->setSelectedColor(engine::Color3B::gray());
+        makeGreyingButton("title_btn_share.png", [this](engine::Ref* sender) { twitterTouched(sender); });
+    const struct {
+        MenuItemSpriteFrame* item;
+        int tag;
+    } tagged[] = {{rank, kTagRankingButton}, {review, kTagReviewButton}, {share, kTagShareButton}};
+    for (const auto& button : tagged)
+        if (button.item) button.item->setTag(button.tag);
 
     engine::Menu* menu = engine::Menu::create(sound, rank, review, share);
-    menu->alignItemsVerticallyWithPadding(0.2f * share->getContentSize().height);
-    menu->setPosition(Vec2{0.75f * review->getBoundingBox().size.width, 0.6f * visible.height});
+    const engine::Node* spacer = firstPresent({share, review, rank, sound});
+    menu->alignItemsVerticallyWithPadding(spacer ? 0.2f * spacer->getContentSize().height : 0.0f);
+    const engine::Node* column = firstPresent({review, share, rank, sound});
+    menu->setPosition(
+        Vec2{column ? 0.75f * column->getBoundingBox().size.width : 0.0f, 0.6f * visible.height});
     addChild(menu, kTagSideMenu, kTagSideMenu);
-    return true;
 }
 
-void TitleLayer::onEnterTransitionDidFinish() {
-    engine::Scene::onEnterTransitionDidFinish();
+void TitleLayer::onEnter() {
+    engine::Scene::onEnter();
 
     const bool isEnding = PrivateUserDefault::getValue(PrivateUserDefault::kIsEnding, false);
     const int countTitle = PrivateUserDefault::getValue(PrivateUserDefault::kCountTitle,
@@ -489,40 +523,40 @@ void TitleLayer::addHouseAdLayout() {
     const float scale = GameViewHelper::isAspectRatioWidePortrait() ? 0.9f : 1.0f;
     const bool scaled = scale != 1.0f;
 
-    engine::Menu* blocker =
-        makeOneButtonMenu(makeButton("title_back.png", [](engine::Ref*) {}), 1.0f);
+    // The popup itself is the advertisement; without its picture there is nothing to show.
     engine::Menu* popup = makeOneButtonMenu(
         makeButton("ad_pop.png", [this](engine::Ref* sender) { houseAdTouched(sender); }), scale);
-    engine::Sprite* install = engine::Sprite::createWithSpriteFrameName("ad_btn_install.png");
-    MenuItemSpriteFrame* closeItem = makeButton(
-        "ad_btn_close.png", [this](engine::Ref* sender) { houseAdCloseTouched(sender); });
-    if (closeItem) closeItem->setSelectedColor(engine::Color3B::gray());
-    engine::Menu* close = makeOneButtonMenu(closeItem, scale);
-    engine::Sprite* reference = engine::Sprite::createWithSpriteFrameName("ad_pop.png");
-    if (!blocker || !popup || !install || !close || !reference) {
-        QV_LOGE(kLogTag, "house ad: a frame of the popup is missing, nothing is shown");
-        return;
-    }
-
-    blocker->setCascadeOpacityEnabled(true);
-    blocker->setOpacity(0);
-    blocker->setPosition(centre);
-    addChild(blocker, kTagHouseAdBlocker, kTagHouseAdBlocker);
-
+    if (!popup) return;
     popup->getChildren().front()->setTag(kTagHouseAdPopupItem);
     popup->setPosition(Vec2{centre.x, 0.5f * windowSize.height});
     addChild(popup, kTagHouseAdPopup, kTagHouseAdPopup);
 
+    if (engine::Menu* blocker =
+            makeOneButtonMenu(makeButton("title_back.png", [](engine::Ref*) {}), 1.0f)) {
+        blocker->setCascadeOpacityEnabled(true);
+        blocker->setOpacity(0);
+        blocker->setPosition(centre);
+        addChild(blocker, kTagHouseAdBlocker, kTagHouseAdBlocker);
+    }
+
+    engine::Sprite* reference = engine::Sprite::createWithSpriteFrameName("ad_pop.png");
+    if (!reference) return;
     if (scaled) reference->setScale(scale);
     reference->setPosition(Vec2{centre.x, 0.55f * windowSize.height});
     const engine::Rect box = reference->getBoundingBox();
 
-    if (scaled) install->setScale(scale);
-    const engine::Size installBox = install->getBoundingBox().size;
-    install->setPosition(
-        Vec2{box.getMinX() + 0.55f * installBox.width, box.getMinY() + 0.3f * installBox.height});
-    addChild(install, kTagHouseAdInstall, kTagHouseAdInstall);
+    if (engine::Sprite* install = engine::Sprite::createWithSpriteFrameName("ad_btn_install.png")) {
+        if (scaled) install->setScale(scale);
+        const engine::Size installBox = install->getBoundingBox().size;
+        install->setPosition(Vec2{box.getMinX() + 0.55f * installBox.width,
+                                  box.getMinY() + 0.3f * installBox.height});
+        addChild(install, kTagHouseAdInstall, kTagHouseAdInstall);
+    }
 
+    MenuItemSpriteFrame* closeItem = makeGreyingButton(
+        "ad_btn_close.png", [this](engine::Ref* sender) { houseAdCloseTouched(sender); });
+    if (!closeItem) return;
+    engine::Menu* close = makeOneButtonMenu(closeItem, scale);
     closeItem->setTag(kTagHouseAdCloseItem);
     close->setPosition(
         Vec2{box.getMaxX(), box.getMaxY() - 0.5f * closeItem->getBoundingBox().size.height});

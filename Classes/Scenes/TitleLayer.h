@@ -61,7 +61,8 @@ public:
     static constexpr const char* kShareFile = "result.png";
 
     static TitleLayer* scene() { return create(); }
-    /// Null (logged) when a frame or the font of the screen is missing. Autoreleased.
+    /// Built without any picture or label that cannot be made (each named in the log).
+    /// Autoreleased.
     static TitleLayer* create();
     bool init() override;
 
@@ -70,8 +71,9 @@ public:
     virtual void onKeyReleased(int keyCode, engine::Event* event);
 
     /// Reports the visit to the host, starts the scroll, the ball, the music and the
-    /// storage-permission listener.
-    void onEnterTransitionDidFinish() override;
+    /// storage-permission listener: as soon as the title shows, so the landscape already
+    /// moves and the music plays while a fade brings the title in.
+    void onEnter() override;
     /// Removes every listener of this node.
     void onExit() override;
 
@@ -115,10 +117,10 @@ protected:
     ~TitleLayer() override;
 
 private:
-    bool buildLandscape(const engine::Size& visible);
-    bool buildLabels(const engine::Size& visible);
-    bool buildMainMenu(const engine::Size& visible);
-    bool buildSideMenu(const engine::Size& visible);
+    void buildLandscape(const engine::Size& visible);
+    void buildLabels(const engine::Size& visible);
+    void buildMainMenu(const engine::Size& visible);
+    void buildSideMenu(const engine::Size& visible);
     void addOverlay(engine::Node* overlay);
     void startBallMotion();
     void catchUpStrip();
@@ -131,5 +133,4 @@ private:
     engine::Node* scrollContainer = nullptr;
     engine::Sprite* ball = nullptr;
     engine::Sprite* gachaAlert = nullptr;
-    bool layoutBuilt = false;
 };

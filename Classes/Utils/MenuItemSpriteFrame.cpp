@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/actions/Scale.h"
+#include "engine/base/Log.h"
 #include "engine/sprite/Sprite.h"
 
 namespace {
@@ -40,9 +41,16 @@ MenuItemSpriteFrame* MenuItemSpriteFrame::create(const std::string& normal,
 bool MenuItemSpriteFrame::initWithFrameNames(const std::string& normal, const std::string& selected,
                                              const std::string& disabled,
                                              engine::MenuCallback callback) {
+    // Without its normal image there is no button; the frame cache has named the frame,
+    // and the other states are not looked up, so a missing frame costs one line.
+    engine::Sprite* normalImage = imageFor(normal);
+    if (!normalImage) {
+        if (normal.empty()) QV_LOGE("MenuItemSpriteFrame", "a button needs a normal frame");
+        return false;
+    }
     engine::Sprite* selectedImage = imageFor(selected);
     if (selectedImage) selectedImage->setColor(kSelectedImageColor);
-    return initWithNormalSprite(imageFor(normal), selectedImage, imageFor(disabled),
+    return initWithNormalSprite(normalImage, selectedImage, imageFor(disabled),
                                 std::move(callback));
 }
 

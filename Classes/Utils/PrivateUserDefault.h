@@ -1,7 +1,9 @@
 #pragma once
 // The game's front end to the engine's settings file: typed reads with a default, writes
-// that flush at once (a value survives the application being killed right after), and the
-// names of the game's own keys, which carry the product prefix.
+// that flush at once, and the names of the game's own keys, which carry the product prefix.
+// A flush hands the values to the store's writer thread, which has them on disk within
+// milliseconds without holding up the frame; the trip to the background and the quit wait
+// for it, so a value survives the application being killed there.
 //
 // Keys the game keeps, all in the one settings file (kind, default: meaning):
 //   Quindlevarsol_playCount                     int, 0: games that reached the result ad step
@@ -38,7 +40,7 @@ public:
     /// "Quindlevarsol_" + `format` formatted with `n` (%d conversions only).
     static std::string getKeyName(const std::string& format, int n);
 
-    // Typed access with the key as given. Every setValue flushes the file.
+    // Typed access with the key as given. Every setValue flushes.
     static bool getValue(const std::string& key, bool defaultValue);
     static void setValue(const std::string& key, bool value);
     static int getValue(const std::string& key, int defaultValue);

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#ifdef __ANDROID__
+#include <android/log.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -17,7 +21,7 @@ LogSink& sink() {
 
 std::atomic<int> problemCount{0};
 
-const char* levelName(LogLevel level) {
+[[maybe_unused]] const char* levelName(LogLevel level) {
     switch (level) {
         case LogLevel::Debug: return "D";
         case LogLevel::Info: return "I";
@@ -25,6 +29,20 @@ const char* levelName(LogLevel level) {
         case LogLevel::Error: return "E";
     }
     return "?";
+}
+
+/// The platform's own log: logcat on a phone, standard error everywhere else.
+void writePlatformLog(LogLevel level, const char* tag, std::string_view message) {
+#ifdef __ANDROID__
+    const int priority = level == LogLevel::Debug     ? ANDROID_LOG_DEBUG
+                         : level == LogLevel::Info    ? ANDROID_LOG_INFO
+                         : level == LogLevel::Warning ? ANDROID_LOG_WARN
+                                                      : ANDROID_LOG_ERROR;
+    __android_log_print(priority, tag, "%.*s", static_cast<int>(message.size()), message.data());
+#else
+    std::fprintf(stderr, "%s/%s: %.*s\n", levelName(level), tag, static_cast<int>(message.size()),
+                 message.data());
+#endif
 }
 
 }  // namespace
@@ -44,8 +62,7 @@ void logMessage(LogLevel level, const char* tag, const char* format, ...) {
         sink()(level, tag, message);
         return;
     }
-    std::fprintf(stderr, "%s/%s: %.*s\n", levelName(level), tag, static_cast<int>(message.size()),
-                 message.data());
+    writePlatformLog(level, tag, message);
 }
 
 int loggedProblemCount() { return problemCount.load(); }

@@ -9,10 +9,11 @@ namespace engine {
 
 enum class LogLevel { Debug, Info, Warning, Error };
 
-/// Receives one finished line (no trailing newline). The default sink writes to stderr.
+/// Receives one finished line (no trailing newline). Without one, lines go to the platform
+/// log: the Android log on a phone, stderr everywhere else.
 using LogSink = std::function<void(LogLevel level, std::string_view tag, std::string_view message)>;
 
-/// Replaces the sink; an empty function restores the stderr sink.
+/// Replaces the sink; an empty function restores the platform log.
 void setLogSink(LogSink sink);
 
 /// Formats with printf rules and hands one line to the sink.

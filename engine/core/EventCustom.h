@@ -8,6 +8,11 @@
 
 namespace engine {
 
+/// Posted by the platform when the player presses the device's back key (no data). A
+/// listener that handles it calls `stopPropagation`; when none does, the host does what its
+/// system does by default (on a phone: leave the application).
+inline constexpr const char* kEventBackKey = "engine_back_key";
+
 class EventCustom : public Event {
 public:
     explicit EventCustom(std::string name, Value userData = {})

@@ -111,6 +111,11 @@ struct Reader {
 
 std::optional<Value> parsePlistValue(std::string_view xml, std::string_view nameForLog) {
     const int nameLength = static_cast<int>(nameForLog.size());
+    if (xml.size() > kPlistMaxBytes) {
+        QV_LOGE(kTag, "%.*s: too large: %zu bytes, more than %zu", nameLength, nameForLog.data(),
+                xml.size(), kPlistMaxBytes);
+        return std::nullopt;
+    }
     pugi::xml_document document;
     // Blank-only text is kept so that <string> </string> keeps its blank.
     const auto parsed =

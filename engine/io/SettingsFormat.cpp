@@ -76,6 +76,31 @@ bool parseValue(size_t kind, const std::string& text, SettingValue& out) {
     return false;
 }
 
+// The parts of a file that the reader skips: the first one located, and how many.
+class UnknownParts {
+public:
+    explicit UnknownParts(std::string_view text) : _text(text) {}
+
+    void add(const pugi::xml_node& node, const std::string& what) {
+        if (_count++ == 0) _first = xmlLocation(_text, node) + what;
+    }
+    void addAttributesOtherThan(const pugi::xml_node& node, std::string_view known) {
+        for (const auto attribute : node.attributes()) {
+            if (attribute.name() != known)
+                add(node, std::string("unknown attribute ") + attribute.name());
+        }
+    }
+    std::string describe() const {
+        if (_count <= 1) return _first;
+        return _first + ", and " + std::to_string(_count - 1) + " more";
+    }
+
+private:
+    std::string_view _text;
+    std::string _first;
+    size_t _count = 0;
+};
+
 }  // namespace
 
 std::string writeSettings(const SettingEntries& entries) {
@@ -113,8 +138,10 @@ std::string writeSettings(const SettingEntries& entries) {
     return out.str();
 }
 
-bool readSettings(std::string_view text, SettingEntries& out, std::string& reason) {
+bool readSettings(std::string_view text, SettingEntries& out, std::string& reason,
+                  std::string* skipped) {
     out.clear();
+    if (skipped) skipped->clear();
     pugi::xml_document document;
     // Blanks and line breaks inside strings are the value: keep them exactly.
     const unsigned options = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
@@ -129,10 +156,10 @@ bool readSettings(std::string_view text, SettingEntries& out, std::string& reaso
         reason = "the root element is not <settings>";
         return false;
     }
-    if (std::string_view(root.attribute("version").value()) != kVersion) {
-        reason = std::string("unknown version \"") + root.attribute("version").value() + "\"";
-        return false;
-    }
+    UnknownParts unknown(text);
+    if (std::string_view(root.attribute("version").value()) != kVersion)
+        unknown.add(root, std::string("version \"") + root.attribute("version").value() + "\"");
+    unknown.addAttributesOtherThan(root, "version");
     for (const auto entry : root.children()) {
         if (entry.type() == pugi::node_pcdata && parse::trim(entry.value()).empty()) continue;
         if (entry.type() == pugi::node_comment) continue;
@@ -144,16 +171,21 @@ bool readSettings(std::string_view text, SettingEntries& out, std::string& reaso
         const std::string_view name = entry.name();
         size_t kind = 0;
         while (kind < std::size(kKindNames) && name != kKindNames[kind]) ++kind;
+        if (kind == std::size(kKindNames)) {
+            unknown.add(entry, "unknown kind");
+            continue;
+        }
         const auto key = entry.attribute("key");
         SettingValue value;
-        if (kind == std::size(kKindNames) || !key || hasElementChild(entry) ||
-            !parseValue(kind, textOf(entry), value)) {
+        if (!key || hasElementChild(entry) || !parseValue(kind, textOf(entry), value)) {
             reason = xmlLocation(text, entry) + "not a readable entry";
             out.clear();
             return false;
         }
+        unknown.addAttributesOtherThan(entry, "key");
         out[key.value()] = std::move(value);
     }
+    if (skipped) *skipped = unknown.describe();
     return true;
 }
 

@@ -11,9 +11,15 @@
 //   </settings>
 //
 // Numbers are written in their shortest form that reads back to the same value, so a
-// float or double survives a save unchanged. The reader is strict: an unknown element, a
-// missing key, a malformed or non-finite number or another version makes the whole file
-// unreadable (the store then keeps it aside and starts from defaults).
+// float or double survives a save unchanged.
+//
+// The reader is strict about what it knows and lenient about what it does not. Text that
+// is not well-formed XML, another root, or an entry of a known kind that is damaged (no
+// key, a malformed or non-finite number, elements inside it, stray text beside it) makes
+// the whole file unreadable: the store then keeps it aside and turns to its backup. An
+// element of another kind, an attribute other than those above or another version (a
+// newer or hand-edited file) is skipped, and every entry the reader knows is kept; the
+// skipped parts are not written back by the next save.
 
 #include <map>
 #include <string>
@@ -30,7 +36,9 @@ using SettingEntries = std::map<std::string, SettingValue, std::less<>>;
 std::string writeSettings(const SettingEntries& entries);
 
 /// Parses a settings file. False, `out` empty and a short `reason` (with the line) when
-/// the text is not a readable settings file.
-[[nodiscard]] bool readSettings(std::string_view text, SettingEntries& out, std::string& reason);
+/// the text is not a readable settings file. When it is, `skipped` (if given) describes
+/// the parts that were skipped ("line 3: <long>: unknown kind, and 2 more"; "" for none).
+[[nodiscard]] bool readSettings(std::string_view text, SettingEntries& out, std::string& reason,
+                                std::string* skipped = nullptr);
 
 }  // namespace engine

@@ -107,6 +107,11 @@ SpriteSheetInfo readSpriteSheet(const ValueMap& plist, std::string_view nameForL
                 nameForLog.data());
         return info;
     }
+    if (frames->asValueMap().size() > kSpriteSheetMaxFrames) {
+        QV_LOGE(kTag, "%.*s: too many frames: %zu, more than %zu", nameLength, nameForLog.data(),
+                frames->asValueMap().size(), kSpriteSheetMaxFrames);
+        return info;
+    }
     static const ValueMap kNoMetadata;
     const Value* metadataValue = findValue(plist, "metadata");
     const ValueMap& metadata = metadataValue ? metadataValue->asValueMap() : kNoMetadata;
@@ -124,6 +129,7 @@ SpriteSheetInfo readSpriteSheet(const ValueMap& plist, std::string_view nameForL
         !parseSizeString(stringOf(metadata, "size"), info.textureSize))
         info.textureSize = Size();
 
+    size_t names = 0;
     for (const auto& [name, value] : frames->asValueMap()) {
         SpriteSheetFrame frame;
         frame.name = name;
@@ -149,6 +155,12 @@ SpriteSheetInfo readSpriteSheet(const ValueMap& plist, std::string_view nameForL
             continue;
         }
         if (info.format < 2) frame.rotated = false;  // rotation came with format 2
+        names += 1 + frame.aliases.size();
+        if (names > kSpriteSheetMaxFrames) {
+            QV_LOGE(kTag, "%.*s: too many frame names with the aliases: more than %zu",
+                    nameLength, nameForLog.data(), kSpriteSheetMaxFrames);
+            return SpriteSheetInfo();
+        }
         info.frames.push_back(std::move(frame));
     }
     std::sort(info.frames.begin(), info.frames.end(),

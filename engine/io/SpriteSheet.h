@@ -15,6 +15,7 @@
 // Metadata: format (0 when there is no metadata), size, textureFileName (else
 // realTextureFileName).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@
 #include "engine/base/Value.h"
 
 namespace engine {
+
+/// Most frame names (frames and their aliases) a sheet may have: far above what a packer
+/// writes (the game's largest sheet: 38 frames).
+inline constexpr size_t kSpriteSheetMaxFrames = 8192;
 
 struct SpriteSheetFrame {
     std::string name;
@@ -52,7 +57,8 @@ struct SpriteSheetInfo {
 };
 
 /// Normalises a parsed sheet. Frames whose geometry is malformed are skipped with one log
-/// line each (naming `nameForLog`); a missing "frames" dict or an unknown format fails.
+/// line each (naming `nameForLog`); a missing "frames" dict, an unknown format or more
+/// than kSpriteSheetMaxFrames names fails.
 SpriteSheetInfo readSpriteSheet(const ValueMap& plist, std::string_view nameForLog);
 
 }  // namespace engine

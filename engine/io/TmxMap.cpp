@@ -26,6 +26,7 @@ struct TmxParser {
     TmxMap& map;
     float scale = 1.0f;
     tmx::Errors errors;
+    tmx::Budget budget;
     double mapPixelHeight = 0;
     /// First gid and full path of each external tileset (to place templates' tiles).
     std::vector<std::pair<std::uint32_t, std::string>> tilesetPaths;
@@ -45,7 +46,21 @@ struct TmxParser {
         if (!text) return errors.fail(referrer, node, name + ": cannot be read");
         file.path = files->fullPathForFilename(path);
         file.text = std::move(*text);
-        return tmx::parseXml(file, errors);
+        return budget.take(errors, referrer, node, tmx::Budget::Kind::InputBytes,
+                           file.text.size()) &&
+               tmx::parseXml(file, errors);
+    }
+
+    // True (and the one line logged) when a map of `size` bytes is past the limit, so that
+    // it is refused before it is copied or parsed.
+    static bool refuseOversized(const std::string& name, size_t size) {
+        tmx::Errors errors;
+        tmx::Budget budget;
+        SourceFile named;
+        named.name = name;
+        if (budget.take(errors, named, {}, tmx::Budget::Kind::InputBytes, size)) return false;
+        QV_LOGE(tmx::kLogTag, "%s", errors.message().c_str());
+        return true;
     }
 
     // Reads a whole map; on failure the map is emptied and the one line logged.
@@ -55,7 +70,9 @@ struct TmxParser {
         if (!std::isfinite(scale) || scale <= 0) {
             parser.errors.fail(file.name + ": content scale factor " + std::to_string(scale) +
                                " is not a positive number");
-        } else if (tmx::parseXml(file, parser.errors) && parser.readMap(file)) {
+        } else if (parser.budget.take(parser.errors, file, {}, tmx::Budget::Kind::InputBytes,
+                                      file.text.size()) &&
+                   tmx::parseXml(file, parser.errors) && parser.readMap(file)) {
             map._filePath = file.path;
             map._contentScaleFactor = scale;
             map._loaded = true;
@@ -141,6 +158,7 @@ struct TmxParser {
             if (!tmx::readInt(file, errors, tileNode, "id", id)) return false;
             if (id < 0 || static_cast<std::uint64_t>(id) + tileset.firstGid > kTmxGidMask)
                 return errors.fail(file, tileNode, "tile without a valid id");
+            if (!budget.take(errors, file, tileNode, tmx::Budget::Kind::Tiles, 1)) return false;
             TmxTile tile;
             tile.gid = tileset.firstGid + static_cast<std::uint32_t>(id);
             tile.type = tileNode.attribute("type") ? tileNode.attribute("type").value()
@@ -218,9 +236,7 @@ struct TmxParser {
             return errors.fail(file, node, "negative layer size");
         const std::uint64_t cells =
             static_cast<std::uint64_t>(layer.width) * static_cast<std::uint64_t>(layer.height);
-        if (cells > tmx::kMaxLayerCells)
-            return errors.fail(file, node,
-                               "layer of " + std::to_string(cells) + " cells is too large");
+        if (!budget.take(errors, file, node, tmx::Budget::Kind::Cells, cells)) return false;
         if (const auto data = node.child("data")) {
             if (!tmx::readLayerData(file, errors, data, cells, layer.gids)) return false;
         } else {
@@ -241,6 +257,8 @@ struct TmxParser {
             !tmx::readProperties(file, errors, node, group.properties))
             return false;
         for (const auto objectNode : node.children("object")) {
+            if (!budget.take(errors, file, objectNode, tmx::Budget::Kind::Objects, 1))
+                return false;
             ValueMap object;
             if (!readObject(file, objectNode, object)) return false;
             group.objects.push_back(Value(std::move(object)));
@@ -254,6 +272,12 @@ struct TmxParser {
                                    const std::string& name) {
         const std::string path = tmx::resolveBeside(file.path, name);
         auto found = templates.find(path);
+        // Every use copies the template, so every use counts as reading it (the first
+        // one is counted by load).
+        if (found != templates.end() &&
+            !budget.take(errors, file, node, tmx::Budget::Kind::InputBytes,
+                         found->second->text.size()))
+            return nullptr;
         if (found == templates.end()) {
             auto loaded = std::make_unique<SourceFile>();
             if (!load(file, node, tmx::resolveBeside(file.name, name), path, *loaded))
@@ -407,6 +431,7 @@ struct TmxParser {
                 !parse::real(pair.substr(comma + 1), y) || std::fabs(x) > 1e15 ||
                 std::fabs(y) > 1e15)
                 return errors.fail(file, node, "point \"" + std::string(pair) + "\" is not x,y");
+            if (!budget.take(errors, file, node, tmx::Budget::Kind::ShapePoints, 1)) return false;
             ValueMap point;
             point["x"] = Value(x);
             point["y"] = Value(y);
@@ -437,6 +462,7 @@ bool TmxMap::initWithXml(std::string_view xml, const std::string& mapPath,
     SourceFile file;
     file.name = mapPath.empty() ? std::string("(memory)") : mapPath;
     file.path = mapPath;
+    if (TmxParser::refuseOversized(file.name, xml.size())) return false;
     file.text = std::string(xml);
     return TmxParser::run(*this, file, contentScaleFactor);
 }

@@ -10,7 +10,10 @@
 // exactly as written (pixels, y down, relative to the object).
 //
 // The file is untrusted: anything unreadable fails the whole map with one error line that
-// names the file, the line and the element; the map then reports not loaded.
+// names the file, the line and the element; the map then reports not loaded. So does a
+// map past one of the limits of TmxLimits, which keep the memory a hostile map can make
+// the reader take bounded (a tiny file could otherwise ask for millions of cells, or name
+// one large template from thousands of objects).
 
 #include <cstdint>
 #include <string>
@@ -31,6 +34,24 @@ inline constexpr std::uint32_t kTmxRotatedHexagonal120 = 0x10000000u;
 inline constexpr std::uint32_t kTmxFlipFlags = 0xF0000000u;
 /// The tile id itself.
 inline constexpr std::uint32_t kTmxGidMask = 0x0FFFFFFFu;
+
+/// Limits of one map read, all its files together: far above what a real level holds (the
+/// game's level: 21 KB, 103 objects, 995 shape points, no tile layer), low enough that no
+/// map within them takes more than about 150 MB while it is read.
+struct TmxLimits {
+    /// Bytes of XML: the map, and every external tileset and object template each time it
+    /// is used (a template named by 100 objects counts 100 times: each gets a copy).
+    static constexpr std::uint64_t kInputBytes = 4u << 20;
+    /// Cells of all tile layers together.
+    static constexpr std::uint64_t kCells = 1u << 22;
+    static constexpr std::uint64_t kObjects = 1u << 14;
+    /// Points of all polygons and polylines together.
+    static constexpr std::uint64_t kShapePoints = 1u << 17;
+    /// Tile entries of all tilesets together (tiles with properties, a type or an image).
+    static constexpr std::uint64_t kTiles = 1u << 15;
+    /// Group layers inside group layers, and class properties inside class properties.
+    static constexpr int kDepth = 64;
+};
 
 /// A tileset entry with something of its own (properties, a type, its own image).
 struct TmxTile {

@@ -19,6 +19,30 @@ bool Errors::fail(const std::string& message) {
     return false;
 }
 
+bool Budget::take(Errors& errors, const SourceFile& file, const pugi::xml_node& node, Kind kind,
+                  std::uint64_t amount) {
+    struct Limit {
+        std::uint64_t most;
+        const char* before;  // the message is before + most + after
+        const char* after;
+    };
+    static constexpr Limit kLimits[] = {
+        {TmxLimits::kInputBytes, "too large: the map and the files it uses pass ", " bytes"},
+        {TmxLimits::kCells, "too large: the tile layers together pass ", " cells"},
+        {TmxLimits::kObjects, "too many objects: more than ", ""},
+        {TmxLimits::kShapePoints, "too many polygon and polyline points: more than ", ""},
+        {TmxLimits::kTiles, "too many tileset tile entries: more than ", ""},
+    };
+    const auto index = static_cast<size_t>(kind);
+    const Limit& limit = kLimits[index];
+    if (amount <= limit.most - _used[index]) {
+        _used[index] += amount;
+        return true;
+    }
+    const std::string message = limit.before + std::to_string(limit.most) + limit.after;
+    return node ? errors.fail(file, node, message) : errors.fail(file.name + ": " + message);
+}
+
 bool parseXml(SourceFile& file, Errors& errors) {
     // Blank text is kept so that a multi-line string property keeps its exact text.
     const auto parsed = file.document.load_buffer(file.text.data(), file.text.size(),

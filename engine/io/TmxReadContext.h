@@ -12,14 +12,13 @@
 #include <pugixml.hpp>
 
 #include "engine/base/Value.h"
+#include "engine/io/TmxMap.h"
 
 namespace engine::tmx {
 
 inline constexpr const char* kLogTag = "tmx";
 /// Deepest accepted nesting of group layers and of class properties.
-inline constexpr int kMaxDepth = 64;
-/// Largest accepted tile layer (cells); bigger layers are refused before any allocation.
-inline constexpr std::uint64_t kMaxLayerCells = 1u << 22;
+inline constexpr int kMaxDepth = TmxLimits::kDepth;
 
 struct SourceFile {
     std::string name;  ///< as named to the reader, for messages
@@ -40,6 +39,20 @@ public:
 
 private:
     std::string _first;
+};
+
+/// What a map read has taken so far, against TmxLimits. Each amount is taken before the
+/// memory for it is allocated.
+class Budget {
+public:
+    enum class Kind { InputBytes, Cells, Objects, ShapePoints, Tiles };
+    /// Takes `amount` of `kind`; false and a recorded problem at `node` of `file` (or at
+    /// the file, for a null node) when that passes the limit.
+    bool take(Errors& errors, const SourceFile& file, const pugi::xml_node& node, Kind kind,
+              std::uint64_t amount);
+
+private:
+    std::uint64_t _used[5] = {};
 };
 
 /// Parses `file.text` into `file.document`; false and a recorded problem when it is not

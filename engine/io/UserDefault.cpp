@@ -1,73 +1,20 @@
 #include "engine/io/UserDefault.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 
 #include "engine/base/Log.h"
-#include "engine/io/AtomicFile.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/SettingsFile.h"
+#include "engine/io/SettingsWriter.h"
 
 namespace engine {
 namespace {
 
 constexpr const char* kTag = "settings";
-
-// Settings files are small; anything bigger than this is not one of ours.
-constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
-
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult readWholeFile(const std::string& path, std::string& out, std::string& reason) {
-    out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::Missing;
-        reason = std::strerror(errno);
-        return ReadResult::Failed;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFileBytes) {
-        reason = S_ISREG(info.st_mode) ? "too large" : "not a regular file";
-        ::close(fd);
-        return ReadResult::Failed;
-    }
-    char buffer[8192];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            reason = std::strerror(errno);
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        if (n == 0) break;
-        out.append(buffer, static_cast<size_t>(n));
-        if (out.size() > static_cast<size_t>(kMaxFileBytes)) {
-            reason = "too large";
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-    }
-    ::close(fd);
-    return ReadResult::Ok;
-}
-
-// Renames an unreadable file out of the way so that it is kept for inspection and the next
-// flush does not overwrite it. Returns the new name, or "" when it could not be moved.
-std::string moveAside(const std::string& path) {
-    const std::string base =
-        path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    std::string target = base;
-    struct stat info {};
-    for (int n = 2; ::lstat(target.c_str(), &info) == 0 && n < 1000; ++n)
-        target = base + "-" + std::to_string(n);
-    return ::rename(path.c_str(), target.c_str()) == 0 ? target : std::string();
-}
+constexpr const char* kHeldConsequence =
+    "running on defaults and saving nothing until the next launch";
 
 bool acceptableText(const std::string& text) {
     return text.find('\0') == std::string::npos;
@@ -82,12 +29,19 @@ UserDefault* UserDefault::getInstance() {
 
 UserDefault::UserDefault(std::string filePath) : _requestedPath(std::move(filePath)) {}
 
+UserDefault::~UserDefault() {
+    waitForPendingSave();
+}
+
 void UserDefault::setFilePath(std::string filePath) {
+    waitForPendingSave();
+    _writer.reset();
     _requestedPath = std::move(filePath);
     _filePath.clear();
     _entries.clear();
     _loaded = false;
     _dirty = false;
+    _savesHeld = false;
 }
 
 const std::string& UserDefault::getFilePath() {
@@ -103,25 +57,121 @@ void UserDefault::load() {
     _loaded = true;
     _entries.clear();
     _dirty = false;
+    _savesHeld = false;
     // writableFilePath logs when there is no writable folder; the store then lives in
     // memory only and every flush says so.
     _filePath = _requestedPath.empty() ? FileUtils::getInstance()->writableFilePath(kFileName)
                                        : _requestedPath;
     if (_filePath.empty()) return;
 
-    std::string text, reason;
-    const ReadResult result = readWholeFile(_filePath, text, reason);
-    if (result == ReadResult::Missing) return;  // a fresh installation
-    if (result == ReadResult::Ok && readSettings(text, _entries, reason)) return;
-
-    const std::string aside = moveAside(_filePath);
-    if (!aside.empty()) {
-        QV_LOGE(kTag, "%s: unreadable (%s); moved aside to %s; starting from defaults",
-                _filePath.c_str(), reason.c_str(), aside.c_str());
-    } else {
-        QV_LOGE(kTag, "%s: unreadable (%s) and cannot be moved aside (%s); starting from defaults",
-                _filePath.c_str(), reason.c_str(), std::strerror(errno));
+    const SettingsFileContent file = readSettingsFile(_filePath);
+    std::string reason, skipped;
+    switch (file.status) {
+        case SettingsFileStatus::Missing:
+            // A fresh installation, or a damaged file was moved aside and nothing saved since.
+            switch (loadBackup(reason)) {
+                case BackupResult::Loaded:
+                    QV_LOGW(kTag, "%s: missing; loaded the backup of the last good save",
+                            _filePath.c_str());
+                    break;
+                case BackupResult::Held:
+                    QV_LOGE(kTag, "%s: missing, and %s; %s", _filePath.c_str(), reason.c_str(),
+                            kHeldConsequence);
+                    break;
+                case BackupResult::Unusable:
+                    QV_LOGE(kTag, "%s: missing, and %s; starting from defaults", _filePath.c_str(),
+                            reason.c_str());
+                    break;
+                case BackupResult::Absent:
+                    break;  // a fresh installation says nothing
+            }
+            return;
+        case SettingsFileStatus::Link:
+        case SettingsFileStatus::ReadFailed:
+            _savesHeld = true;
+            QV_LOGE(kTag, "%s: cannot be read now (%s); left as it is; %s", _filePath.c_str(),
+                    file.reason.c_str(), kHeldConsequence);
+            return;
+        case SettingsFileStatus::NotAFile:
+            recoverDamaged(file.reason);
+            return;
+        case SettingsFileStatus::Read:
+            break;
     }
+    if (!readSettings(file.text, _entries, reason, &skipped)) {
+        recoverDamaged(reason);
+        return;
+    }
+    if (!skipped.empty()) {
+        QV_LOGW(kTag, "%s: skipped what this version does not know (%s); every other entry is kept",
+                _filePath.c_str(), skipped.c_str());
+    }
+}
+
+void UserDefault::recoverDamaged(const std::string& reason) {
+    std::string moved;
+    {
+        // Another process saving at this moment publishes a good file by rename: that one
+        // must not be moved aside.
+        SettingsFolderLock lock(_filePath);
+        const SettingsFileContent again = readSettingsFile(_filePath);
+        std::string ignored;
+        if (again.status == SettingsFileStatus::Read && readSettings(again.text, _entries, ignored))
+            return;
+        _entries.clear();
+        const std::string aside = moveSettingsFileAside(_filePath);
+        moved = aside.empty() ? std::string("cannot be moved aside (") + std::strerror(errno) + ")"
+                              : "moved aside to " + aside;
+    }
+    std::string backupReason;
+    switch (loadBackup(backupReason)) {
+        case BackupResult::Loaded:
+            QV_LOGE(kTag, "%s: unreadable (%s); %s; loaded the backup of the last good save",
+                    _filePath.c_str(), reason.c_str(), moved.c_str());
+            break;
+        case BackupResult::Held:
+            QV_LOGE(kTag, "%s: unreadable (%s); %s; %s; %s", _filePath.c_str(), reason.c_str(),
+                    moved.c_str(), backupReason.c_str(), kHeldConsequence);
+            break;
+        case BackupResult::Absent:
+        case BackupResult::Unusable:
+            QV_LOGE(kTag, "%s: unreadable (%s); %s; %s; starting from defaults", _filePath.c_str(),
+                    reason.c_str(), moved.c_str(), backupReason.c_str());
+            break;
+    }
+}
+
+UserDefault::BackupResult UserDefault::loadBackup(std::string& reason) {
+    const std::string backup = settingsBackupPath(_filePath);
+    const SettingsFileContent file = readSettingsFile(backup);
+    switch (file.status) {
+        case SettingsFileStatus::Missing:
+            reason = "no backup";
+            return BackupResult::Absent;
+        case SettingsFileStatus::ReadFailed:
+            // The backup may be the only good copy left: keep it and write nothing.
+            reason = "its backup cannot be read now (" + file.reason + ")";
+            _savesHeld = true;
+            return BackupResult::Held;
+        case SettingsFileStatus::Link:
+        case SettingsFileStatus::NotAFile:
+            reason = "the backup is " + file.reason;
+            return BackupResult::Unusable;
+        case SettingsFileStatus::Read:
+            break;
+    }
+    std::string why;
+    if (!readSettings(file.text, _entries, why)) {
+        reason = "the backup is unreadable too (" + why + ")";
+        return BackupResult::Unusable;
+    }
+    return BackupResult::Loaded;
+}
+
+void UserDefault::logWriterReports() {
+    if (!_writer) return;
+    for (const auto& report : _writer->takeReports())
+        logMessage(report.level, kTag, "%s", report.message.c_str());
 }
 
 template <typename T>
@@ -204,18 +254,24 @@ void UserDefault::deleteValueForKey(const std::string& key) {
 
 bool UserDefault::flush() {
     ensureLoaded();
-    if (!_dirty) return true;
+    logWriterReports();
     if (_filePath.empty()) {
+        if (!_dirty) return true;
         QV_LOGE(kTag, "no writable folder: settings are not saved");
         return false;
     }
-    std::string reason;
-    if (!writeFileAtomically(_filePath, writeSettings(_entries), reason)) {
-        QV_LOGE(kTag, "%s: not saved: %s", _filePath.c_str(), reason.c_str());
-        return false;
-    }
+    if (_savesHeld) return !_dirty;
+    if (!_dirty && !(_writer && _writer->lastSaveFailed())) return true;
+    if (!_writer) _writer = std::make_unique<SettingsWriter>(_filePath);
+    _writer->submit(_entries);
     _dirty = false;
     return true;
+}
+
+bool UserDefault::waitForPendingSave() {
+    const bool written = !_writer || _writer->waitUntilWritten();
+    logWriterReports();
+    return written && !_dirty;
 }
 
 }  // namespace engine

@@ -139,6 +139,20 @@ std::string GLES2Renderer::describeContext() {
     return std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
 }
 
+bool GLES2Renderer::hasCurrentContext() {
+    // Without a current context the GL library answers every query with nothing.
+    return glGetString(GL_VERSION) != nullptr;
+}
+
+void GLES2Renderer::abandonContext() {
+    Texture2D::setGpuNameReleaser(nullptr);
+    Texture2D::forgetAllGpuNames();
+    for (auto& entry : _programs) entry.second->abandon();
+    _vertexBuffer = _indexBuffer = _quadIndexBuffer = _whiteTexture = 0;
+    _vertexBufferBytes = 0;
+    forgetState();
+}
+
 GLProgram* GLES2Renderer::programFor(const ShaderProgram* source) {
     if (!source) return nullptr;
     if (auto found = _programs.find(source->getId()); found != _programs.end())
@@ -246,12 +260,38 @@ void GLES2Renderer::uploadVertices(const Vertex* vertices, size_t count) {
     if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices);
 }
 
+void GLES2Renderer::setPresentation(int surfaceWidth, int surfaceHeight, int x, int y, int width,
+                                    int height) {
+    if (surfaceWidth <= 0 || surfaceHeight <= 0 || width <= 0 || height <= 0) {
+        _presentation = {};
+        return;
+    }
+    _presentation = {surfaceHeight, x, y, width, height};
+}
+
+void GLES2Renderer::frameViewport(int& x, int& y, int& width, int& height) const {
+    if (_presentation.width <= 0) {
+        const FrameInfo& frame = getFrameInfo();
+        x = y = 0;
+        width = frame.framebufferWidth;
+        height = frame.framebufferHeight;
+        return;
+    }
+    x = _presentation.x;
+    y = _presentation.surfaceHeight - _presentation.y - _presentation.height;
+    width = _presentation.width;
+    height = _presentation.height;
+}
+
 void GLES2Renderer::executeQueue() {
     ++_frameSerial;
     const FrameInfo& frame = getFrameInfo();
-    glViewport(0, 0, frame.framebufferWidth, frame.framebufferHeight);
+    // The clear is not limited by the viewport: it also paints the bars around the frame.
     glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, frame.clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT);
+    int viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
+    frameViewport(viewportX, viewportY, viewportWidth, viewportHeight);
+    glViewport(viewportX, viewportY, viewportWidth, viewportHeight);
     orthographic(frame.visibleRect, _projection);
 
     uploadVertices(_vertices.data(), _vertices.size());
@@ -425,13 +465,12 @@ void GLES2Renderer::drawStatsOverlay() {
 }
 
 bool GLES2Renderer::readFramebuffer(std::vector<uint8_t>& rgba, int& width, int& height) {
-    const FrameInfo& frame = getFrameInfo();
-    width = frame.framebufferWidth;
-    height = frame.framebufferHeight;
+    int left = 0, bottom = 0;
+    frameViewport(left, bottom, width, height);
     if (width <= 0 || height <= 0) return false;
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     std::vector<uint8_t> bottomUp(rowBytes * static_cast<size_t>(height));
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     if (QV_GL_CHECK("glReadPixels")) return false;
     rgba.resize(bottomUp.size());
     for (int y = 0; y < height; ++y) {

@@ -31,6 +31,20 @@ public:
 
     /// The GL_VERSION and GL_RENDERER strings of the context (for the start-up log line).
     static std::string describeContext();
+    /// Whether the calling thread has a current GL context at all.
+    static bool hasCurrentContext();
+
+    /// The context went away without us (a phone drops it with its surface): forgets every
+    /// GL name so that destroying this renderer makes no GL call for objects that no longer
+    /// exist (on the next context those names would be someone else's, or errors).
+    void abandonContext();
+
+    /// Shows the frame on a drawable surface of another size (a window resized after the
+    /// game was laid out): the frame is drawn scaled into the viewport `x, y, width,
+    /// height` (surface pixels, origin top-left) and the rest of the surface is cleared
+    /// with the frame's clear colour. Screen captures read the viewport. Until this is
+    /// called, or after a call with a size of 0, the frame covers the surface one to one.
+    void setPresentation(int surfaceWidth, int surfaceHeight, int x, int y, int width, int height);
 
 protected:
     void executeQueue() override;
@@ -74,6 +88,14 @@ private:
     unsigned _enabledSlots = kUnknown;
     bool _vertexBufferBound = false;
     GLuint _boundIndexBuffer = kUnknown;
+    struct Presentation {
+        int surfaceHeight = 0;
+        int x = 0, y = 0, width = 0, height = 0;  // origin top-left; width 0: none
+    };
+    Presentation _presentation;
+    /// The viewport for this frame in GL's terms (origin bottom-left).
+    void frameViewport(int& x, int& y, int& width, int& height) const;
+
     // Orthographic projection of the frame's visible rectangle, column-major.
     float _projection[16] = {};
     uint64_t _frameSerial = 0;

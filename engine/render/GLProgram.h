@@ -30,6 +30,8 @@ public:
     GLProgram& operator=(const GLProgram&) = delete;
 
     GLuint getName() const { return _name; }
+    /// Forgets the program object without deleting it (its context is gone).
+    void abandon() { _name = 0; }
     GLint getMvpLocation() const { return _mvpLocation; }
     /// -1 when the program has no such active uniform (cached).
     GLint uniformLocation(const std::string& name);

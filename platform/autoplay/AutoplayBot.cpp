@@ -5,6 +5,7 @@
 #include "Game/GameScene.h"
 #include "Game/InputLayer.h"
 #include "Game/Object/PlayerObject.h"
+#include "Scenes/ClearLayer.h"
 #include "Scenes/LoadingLayer.h"
 #include "Scenes/PauseLayer.h"
 #include "Scenes/TitleLayer.h"
@@ -18,11 +19,6 @@
 
 namespace autoplay {
 namespace {
-
-// The result screen: its node is child 1 of its scene and holds the replay button alone in
-// the menu with tag 18.
-constexpr int kResultNodeTag = 1;
-constexpr int kReplayMenuTag = 18;
 
 const engine::MenuItem* onlyItem(const engine::Node* menu) {
     if (!dynamic_cast<const engine::Menu*>(menu) || menu->getChildrenCount() != 1) return nullptr;
@@ -127,9 +123,10 @@ void AutoplayBot::onPlay(const GameScene& play) {
     if (plan.stroke) drawStroke(*field, plan.stroke->start, plan.stroke->end);
 }
 
-void AutoplayBot::onResult(const engine::Scene& result) {
-    const engine::Node* node = result.getChildByTag(kResultNodeTag);
-    const engine::MenuItem* replay = node ? onlyItem(node->getChildByTag(kReplayMenuTag)) : nullptr;
+void AutoplayBot::onResult(const engine::Scene& scene) {
+    const auto* result = dynamic_cast<const ClearLayer*>(scene.getChildByTag(ClearLayer::kResultNodeTag));
+    const engine::MenuItem* replay =
+        result ? onlyItem(result->getChildByTag(ClearLayer::kTagReplayMenu)) : nullptr;
     if (replay && replay->isEnabled()) press(replay);
 }
 

@@ -3,9 +3,9 @@
 // shows and answers with touches in frame pixels, which its driver hands to the director
 // like a window's touches: on the title it presses start, on the loading screen OK once it
 // is enabled, in the play scene it taps the start card away and then draws the strokes the
-// planner chooses, on the continue offer it presses no, on the result screen replay (and,
-// should a run end on the title, start again). It reads the game through const getters and
-// never changes it any other way.
+// planner chooses, on the continue offer it presses no, on the result screen replay (and
+// on the title, wherever a run ends, start again). It reads the game through const getters
+// and never changes it any other way.
 
 #include <cstdint>
 #include <vector>
@@ -48,7 +48,7 @@ public:
 private:
     void onTitle(const TitleLayer& title);
     void onPlay(const GameScene& play);
-    void onResult(const engine::Scene& result);
+    void onResult(const engine::Scene& scene);
     /// Down and up on the middle of `node` (a button), at most every kSettleFrames frames.
     void press(const engine::Node* node);
     void drawStroke(const engine::Node& field, const engine::Vec2& start, const engine::Vec2& end);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Native/NativeHost.h"
-#include "platform/desktop/demo/DemoScene.h"
 #include "engine/io/UserDefault.h"
+#include "platform/desktop/demo/DemoScene.h"
 #include "platform/desktop/host/DesktopHost.h"
 #include "platform/desktop/shell/CommandLine.h"
 #include "platform/desktop/shell/DesktopShell.h"
@@ -65,8 +65,13 @@ int main(int argc, char** argv) {
     // The bridge's calls (screens, ads, links, rewarded videos) go to the desktop host.
     desktop::DesktopHost host;
     NativeInterface::setNativeHost(&host);
-    // Nothing the player changed may be lost when the window closes.
-    hooks.beforeQuit = [] { engine::UserDefault::getInstance()->flush(); };
+    // Nothing the player changed may be lost when the window closes: the writer thread's
+    // last save is waited for.
+    hooks.beforeQuit = [] {
+        engine::UserDefault* settings = engine::UserDefault::getInstance();
+        settings->flush();
+        settings->waitForPendingSave();
+    };
     int status =
         desktop::runDesktopShell(*runOptions, *application, argc > 0 ? argv[0] : "", hooks);
     NativeInterface::setNativeHost(nullptr);

@@ -1,11 +1,15 @@
-// The library's only exported symbols: JNI_OnLoad and the host's callbacks. Each callback
-// forwards to the game's plain callback so the desktop host and the tests take the same path.
-// The host must call them on the engine's render thread.
+// JNI_OnLoad and the host's callbacks (the engine's own native methods are in
+// EngineExports.cpp). Each callback forwards to the game's plain callback so the desktop host
+// and the tests take the same path. The host must call them on the engine's render thread.
 
 #include <jni.h>
 
+#include <memory>
+
+#include "App/AppDelegate.h"
 #include "Native/NativeCallbacks.h"
 #include "Native/NativeInterface.h"
+#include "platform/jni/EngineRuntime.h"
 #include "platform/jni/JniEnvironment.h"
 #include "platform/jni/JniHost.h"
 
@@ -24,6 +28,8 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     jni::setJavaVM(vm);
     static jni::JniHost host;
     NativeInterface::setNativeHost(&host);
+    // The application object exists from the load on; the host's first surface starts it.
+    jni::EngineRuntime::instance().adoptApplication(std::make_unique<AppDelegate>());
     return JNI_VERSION_1_6;
 }
 

@@ -14,16 +14,29 @@
 #include <thread>
 #include <vector>
 
+#include "App/AppDelegate.h"
+#include "Game/ContinuePopup.h"
+#include "Game/GameLayer.h"
+#include "Game/GameScene.h"
 #include "Native/NativeEvents.h"
 #include "Native/NativeInterface.h"
+#include "Utils/PrivateUserDefault.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
+#include "engine/io/FileUtils.h"
+#include "engine/sprite/SpriteFrameCache.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Menu.h"
+#include "platform/desktop/host/VideoOverlay.h"
+#include "tests/game/support/SettingsSandbox.h"
+#include "tests/game/support/TouchProbe.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
-#include "tests/game/support/TouchProbe.h"
 
 namespace {
 
@@ -140,8 +153,17 @@ struct EventCounter {
 
 using qvtest::TouchProbe;
 
-TEST(DesktopHost, RewardedVideoBlocksTouchesThenCompletesThroughTheCallback) {
+/// The overlay of the video playing in `scene`, or null.
+desktop::VideoOverlay* videoIn(const engine::Scene* scene) {
+    for (engine::Node* child : scene->getChildren())
+        if (auto* overlay = dynamic_cast<desktop::VideoOverlay*>(child)) return overlay;
+    return nullptr;
+}
+
+TEST(DesktopHost, RewardedVideoSaysWhatItIsCountsDownBlocksTouchesThenCompletes) {
     qvtest::ScenarioHarness harness;
+    engine::FileUtils::getInstance()->setResourceRoot("Resources");
+    engine::FileUtils::getInstance()->setSearchPaths({"fonts"});
     DesktopHost host([](const std::string&) { return true; });
     EXPECT_FALSE(host.showVideoAdStir()) << "no running scene yet";
 
@@ -153,16 +175,78 @@ TEST(DesktopHost, RewardedVideoBlocksTouchesThenCompletesThroughTheCallback) {
 
     ASSERT_TRUE(host.showVideoAdStir());
     EXPECT_FALSE(host.showVideoAdStir()) << "one video at a time";
+    desktop::VideoOverlay* video = videoIn(harness.scene());
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(video->getCaption(), nullptr);
+    EXPECT_EQ(video->getCaption()->getString(), "Video ad (stand-in)");
+    EXPECT_EQ(video->getCaption()->getFontFile(), "DozerTwo.ttf");
+    ASSERT_NE(video->getCountdown(), nullptr);
+    EXPECT_EQ(video->getCountdown()->getString(), "3");
     harness.tap({100, 100});
     EXPECT_EQ(probe->touches, 0) << "the video covers the game";
 
-    harness.advanceSeconds(DesktopHost::kVideoSeconds - 0.1f);
+    harness.advanceSeconds(1.5f);
+    EXPECT_EQ(video->getCountdown()->getString(), "2");
+    harness.advanceSeconds(1.0f);
+    EXPECT_EQ(video->getCountdown()->getString(), "1");
+    harness.advanceSeconds(DesktopHost::kVideoSeconds - 0.1f - 2.5f);
     EXPECT_EQ(completed.count, 0);
     harness.advanceSeconds(0.3f);  // the video ends, then the callback's 0.1 s delay
     EXPECT_EQ(completed.count, 1);
     harness.tap({100, 100});
     EXPECT_EQ(probe->touches, 1) << "touches reach the game again";
     EXPECT_TRUE(host.showVideoAdStir()) << "a second video can start";
+}
+
+// A phone sends the game to the background for the video and back when it ends; the
+// desktop must end its video the same way, or "isPause" stays set and the next trip away
+// in that run opens no pause menu.
+TEST(DesktopHost, TheVideosEndBringsTheGameBackSoTheNextTripAwayPauses) {
+    qvtest::ScenarioHarness harness({1136, 640});
+    qvtest::SettingsSandbox settings;
+    engine::FileUtils::getInstance()->setResourceRoot("Resources");
+    engine::AudioPlayer::getInstance()->setBackend(std::make_unique<engine::NullAudioBackend>());
+    DesktopHost host([](const std::string&) { return true; });
+    NativeInterface::setNativeHost(&host);
+    {
+        AppDelegate app;
+        ASSERT_TRUE(app.applicationDidFinishLaunching());
+        PrivateUserDefault::setNormalBestScore(1, 10);  // within reach: a continue is offered
+        auto* play = GameScene::createWithGameMode(GameMode::Normal);
+        ASSERT_NE(play, nullptr);
+        harness.runScene(play);
+        harness.advanceFrames(2);
+        harness.tap({300, 300});  // the first release starts the run
+        ASSERT_TRUE(play->getIsGameStart());
+        for (int heart = 0; heart < 3; ++heart) {
+            play->getGameLayer()->playerDie();
+            harness.advanceSeconds(2.3f);
+        }
+        auto* popup =
+            dynamic_cast<ContinuePopup*>(play->getChildByTag(GameScene::kContinuePopupTag));
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popup->isVisible());
+        engine::Node* yes = popup->getButtons()->getChildren().at(1);
+        harness.tap(popup->getButtons()->convertToWorldSpace(yes->getPosition()));
+        ASSERT_NE(videoIn(play), nullptr);
+        EXPECT_TRUE(settings.storedBool(PrivateUserDefault::kIsPause, false));
+        harness.advanceSeconds(DesktopHost::kVideoSeconds + 0.3f);
+        EXPECT_EQ(videoIn(play), nullptr);
+        EXPECT_FALSE(settings.storedBool(PrivateUserDefault::kIsPause, true));
+        EXPECT_FALSE(harness.director().isPaused());
+        EXPECT_EQ(play->getChildByTag(GameScene::kPauseLayerTag), nullptr);
+        EXPECT_EQ(play->getContinuesUsed(), 1) << "the reward came";
+
+        app.applicationDidEnterBackground();
+        EXPECT_NE(play->getChildByTag(GameScene::kPauseLayerTag), nullptr);
+        app.applicationWillEnterForeground();
+        EXPECT_TRUE(harness.director().isPaused()) << "frozen behind the pause menu";
+        harness.runScene(engine::Scene::create());
+        harness.advanceFrames(1);
+    }
+    NativeInterface::setNativeHost(nullptr);
+    engine::AudioPlayer::getInstance()->setBackend(nullptr);
+    engine::SpriteFrameCache::destroyInstance();
 }
 
 TEST(DesktopHost, PermissionRequestIsAnsweredThroughTheCallback) {

@@ -100,16 +100,19 @@ TEST(Settings, ScoresKeepTheirLow32Bits) {
     EXPECT_EQ(PUD::getValue("absent", 4294967296LL + 5), 5);
 }
 
-TEST(Settings, EverySetValueIsOnDiskAtOnce) {
+// Every write is handed to the store's writer at once; the sandbox's readers wait for it.
+TEST(Settings, EverySetValueIsSaved) {
     qvtest::SettingsSandbox sandbox;
     PUD::setValue(PUD::kIsEnding, true);
     EXPECT_TRUE(sandbox.storedBool("isEnding", false));
     PUD::setPlayCount(41);
     EXPECT_EQ(sandbox.storedInt("Quindlevarsol_playCount", 0), 41);
     PUD::setValue("text", "ボール");
+    ASSERT_TRUE(engine::UserDefault::getInstance()->waitForPendingSave());
     EXPECT_EQ(engine::UserDefault(sandbox.path()).getStringForKey("text"), "ボール");
     EXPECT_EQ(PUD::getValue("text", "none"), "ボール");
     PUD::setValue("ratio", 0.25f);
+    ASSERT_TRUE(engine::UserDefault::getInstance()->waitForPendingSave());
     EXPECT_EQ(engine::UserDefault(sandbox.path()).getFloatForKey("ratio"), 0.25f);
     EXPECT_EQ(PUD::getValue("ratio", 1.0f), 0.25f);
 }

@@ -10,9 +10,9 @@
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Menu.h"
 #include "tests/game/support/TestFrames.h"
+#include "tests/game/support/TouchProbe.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
-#include "tests/game/support/TouchProbe.h"
 
 namespace {
 
@@ -76,9 +76,14 @@ TEST_F(WidgetsTest, ButtonsDarkenTheirSelectedImageAndKeepDefaultsWhilePressed) 
     EXPECT_EQ(
         MenuItemSpriteFrame::create("button.png", "", engine::MenuCallback{})->getSelectedImage(),
         nullptr);
-    EXPECT_EQ(MenuItemSpriteFrame::create("missing.png", "button.png", engine::MenuCallback{}),
-              nullptr);
-    EXPECT_TRUE(log.contains("missing.png"));
+    // A missing frame is one line naming it, even when it stands for two states.
+    for (const char* selected : {"button.png", "missing.png"}) {
+        log.clear();
+        EXPECT_EQ(MenuItemSpriteFrame::create("missing.png", selected, engine::MenuCallback{}),
+                  nullptr);
+        EXPECT_EQ(log.problemCount(), 1u) << selected;
+        EXPECT_TRUE(log.contains("missing.png"));
+    }
 
     harness.scene()->addChild(item);
     item->selected();

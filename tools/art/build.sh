@@ -23,5 +23,6 @@ if [ "$generate" = 1 ]; then
   python3 tools/art/make_svgs.py
 fi
 python3 tools/art/pack_sheets.py
+python3 tools/art/make_icon.py
 python3 tools/art/contact_sheet.py
 python3 tools/art/check_names.py

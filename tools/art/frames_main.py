@@ -193,26 +193,28 @@ def loading_gauge():
 
 
 def _loading_line():
-    d = "M14,84 L106,70"
+    d = "M14,74 L106,60"
     return path(d, None, INK, 9) + path(d, None, WHITE, 5)
 
 
-@frame(M, "loading_img_1.png", 120, 100)
+# The picture is no taller than its drawing: the caption sits one picture height above the
+# picture's centre, so spare height here would push it off the top on wide phones.
+@frame(M, "loading_img_1.png", 120, 84)
 def loading_img_1():
     out = _loading_line()
-    out += path("M52,58 L52,66 M60,60 L60,70 M68,58 L68,66", None, INK, 2.2, opacity=0.35)
-    out += ball(1, 60, 32, 17, uid="ld1")
+    out += path("M52,48 L52,56 M60,50 L60,60 M68,48 L68,56", None, INK, 2.2, opacity=0.35)
+    out += ball(1, 60, 22, 17, uid="ld1")
     return out
 
 
-@frame(M, "loading_img_2.png", 120, 100)
+@frame(M, "loading_img_2.png", 120, 84)
 def loading_img_2():
     out = _loading_line()
-    for x0, y0, x1, y1 in ((28, 60, 20, 52), (92, 56, 100, 48), (60, 42, 60, 33)):
+    for x0, y0, x1, y1 in ((28, 50, 20, 42), (92, 46, 100, 38), (60, 32, 60, 23)):
         out += path(f"M{x0},{y0} L{x1},{y1}", None, INK, 6) + path(
             f"M{x0},{y0} L{x1},{y1}", None, YELLOW, 3)
-    squash = ball(1, 60, 62, 17, uid="ld2")
-    return out + f'<g transform="translate(60,64) scale(1.22,0.8) translate(-60,-64)">{squash}</g>'
+    squash = ball(1, 60, 52, 17, uid="ld2")
+    return out + f'<g transform="translate(60,54) scale(1.22,0.8) translate(-60,-54)">{squash}</g>'
 
 
 @frame(M, "loading_text.png", 170, 28)

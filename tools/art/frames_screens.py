@@ -146,16 +146,19 @@ def gacha_text_1():
     return text_svg("TAP", 18, 10, 9, fill=YELLOW) + icon_arrow_right(18, 31, 24, YELLOW, 2)
 
 
-@frame(G, "gacha_text_2.png", 130, 60)
+@frame(G, "gacha_text_2.png", 130, 70)
 def gacha_text_2():
-    # Upper row: the coin total (a label right of the coin); lower row: the price label
-    # starts at 38 % of the width, a quarter of the height up from the bottom.
-    out = rrect(1.2, 1.2, 127.6, 57.6, 12, WHITE, INK, 2.4)
-    out += rrect(1.2 + 1.2, 31, 125.2, 26.6, 10.5, "#fff3c4")
-    out += rrect(6, 29.6, 118, 1.6, 0.8, INK, opacity=0.2)
-    out += coin(16, 15.5, 9)
-    out += icon_capsule(16, 45, 17, RED, WHITE, 1.5)
-    out += coin(104, 45, 7)
+    # Upper row: the coin total, a right-aligned label whose centre the screen puts one
+    # label height (about 21.7 points at its 15-point size) above the plate's centre; its
+    # digits then run from 9.5 to 19.5 points below the top, so the coin sits on that line
+    # and the plate is tall enough to keep them clear of the border. Lower row: the price
+    # label starts at 38 % of the width, a quarter of the height up from the bottom.
+    out = rrect(1.2, 1.2, 127.6, 67.6, 12, WHITE, INK, 2.4)
+    out += rrect(1.2 + 1.2, 34, 125.2, 33.6, 10.5, "#fff3c4")
+    out += rrect(6, 32.6, 118, 1.6, 0.8, INK, opacity=0.2)
+    out += coin(16, 14.5, 9)
+    out += icon_capsule(16, 52.5, 17, RED, WHITE, 1.5)
+    out += coin(104, 52.5, 7)
     return out
 
 

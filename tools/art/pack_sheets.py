@@ -4,8 +4,13 @@
 For every sheet it writes Resources/images/<sheet>.png and a format-2 plist beside it;
 art/standalone/*.svg become single PNG files. Everything is rendered by rsvg-convert at
 twice the point size (the game's content scale factor is 2), so a 56-point frame is 112
-pixels. Frames are placed on shelves with 2 pixels of clear space around each, never
-rotated or trimmed, and no sheet exceeds 2048 x 2048 pixels.
+pixels. Frames are placed on shelves with 2 pixels of space around each, never rotated
+or trimmed, and no sheet exceeds 2048 x 2048 pixels.
+
+That space holds copies of each frame's outermost pixels, not clear pixels: a bilinear
+sample next to a frame's edge also reads the texel beyond it, and a frame drawn edge to
+edge with another (the title's scrolling landscape) would otherwise let the background
+through as a thin dark seam at sub-pixel positions.
 """
 
 import pathlib
@@ -15,6 +20,9 @@ import sys
 
 from registry import SHEETS, STANDALONE
 from svginline import document, nested, read_frame
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "common"))
+from png_image import read_png, write_png  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 ART = ROOT / "art"
@@ -74,6 +82,23 @@ def png_size(png_path):
     return struct.unpack(">II", head[16:24])
 
 
+def extrude(image, frames, places):
+    """Fills the space around every frame with copies of its edge pixels, corners included."""
+    margin = PAD * SCALE
+    for f in frames:
+        x0, y0 = places[f.name][0] * SCALE, places[f.name][1] * SCALE
+        w, h = f.width * SCALE, f.height * SCALE
+        left, right = 4 * (x0 - margin), 4 * (x0 + w + margin)
+        for y in range(y0, y0 + h):
+            row = image.rows[y]
+            row[left:4 * x0] = row[4 * x0:4 * x0 + 4] * margin
+            row[4 * (x0 + w):right] = row[4 * (x0 + w - 1):4 * (x0 + w)] * margin
+        for y in range(y0 - margin, y0):
+            image.rows[y][left:right] = image.rows[y0][left:right]
+        for y in range(y0 + h, y0 + h + margin):
+            image.rows[y][left:right] = image.rows[y0 + h - 1][left:right]
+
+
 def plist(frames, places, texture, size_px):
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', '<plist version="1.0">', "<dict>",
              "    <key>frames</key>", "    <dict>"]
@@ -114,6 +139,9 @@ def pack_sheet(folder, sheet):
     if size_px != (width * SCALE, height * SCALE):
         raise SystemExit(f"pack_sheets: {png_path.name} rendered at {size_px}, "
                          f"expected {(width * SCALE, height * SCALE)}")
+    image = read_png(png_path)
+    extrude(image, frames, places)
+    write_png(png_path, image)
     (OUT / f"{sheet}.plist").write_text(plist(frames, places, png_path.name, size_px))
     used = sum((f.width + 2 * PAD) * (f.height + 2 * PAD) for f in frames)
     print(f"pack_sheets: {sheet}.png {size_px[0]}x{size_px[1]}, {len(frames)} frames, "

@@ -12,6 +12,7 @@ import unittest
 import zlib
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "common"))
 
 import check_names  # noqa: E402
 import pack_sheets  # noqa: E402
@@ -70,6 +71,38 @@ class ShelfPackTest(unittest.TestCase):
         self.assertIn("<string>{{26,2},{10,10}}</string>", text)
         self.assertIn("<string>{40,44}</string>", text)
         self.assertIn("<integer>2</integer>", text)
+
+
+class ExtrudeTest(unittest.TestCase):
+    def test_the_space_around_a_frame_repeats_its_nearest_edge_pixel(self):
+        from png_image import Image
+        # Two frames side by side on one shelf, each pixel of them a different colour.
+        frames = [frame("a.png", 2, 1), frame("b.png", 1, 2)]
+        places = {"a.png": (1, 1), "b.png": (5, 1)}
+        scale, margin = pack_sheets.SCALE, pack_sheets.PAD * pack_sheets.SCALE
+        image = Image(8 * scale, 4 * scale)
+        inside = {}
+        for f in frames:
+            x0, y0 = places[f.name][0] * scale, places[f.name][1] * scale
+            for y in range(y0, y0 + f.height * scale):
+                for x in range(x0, x0 + f.width * scale):
+                    inside[x, y] = (x * 20, y * 20, len(inside), 255)
+                    image.put(x, y, inside[x, y])
+        pack_sheets.extrude(image, frames, places)
+
+        def pixel(x, y):
+            return tuple(image.rows[y][4 * x:4 * x + 4])
+
+        for f in frames:
+            x0, y0 = places[f.name][0] * scale, places[f.name][1] * scale
+            x1, y1 = x0 + f.width * scale - 1, y0 + f.height * scale - 1
+            for y in range(y0 - margin, y1 + margin + 1):
+                for x in range(x0 - margin, x1 + margin + 1):
+                    nearest = (min(max(x, x0), x1), min(max(y, y0), y1))
+                    self.assertEqual(pixel(x, y), inside[nearest], (f.name, x, y))
+        # Beyond the margins nothing is touched.
+        self.assertEqual(pixel(8 * scale - 1, 0), (0, 0, 0, 0))
+        self.assertEqual(pixel(0, 4 * scale - 1), (0, 0, 0, 0))
 
 
 class CheckNamesTest(unittest.TestCase):

@@ -55,8 +55,9 @@ END_MARGIN = 240
 # for views down to 427 wide (4:3) that covers this much on either side of it.
 MAX_OUTLINE_REACH = 1200
 SAVE_RANGE = 999          # a save point further behind the ball is never chosen
-# Views from 4:3 to 21:9 at the 320-point design height. The ball starts 0.1 of a view
-# right of the start line and the camera keeps it 0.35 of a view from the left edge.
+# Views from 4:3 (2048 x 1536: 427) over 16:10 (1280 x 800: 512), 16:9 (1136 x 640: 568)
+# and 2436 x 1125 (693) to 21:9 (750), at the 320-point design height. The ball starts 0.1
+# of a view right of the start line and the camera keeps it 0.35 of a view from the left.
 VIEW_WIDTHS = (427, 568, 750)
 VIEW_HALF_HEIGHT = 160
 BALL_RADIUS = 14          # a 56-point ball picture drawn at half scale
@@ -66,7 +67,6 @@ PLAY_SHEETS = ("main_gameimage.plist", "help_gameimage.plist", "housead_image.pl
 DEFAULT_COIN_HEIGHT = 20
 DEFAULT_PATTERN = 64
 WALL_CLEARANCE = {"coin": 20, "save point": 24}
-ENEMY_CLEARANCE = 40      # from a save point to an enemy's reach
 ENEMY_WALL_CLEARANCE = 12  # from an enemy's path or orbit to a wall: its box stays out of it
 EPS = 0.01
 # Between two enemies the ball needs room to hover on one stroke: three ball widths.
@@ -75,6 +75,63 @@ MIN_HAZARD_GAP = 80
 # half-size subtracted, the ring must leave this much on each side of the ball.
 RING_PASSAGE_MARGIN = 6
 DEFAULT_BOX = 48
+# After a revive the ball hangs at rest until the player's next stroke, then falls under
+# gravity (3.5 points/s per frame at 60 frames a second). A stroke (at most 220 long)
+# throws it at L + 40 points/s with at most 0.6 of that sideways; nothing moves it
+# sideways faster. So within its first REVIVE_SECONDS it can fall 420 (more than any
+# corridor is high), be thrown up to the ceiling and get 312 units to either side: no
+# enemy may be able to meet it anywhere in the corridor within that reach.
+REVIVE_SECONDS = 2.0
+GRAVITY = 3.5 * 60                     # points/s^2
+MAX_STROKE = 220
+STROKE_EXTRA_SPEED = 40
+STROKE_SIDE_SHARE = 0.6
+MAX_THROW = MAX_STROKE + STROKE_EXTRA_SPEED                 # points/s
+REVIVE_REACH = STROKE_SIDE_SHARE * MAX_THROW * REVIVE_SECONDS
+
+
+def enemy_box_half(box_width=DEFAULT_BOX):
+    """Half the side of an enemy's collision box: the box frame is drawn at 0.75 and tested
+    7.5 points inside on each side."""
+    return (box_width * 0.75 - 15) / 2
+
+
+def enemy_extent(shape, box_half):
+    """(x0, x1, y0, y1) swept by an enemy's box: a path (a, b, None) or an orbit
+    (centre, None, radius), grown by the box's collision half-size."""
+    a, b, radius = shape
+    if radius is None:
+        xs, ys = (a[0], b[0]), (a[1], b[1])
+    else:
+        xs, ys = (a[0] - radius, a[0] + radius), (a[1] - radius, a[1] + radius)
+    return min(xs) - box_half, max(xs) + box_half, min(ys) - box_half, max(ys) + box_half
+
+
+def revive_reach(p):
+    """(x0, x1, y0, y1) a ball revived at rest at p can touch in its first REVIVE_SECONDS."""
+    fall = 0.5 * GRAVITY * REVIVE_SECONDS ** 2
+    rise = MAX_THROW * REVIVE_SECONDS
+    return (p[0] - REVIVE_REACH - BALL_RADIUS, p[0] + REVIVE_REACH + BALL_RADIUS,
+            p[1] - fall - BALL_RADIUS, p[1] + rise + BALL_RADIUS)
+
+
+def boxes_meet(a, b):
+    return a[0] < b[1] and b[0] < a[1] and a[2] < b[3] and b[2] < a[3]
+
+
+def arrangement_shift(j, k, r):
+    """Laps by which course j lies further on than in the file, seen from course k's
+    objects, once the recycling has moved the first r courses (0 to 2) a lap ahead:
+    the courses always lie as r+1, .., 3, 1, .., r, one after another."""
+    return (j < r) - (k < r)
+
+
+def ball_arrangements(k):
+    """The arrangements in which the ball can be in course k: k preceded by the course
+    before it, or k first (nothing lies behind it). k is never last: the first course
+    is moved ahead once its walls are a view and a segment window behind the ball,
+    long before the ball has crossed the whole course between."""
+    return ((k + 2) % 3, k)
 
 
 def seg_distance(p, a, b):
@@ -253,8 +310,7 @@ class Checker:
         pattern = png_size(os.path.join(self.images, "pattern_bg.png"))
         self.pattern = pattern[0] / PX_PER_POINT if pattern else DEFAULT_PATTERN
         box = self.frames.get("main_box.png")
-        # the enemy draws its box at 0.75 and tests a rectangle 7.5 inside it on each side
-        self.box_half = ((box[0] / PX_PER_POINT if box else DEFAULT_BOX) * 0.75 - 15) / 2
+        self.box_half = enemy_box_half(box[0] / PX_PER_POINT if box else DEFAULT_BOX)
         coin = self.frames.get("main_coin.png")
         self.coin_height = coin[1] / PX_PER_POINT if coin else DEFAULT_COIN_HEIGHT
         self.problems = list(level.problems)
@@ -561,11 +617,18 @@ class Checker:
                     self.report(group, f"only {fmt(max(0.0, start - end))} units after the "
                                        f"enemy before it (at least {MIN_HAZARD_GAP})", o)
 
-    def hazard_distance(self, course_name, p):
-        d = math.inf
-        for a, b, r in self.reaches.get(course_name, []):
-            d = min(d, seg_distance(p, a, b) if r is None else abs(math.dist(p, a) - r))
-        return d
+    def enemy_meeting(self, k, reach):
+        """The first enemy (group, object) whose range meets `reach` around a point of
+        course k, with every course placed as it can lie while the ball is in k."""
+        lap = self.lap() if len(self.courses) == 3 else 0
+        for j, name in enumerate(COURSES):
+            shifts = {arrangement_shift(j, k, r) for r in ball_arrangements(k)}
+            for shape, o in zip(self.reaches.get(name, []), self.reach_objects.get(name, [])):
+                x0, x1, y0, y1 = enemy_extent(shape, self.box_half)
+                for shift in sorted(shifts) if lap else [0]:
+                    if boxes_meet((x0 + lap * shift, x1 + lap * shift, y0, y1), reach):
+                        return ENEMIES[j], o
+        return None
 
     def check_save_points(self):
         for group, course_name in zip(SAVE_POINTS, COURSES):
@@ -582,9 +645,12 @@ class Checker:
                     if not c.contains(p, WALL_CLEARANCE["save point"]):
                         self.report(group, f"save point {fmt_point(p)} is not clear inside "
                                            f"{course_name}", o)
-                    elif self.hazard_distance(course_name, p) < ENEMY_CLEARANCE:
-                        self.report(group, f"save point {fmt_point(p)} is within "
-                                           f"{ENEMY_CLEARANCE} units of an enemy", o)
+                    elif meeting := self.enemy_meeting(COURSES.index(course_name), revive_reach(p)):
+                        where, enemy = meeting
+                        self.report(group, f"save point {fmt_point(p)}: {where} object {enemy.id} "
+                                           f"can meet a ball revived here within "
+                                           f"{fmt(REVIVE_SECONDS)} s (it gets {fmt(REVIVE_REACH)} "
+                                           "units to either side)", o)
             self.stats["save points"] += len(points)
             if group in self.groups and not points:
                 self.report(group, "has no save points")
@@ -595,13 +661,20 @@ class Checker:
                     self.report(group, f"a stretch of {fmt(gap)} units has no save point "
                                        f"(a lost ball looks back {SAVE_RANGE} at most)")
 
-    def cyclic_bounds(self, x):
-        """Corridor at x with the courses repeating in the cycle 1, 2, 3."""
+    def lap(self):
         c = [self.courses[n] for n in COURSES]
-        lap = c[2].end - c[0].start
-        xx = c[0].start + (x - c[0].start) % lap
-        for course in c:
-            if course.start - EPS <= xx <= course.end + EPS:
+        return c[2].end - c[0].start
+
+    def corridor_at(self, k, r, x, ends=True):
+        """(floor, ceiling) at x in arrangement r, seen from course k, or (None, None)
+        where no course lies; `ends` False leaves out a course's first and last x, where
+        its corridor is closed or goes on into the next."""
+        lap = self.lap()
+        margin = EPS if ends else -EPS
+        for j, name in enumerate(COURSES):
+            course = self.courses[name]
+            xx = x - lap * arrangement_shift(j, k, r)
+            if course.start - margin <= xx <= course.end + margin:
                 return course.bounds(xx)
         return None, None
 
@@ -653,36 +726,46 @@ class Checker:
                                f"{fmt(self.pattern)}-point pattern: a recycled course's "
                                "background no longer meets its neighbours' pattern")
 
-    def visible_outlines(self, i):
-        """Outlines the game shows while the ball is in course i+1, placed as they lie
-        then: its own, plus the neighbours' picks of the objects pass (the first of
-        the next course, and the last of course 1 or the second-to-last of course 2
-        behind). Course 3's last outline is not counted for course 1: on the first lap
-        it lies a lap ahead."""
-        c = [self.courses[n] for n in COURSES]
-        lap = c[2].end - c[0].start
-        own = [o.points for o in self.objects(BACKGROUNDS[i]) if o.points and len(o.points) >= 3]
-        nxt = [o.points for o in self.objects(BACKGROUNDS[(i + 1) % 3])
-               if o.points and len(o.points) >= 3]
-        prev = [o.points for o in self.objects(BACKGROUNDS[(i + 2) % 3])
-                if o.points and len(o.points) >= 3]
-        picks = list(own)
-        if nxt:
-            shift = lap if i == 2 else 0
-            picks.append([(x + shift, y) for x, y in nxt[0]])
-        if i == 1 and prev:
-            picks.append(prev[-1])
-        if i == 2 and len(prev) >= 2:
-            picks.append(prev[-2])
+    def visible_outlines(self, i, r):
+        """Outlines the game shows while the ball is in course i+1, placed as they lie in
+        arrangement r: its own, plus the neighbours' picks of the objects pass (the first
+        of the next course, and behind it the last of course 3 for course 1, the last of
+        course 1 for course 2, the second-to-last of course 2 for course 3)."""
+        lap = self.lap()
+
+        def outlines(j):
+            return [o.points for o in self.objects(BACKGROUNDS[j]) if o.points and len(o.points) >= 3]
+
+        def placed(j, points):
+            dx = lap * arrangement_shift(j, i, r)
+            return [(x + dx, y) for x, y in points]
+
+        picks = outlines(i)
+        nxt, prev = (i + 1) % 3, (i + 2) % 3
+        if outlines(nxt):
+            picks.append(placed(nxt, outlines(nxt)[0]))
+        behind = outlines(prev)
+        pick = -2 if i == 2 else -1
+        if len(behind) >= -pick:
+            picks.append(placed(prev, behind[pick]))
         return picks
 
     def check_coverage(self, i):
-        """Everything a view can show outside the corridor is filled by an outline."""
+        """Everything a view can show outside the corridor is filled by an outline, with
+        the course preceded by the one before it and with nothing behind it (at the start
+        of a run, and after the course behind was moved ahead: a revive near the start
+        then shows the space behind it)."""
+        for r in ball_arrangements(i):
+            if not self.check_coverage_in(i, r):
+                return
+
+    def check_coverage_in(self, i, r):
         course = self.courses[COURSES[i]]
         polys = [(min(p[0] for p in q), max(p[0] for p in q), min(p[1] for p in q),
-                  max(p[1] for p in q), q) for q in self.visible_outlines(i)]
+                  max(p[1] for p in q), q) for q in self.visible_outlines(i, r)]
         wide = max(VIEW_WIDTHS)
         step = 16
+        where = "with nothing behind it" if r == i else "after " + COURSES[(i + 2) % 3]
 
         def covered(p):
             return any(x0 <= p[0] <= x1 and y0 <= p[1] <= y1 and point_in_polygon(p, q)
@@ -692,34 +775,46 @@ class Checker:
         ball_bounds = [course.bounds(x) for x in balls]
         x = course.start - 0.35 * wide
         while x <= course.end + 0.65 * wide:
-            lo, hi = self.cyclic_bounds(x)
             seen = [b for px, b in zip(balls, ball_bounds) if x - 0.65 * wide <= px <= x + 0.35 * wide]
-            if lo is None or not seen:
+            if not seen:
                 x += step
                 continue
             bottom = min(b[0] for b in seen) + BALL_RADIUS - VIEW_HALF_HEIGHT
             top = max(b[1] for b in seen) - BALL_RADIUS + VIEW_HALF_HEIGHT
-            for side, start, end, sign in (("below the floor", lo - 3, bottom, -1),
-                                           ("above the ceiling", hi + 3, top, 1)):
+            lo, hi = self.corridor_at(i, r, x)
+            if lo is None:
+                prev = (i + 2) % 3
+                pick = "second-to-last" if i == 2 else "last"
+                runs = ((f"where no course lies (the {pick} outline of {BACKGROUNDS[prev]} is "
+                         "the one shown there)", bottom, top, 1),)
+            else:
+                runs = (("below the floor", lo - 3, bottom, -1), ("above the ceiling", hi + 3, top, 1))
+            for side, start, end, sign in runs:
                 y = start
                 while sign * (y - end) <= 0:
                     if not covered((x, y)):
                         self.report(BACKGROUNDS[i], f"nothing fills {fmt_point((x, y))} {side} "
-                                                    f"while the ball is in {course.name}")
-                        return
+                                                    f"while the ball is in {course.name} {where}")
+                        return False
                     y += sign * 24
             x += step
+        return True
 
     def check_outline_outside(self, group, o):
+        # An outline moves with its course; wherever the recycling can put the others
+        # (an outline filling the space behind course 1's start lies in course 3's own
+        # corridor a lap earlier, where course 3 never is then), it stays out of them.
+        k = BACKGROUNDS.index(group)
         pts = o.points
         for a, b in zip(pts, pts[1:] + pts[:1]):
             n = max(1, math.ceil(math.dist(a, b) / 8))
             for i in range(n + 1):
                 p = (a[0] + (b[0] - a[0]) * i / n, a[1] + (b[1] - a[1]) * i / n)
-                lo, hi = self.cyclic_bounds(p[0])
-                if lo is not None and lo + 1 < p[1] < hi - 1:
-                    self.report(group, f"outline enters the corridor at {fmt_point(p)}", o)
-                    return
+                for r in range(3):
+                    lo, hi = self.corridor_at(k, r, p[0], ends=False)
+                    if lo is not None and lo + 1 < p[1] < hi - 1:
+                        self.report(group, f"outline enters the corridor at {fmt_point(p)}", o)
+                        return
 
     def difficulty(self, name):
         """(mean corridor height, narrowest corridor, enemy speed per 1000 units)."""

@@ -66,6 +66,11 @@ class Course:
 MID = (JUNCTION_FLOOR + JUNCTION_CEILING) / 2
 GATE = JUNCTION_CEILING - JUNCTION_FLOOR
 
+# Enemies come in groups between revive points. A revived ball can get 312 units to
+# either side within two seconds (see check_level.py), so no enemy lies within about 330
+# of a save point, and save points are at most 960 apart: each group fits in the 300 or
+# so between, at roughly 400-700, 1370-1670 and 2330-2630 of a course.
+
 # Course 1: wide and gentle, slow enemies that cover only part of the corridor.
 COURSE1 = Course(
     length=2432,
@@ -73,10 +78,10 @@ COURSE1 = Course(
              (1200, 350, 210), (1500, 430, 200), (1800, 450, 200), (2100, 420, 180),
              (2432, MID, GATE)],
     buffers=[Buffer(820, 1000, "floor", 24),
-             Buffer(1260, 1440, "floor", 24, check_vertex=True)],
-    enemies=[PathEnemy(1100, 0.2, 1100, 0.5, 1.0),
-             PathEnemy(1620, 0.8, 1780, 0.8, 1.0),
-             RingEnemy(1, 2000, 0.5, 1.0)],
+             Buffer(1760, 1940, "floor", 24, check_vertex=True)],
+    enemies=[PathEnemy(560, 0.2, 560, 0.5, 1.0),
+             PathEnemy(1400, 0.75, 1460, 0.75, 1.0),
+             RingEnemy(1, 1604, 0.5, 1.0)],
 )
 
 # Course 2: deeper valleys and hills, a full-height gate and counter-turning rings.
@@ -86,29 +91,29 @@ COURSE2 = Course(
              (1250, 380, 170), (1550, 460, 180), (1850, 470, 170), (2150, 400, 160),
              (2450, 370, 170), (2816, MID, GATE)],
     buffers=[Buffer(860, 1040, "floor", 22),
-             Buffer(1600, 1780, "ceiling", 22, check_vertex=True),
+             Buffer(1740, 1920, "ceiling", 22, check_vertex=True),
              Buffer(2350, 2530, "floor", 22)],
-    enemies=[RingEnemy(2, 680, 0.5, 1.2),
-             PathEnemy(1250, 0.15, 1250, 0.85, 1.5),
-             RingEnemy(1, 1950, 0.5, -1.5),
-             PathEnemy(2150, 0.5, 2330, 0.5, 1.5)],
+    enemies=[RingEnemy(2, 560, 0.5, 1.2),
+             PathEnemy(1420, 0.15, 1420, 0.85, 1.5),
+             RingEnemy(1, 1580, 0.5, -1.5),
+             PathEnemy(2350, 0.5, 2480, 0.5, 1.5)],
 )
 
 # Course 3: narrow and steep, fast enemies, one wide chamber holding the big ring.
 COURSE3 = Course(
     length=3200,
     profile=[(0, MID, GATE), (250, 400, 160), (500, 330, 150), (750, 280, 140),
-             (1000, 360, 150), (1250, 460, 150), (1500, 500, 140), (1800, 430, 200),
-             (2050, 400, 200), (2300, 310, 150), (2550, 380, 130), (2800, 450, 140),
+             (1000, 360, 150), (1250, 440, 170), (1500, 430, 200), (1700, 400, 200),
+             (1950, 470, 150), (2200, 380, 140), (2550, 380, 130), (2800, 450, 140),
              (3000, 400, 160), (3200, MID, GATE)],
     buffers=[Buffer(700, 880, "floor", 20, check_vertex=True),
-             Buffer(1300, 1480, "ceiling", 20),
-             Buffer(2240, 2420, "floor", 20, check_vertex=True)],
-    enemies=[PathEnemy(600, 0.15, 600, 0.85, 2.0),
-             RingEnemy(1, 1120, 0.5, 2.0),
-             RingEnemy(3, 1925, 0.5, 1.5),
-             PathEnemy(2550, 0.5, 2700, 0.5, 2.0),
-             RingEnemy(1, 2850, 0.5, -2.0)],
+             Buffer(1900, 2080, "ceiling", 20),
+             Buffer(2740, 2920, "floor", 20, check_vertex=True)],
+    enemies=[PathEnemy(450, 0.15, 450, 0.85, 2.0),
+             RingEnemy(1, 600, 0.5, 2.0),
+             RingEnemy(3, 1500, 0.5, 1.5),
+             PathEnemy(2340, 0.5, 2420, 0.5, 2.0),
+             RingEnemy(1, 2561, 0.5, -2.0)],
 )
 
 COURSES = [COURSE1, COURSE2, COURSE3]

@@ -13,8 +13,11 @@ import math
 import os
 import sys
 
+from check_level import (arrangement_shift, ball_arrangements, boxes_meet, enemy_box_half,
+                         enemy_extent, revive_reach)
 from courses import COURSES, Buffer, PathEnemy, RingEnemy
-from png_image import Image, write_png
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from png_image import Image, write_png  # noqa: E402
 
 PX = 2                 # map pixels per play-field point (the game's content scale)
 MAP_HEIGHT_PT = 832    # 13 pattern periods; the corridor keeps within 200..600
@@ -27,7 +30,8 @@ BUFFER_STEP = 60       # buffer segments must stay >= 50 to be sampled end to en
 # its start to BG_AHEAD past its end: more than a view shows behind and ahead of the
 # ball (0.35 and 0.65 of a view up to 750 wide). The game also shows one or two
 # outlines of the neighbouring courses, but which ones depends on the course (the
-# second-to-last of course 2 next to course 3), so no course relies on them.
+# second-to-last of course 2 next to course 3), so no course relies on them for its own
+# surroundings; those picks carry the fillers of the space behind a course (`filler`).
 PATTERN_PT = 64        # pattern_bg.png is 128 pixels: its period in points
 BG_BACK = 5 * PATTERN_PT
 BG_AHEAD = 8 * PATTERN_PT
@@ -36,7 +40,11 @@ BG_MAX_WIDTH = 1200    # an outline is shown within 3.5 views of its left end
 RING_PX = {1: 160, 2: 240, 3: 320}   # the ring frames' pixel sizes; orbit radius is half
 COIN_PX = 40
 COIN_CLUSTER_EVERY = 400
-SAVE_EVERY = 450
+# A lost ball comes back at the nearest save point behind it within 999 (straight
+# distance, so the corridor's height counts too); 960 apart in x always leaves one.
+SAVE_SPACING = 960
+SAVE_FIRST = 80        # soon after each course's start, so a loss there has one behind it
+SAVE_STEP = 10
 
 DATA_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                         "Resources", "data")
@@ -150,20 +158,24 @@ class BuiltCourse:
             x0 += COIN_CLUSTER_EVERY
         return out
 
-    def save_points(self):
-        """One save point near every SAVE_EVERY units, clear of walls, pads and enemies;
-        searched outwards from the ideal x, at mid height first."""
+    def enemy_shapes(self):
+        """Every enemy as the validator sees it: (a, b, None) for a path, (centre, None,
+        radius) for a ring."""
+        return [(a, b, None) for a, b, _ in self.paths] + [(c, None, r) for c, r, _ in self.rings]
+
+    def save_candidates(self, hazards):
+        """For each x (SAVE_STEP apart), the first height (mid, then lower, then higher)
+        clear of walls and pads from which no enemy can meet a revived ball."""
         out = []
-        for ideal in range(80, int(self.design.length) - 100, SAVE_EVERY):
-            offsets = [0] + [d * s for d in range(30, 241, 30) for s in (1, -1)]
-            candidates = [self.at_share(ideal + dx, share) for dx in offsets
-                          if 60 <= ideal + dx <= self.design.length - 60
-                          for share in (0.5, 0.35, 0.65)]
-            found = next((p for p in candidates if p not in out
-                          and self.clear(p, hazard=70, buffer=40, wall=30)), None)
-            if found:
-                out.append(found)
-        return sorted(out)
+        for x in range(60, int(self.design.length) - 59, SAVE_STEP):
+            for share in (0.5, 0.35, 0.65):
+                p = self.at_share(x, share)
+                reach = revive_reach(p)
+                if self.clear(p, hazard=0, buffer=40, wall=30) and \
+                        not any(boxes_meet(h, reach) for h in hazards):
+                    out.append(p)
+                    break
+        return out
 
 
 class Level:
@@ -186,6 +198,55 @@ class Level:
         inner = [p for p in pts if x_from < p[0] < x_to]
         return [(x_from, half_round(interpolate(pts, x_from)))] + inner + \
                [(x_to, half_round(interpolate(pts, x_to)))]
+
+    def filler(self, course):
+        """The outline that fills the space behind `course` when nothing lies there: the
+        corridor's left end at the start of a run, and behind course 2 or 3 once the course
+        before it has been moved a lap ahead (a revive near the start shows that space).
+        It belongs to the course before, so it moves away with it when that course comes
+        back, and the game shows it there (course 1 shows course 3's last outline, course
+        2 course 1's last, course 3 course 2's second-to-last). It is placed where that
+        course's recycling puts it: a lap earlier for courses 2 and 3."""
+        shift = 0 if course.number == 1 else -self.lap
+        xa, xb = course.start - BG_BACK, course.start
+        walls = self._cyclic(lambda c: c.floor, xa, xb) + self._cyclic(lambda c: c.ceiling, xa, xb)
+        low = math.floor(min(y for _, y in walls) / PATTERN_PT) * PATTERN_PT
+        high = math.ceil(max(y for _, y in walls) / PATTERN_PT) * PATTERN_PT
+        return [(xa + shift, low), (xb + shift, low), (xb + shift, high), (xa + shift, high)]
+
+    def background_groups(self):
+        """Each course's outlines in file order, with the fillers where the game picks
+        them from its neighbours' lists."""
+        own = [self.backgrounds(c) for c in self.courses]
+        behind1, behind2, behind3 = (self.filler(c) for c in self.courses)
+        return [own[0] + [behind2], own[1][:-1] + [behind3] + own[1][-1:], own[2] + [behind1]]
+
+    def save_points(self, course):
+        """The first save point as soon after the start as the enemies allow, then each
+        one as far on as it can be within SAVE_SPACING of the one before, until the end
+        is within SAVE_SPACING: revive points away from every enemy's reach, as few as
+        the look-back allows."""
+        k = course.number - 1
+        box_half = enemy_box_half()
+        hazards = []
+        for j, other in enumerate(self.courses):
+            for shift in {arrangement_shift(j, k, r) for r in ball_arrangements(k)}:
+                for shape in other.enemy_shapes():
+                    x0, x1, y0, y1 = enemy_extent(shape, box_half)
+                    hazards.append((x0 + shift * self.lap, x1 + shift * self.lap, y0, y1))
+        candidates = course.save_candidates(hazards)
+        first = next((p for p in candidates if p[0] >= course.start + SAVE_FIRST), None)
+        if first is None:
+            raise SystemExit(f"make_level: course {course.number}: no revive point clear of "
+                             "the enemies")
+        out = [first]
+        while course.end - out[-1][0] > SAVE_SPACING:
+            reachable = [p for p in candidates if out[-1][0] < p[0] <= out[-1][0] + SAVE_SPACING]
+            if not reachable:
+                raise SystemExit(f"make_level: course {course.number}: enemies leave no revive "
+                                 f"point within {SAVE_SPACING} after x {out[-1][0] - course.start:g}")
+            out.append(reachable[-1])
+        return out
 
     def backgrounds(self, course):
         """Outlines below the floor, then above the ceiling, each starting on the map's
@@ -262,8 +323,8 @@ class TmxWriter:
 def build_tmx(level):
     w = TmxWriter()
     colours = {"bg": "#5c6b7a", "line": "#f4f1de", "save": "#57cc99", "enemy": "#ef476f"}
-    for c, name in zip(level.courses, ("Background", "Background2", "Background3")):
-        w.group(name, colours["bg"], [l for o in level.backgrounds(c) for l in w.polyline("", o)])
+    for outlines, name in zip(level.background_groups(), ("Background", "Background2", "Background3")):
+        w.group(name, colours["bg"], [l for o in outlines for l in w.polyline("", o)])
     c1 = level.courses[0]
     back_wall = [c1.ceiling[0], c1.floor[0]]   # first two vertices: the ball starts halfway
     w.group("start", colours["line"], w.polyline("start", back_wall))
@@ -278,7 +339,7 @@ def build_tmx(level):
             objs += w.coin(p)
         w.group(f"course{c.number}", colours["line"], objs)
     for c in level.courses:
-        w.group(f"SavePoint{c.number}", colours["save"], w.polyline("save", c.save_points()))
+        w.group(f"SavePoint{c.number}", colours["save"], w.polyline("save", level.save_points(c)))
     for c in level.courses:
         objs = []
         for a, b, e in c.paths:

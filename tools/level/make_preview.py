@@ -14,7 +14,8 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-from png_image import Image, read_png, write_png
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from png_image import Image, read_png, write_png  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")

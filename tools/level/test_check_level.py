@@ -176,6 +176,13 @@ def hole_above_course3(root, _):
     group(root, "Background3").remove(first_upper_outline(root, "Background3"))
 
 
+def drop_last_outline(group_name):
+    def mutate(root, _):
+        g = group(root, group_name)
+        g.remove(g.findall("object")[-1])
+    return mutate
+
+
 def outline_off_pattern(root, _):
     shift(first_upper_outline(root, "Background2"), dx=10)
 
@@ -187,6 +194,14 @@ def slow_course3(root, _):
 
 def coin_in_floor(root, _):
     shift(obj(root, "course2", "coin"), dy=400)
+
+
+def enemy_after_save_point(root, _):
+    # 120 units on from course 1's second save point: a revived ball meets it at once
+    save = points(obj(root, "SavePoint1", "save"))
+    o = obj(root, "Enemy1", "patrol")
+    shift(o, dx=float(group(root, "SavePoint1").find("object").get("x")) + save[1][0] + 240
+          - float(o.get("x")))
 
 
 def crowd_enemies(root, _):
@@ -224,11 +239,19 @@ BROKEN = [
      "shows 192x192 pixels in Tiled but the game's enemy_ring_1.png is 160x160"),
     ("hole in the background", hole_above_course3, "Background3",
      "above the ceiling while the ball is in course3"),
+    # the space behind the start wall, and behind course 2 once course 1 has gone ahead
+    ("sky behind the start wall", drop_last_outline("Background3"), "Background",
+     "where no course lies (the last outline of Background3 is the one shown there) while "
+     "the ball is in course1 with nothing behind it"),
+    ("sky behind course 2", drop_last_outline("Background"), "Background2",
+     "while the ball is in course2 with nothing behind it"),
     ("outline off the pattern grid", outline_off_pattern, "Background2",
      "off the 64-point pattern grid"),
     ("last course easier", slow_course3, "course3", "not harder than course2"),
     ("coin in the floor", coin_in_floor, "course2", "is not clear inside the corridor"),
     ("enemies crowded together", crowd_enemies, "Enemy1", "units after the enemy before it"),
+    ("enemy just after a save point", enemy_after_save_point, "SavePoint1",
+     "can meet a ball revived here within 2 s (it gets 312 units to either side)"),
 ]
 
 

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "Native/NativeCallbacks.h"
+#include "Utils/PrivateUserDefault.h"
 #include "engine/base/Log.h"
+#include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "platform/desktop/host/VideoOverlay.h"
@@ -33,6 +35,18 @@ const char* screenName(int screenCode) {
         default:
             return "unknown screen";
     }
+}
+
+/// A real host sends the application to the background for the video and brings it back
+/// when the video ends. The stand-in plays over the running game, so the whole trip is
+/// made at its end, through the application's own calls. Only while the game still counts
+/// itself away at the video ("isPause", stored when the video started): a window that lost
+/// and regained its focus meanwhile has brought it back already.
+void returnFromVideo() {
+    engine::Application* application = engine::Application::getInstance();
+    if (!application || !PrivateUserDefault::getValue(PrivateUserDefault::kIsPause, false)) return;
+    application->applicationDidEnterBackground();
+    application->applicationWillEnterForeground();
 }
 
 }  // namespace
@@ -134,8 +148,10 @@ bool DesktopHost::showVideoAdStir() {
         QV_LOGW(kTag, "rewarded video: one is already playing");
         return false;
     }
-    VideoOverlay* overlay =
-        VideoOverlay::create(kVideoSeconds, [] { NativeInterface::videoAdCompleted(true); });
+    VideoOverlay* overlay = VideoOverlay::create(kVideoSeconds, [] {
+        returnFromVideo();
+        NativeInterface::videoAdCompleted(true);
+    });
     if (!overlay) return false;
     scene->addChild(overlay, kVideoOverlayZOrder);
     QV_LOGI(kTag, "rewarded video: playing for %.0f s", static_cast<double>(kVideoSeconds));

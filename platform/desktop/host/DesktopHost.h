@@ -2,9 +2,10 @@
 // The host on a desktop computer: what a person at a computer would expect from each
 // bridge call. Screen changes, analytics, ads and rankings are logged, one readable line
 // each; the network, the storage permission and rewarded videos are always available; a
-// rewarded video is simulated by a dimmed overlay that blocks touches for a few seconds
-// and then reports completion through the same callback the JNI library uses; review and
-// share pages open in the system browser.
+// rewarded video is simulated by a dimmed, captioned overlay that counts down and blocks
+// touches for a few seconds, then brings the application back from the video as a phone
+// would (a trip to the background and back) and reports completion through the same
+// callback the JNI library uses; review and share pages open in the system browser.
 
 #include <functional>
 #include <string>

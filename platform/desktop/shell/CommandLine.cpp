@@ -94,11 +94,14 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             options.demo = true;
         } else if (flag == "--stats") {
             options.showStats = true;
+        } else if (flag == "--fullscreen") {
+            options.fullscreen = true;
         } else if (flag == "--size") {
             if (!value(text) || !parseSize(text, options.width, options.height)) {
                 return {std::nullopt,
                         "--size needs WIDTHxHEIGHT in pixels, each 16 to 8192 (e.g. 1136x640)"};
             }
+            options.sizeGiven = true;
         } else if (flag == "--frames") {
             long long frames = 0;
             if (!value(text) || !parseInteger(text, frames) || frames < 1) {
@@ -125,7 +128,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string usageText() {
     return "usage: quindlevarsol [options]\n"
-           "  --size WxH         window size in pixels (default 1136x640)\n"
+           "  --size WxH         window size in pixels (default: the last window's, else\n"
+           "                     1136x640); taller than wide opens turned, as the game is\n"
+           "                     landscape\n"
+           "  --fullscreen       start full screen (F11 switches; the choice is kept)\n"
            "  --headless         no window, no GPU, no sound device (null renderer)\n"
            "  --frames N         quit after N frames\n"
            "  --screenshot FILE  write the last frame to FILE as PNG (needs a window)\n"

@@ -11,6 +11,8 @@ namespace desktop {
 struct Options {
     int width = 1136;  ///< window size in pixels (the director's frame size)
     int height = 640;
+    bool sizeGiven = false;   ///< --size was given (else the last window's size is used)
+    bool fullscreen = false;  ///< start full screen (else as the last window was)
     bool headless = false;       ///< null renderer, no window, silent audio
     long long frames = -1;       ///< stop after this many frames; -1 runs until closed
     std::string screenshotPath;  ///< write the last frame here ("" = none)

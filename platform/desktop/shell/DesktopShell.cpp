@@ -16,9 +16,16 @@
 #include "engine/io/FileUtils.h"
 #include "engine/render/GLES2Renderer.h"
 #include "platform/desktop/services/DesktopServices.h"
+#include "platform/desktop/shell/FrameFit.h"
 #include "platform/desktop/shell/FramePacer.h"
 #include "platform/desktop/shell/Input.h"
+#include "platform/desktop/shell/LeakCheckSupport.h"
 #include "platform/desktop/shell/Window.h"
+#include "platform/desktop/shell/WindowState.h"
+
+#ifndef QV_INSTALLED_DATA_FROM_BIN
+#define QV_INSTALLED_DATA_FROM_BIN "../share/quindlevarsol"
+#endif
 
 namespace desktop {
 namespace {
@@ -66,6 +73,7 @@ void applyFolders(const Options& options, const std::string& programPath) {
     if (root.empty()) {
         QV_LOGW(kTag, "no Resources folder found (give one with --resources DIR)");
     } else {
+        QV_LOGI(kTag, "game files from %s", root.c_str());
         files->setResourceRoot(root);
     }
     if (!options.dataDir.empty()) files->setWritablePath(options.dataDir);
@@ -82,7 +90,9 @@ int runHeadless(const Options& options, engine::Application& application, const 
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     installDesktopServices(/*headless=*/true, nullptr);
     engine::Director* director = engine::Director::getInstance();
-    director->setFrameSize(static_cast<float>(options.width), static_cast<float>(options.height));
+    // No window is kept for a run without one: the frame is the command line's alone.
+    const WindowState launch = chooseLaunchWindow(options, std::nullopt);
+    director->setFrameSize(static_cast<float>(launch.width), static_cast<float>(launch.height));
     if (!options.screenshotPath.empty()) {
         QV_LOGI(kTag, "--screenshot %s: headless mode draws no pixels, so no image will be written",
                 options.screenshotPath.c_str());
@@ -120,8 +130,13 @@ int runWindowed(const Options& options, engine::Application& application, const 
         QV_LOGE(kTag, "SDL cannot start its video system: %s", SDL_GetError());
         return 1;
     }
-    std::unique_ptr<Window> window = Window::create("Quindlevarsol", options.width, options.height,
-                                                    options.desktopGl, options.vsync);
+    const std::string statePath =
+        engine::FileUtils::getInstance()->writableFilePath(kWindowStateFileName);
+    WindowState state = chooseLaunchWindow(
+        options, statePath.empty() ? std::nullopt : readWindowState(statePath));
+    std::unique_ptr<Window> window = Window::create(
+        "Quindlevarsol", state.width, state.height, options.desktopGl, options.vsync,
+        state.fullscreen);
     if (!window) {
         SDL_Quit();
         return 1;
@@ -134,14 +149,21 @@ int runWindowed(const Options& options, engine::Application& application, const 
         SDL_Quit();
         return 1;
     }
+    keepLoadedLibrariesUntilExit();  // the GL driver is loaded now
     QV_LOGI(kTag, "%s context: %s, vsync %s", contextKindName(window->getContextKind()),
             engine::GLES2Renderer::describeContext().c_str(), window->isVsyncOn() ? "on" : "off");
 
     installDesktopServices(/*headless=*/false, window->getSdlWindow());
     engine::Director* director = engine::Director::getInstance();
-    int pixelWidth = 0, pixelHeight = 0;
-    window->getDrawableSize(pixelWidth, pixelHeight);
-    director->setFrameSize(static_cast<float>(pixelWidth), static_cast<float>(pixelHeight));
+    // The game is laid out once, for the drawable it starts with (turned if a full screen
+    // or the window manager made it portrait); later sizes only rescale that frame.
+    int frameWidth = 0, frameHeight = 0;
+    window->getDrawableSize(frameWidth, frameHeight);
+    if (turnToLandscape(frameWidth, frameHeight)) {
+        QV_LOGI(kTag, "the window is taller than wide; the game's landscape frame is shown "
+                      "between bars");
+    }
+    director->setFrameSize(static_cast<float>(frameWidth), static_cast<float>(frameHeight));
     director->setRenderer(renderer.get());
 
     TouchInput input(
@@ -154,8 +176,19 @@ int runWindowed(const Options& options, engine::Application& application, const 
                   [director](int id, float x, float y) {
                       director->handleTouchCancelled(id, x, y);
                   }});
-    input.setFrameGeometry(static_cast<float>(pixelWidth), static_cast<float>(pixelHeight),
-                           window->getPixelsPerWindowUnit());
+    auto fitFrameToWindow = [&] {
+        int surfaceWidth = 0, surfaceHeight = 0;
+        window->getDrawableSize(surfaceWidth, surfaceHeight);
+        const FrameFit fit = FrameFit::fit(static_cast<float>(frameWidth),
+                                           static_cast<float>(frameHeight), surfaceWidth,
+                                           surfaceHeight);
+        renderer->setPresentation(fit.surfaceWidth, fit.surfaceHeight, fit.x, fit.y, fit.width,
+                                  fit.height);
+        input.setFrameGeometry(fit, window->getPixelsPerWindowUnit());
+        // The size to come back to and to keep is the windowed one.
+        if (!window->isFullscreen()) window->getWindowSize(state.width, state.height);
+    };
+    fitFrameToWindow();
 
     int exitCode = 0;
     if (!application.applicationDidFinishLaunching()) {
@@ -198,16 +231,21 @@ int runWindowed(const Options& options, engine::Application& application, const 
                         enterForeground();
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        window->getDrawableSize(pixelWidth, pixelHeight);
-                        director->setFrameSize(static_cast<float>(pixelWidth),
-                                               static_cast<float>(pixelHeight));
-                        input.setFrameGeometry(static_cast<float>(pixelWidth),
-                                               static_cast<float>(pixelHeight),
-                                               window->getPixelsPerWindowUnit());
+                        fitFrameToWindow();
                         break;
                     default:
                         break;
                 }
+            } else if (event.type == SDL_KEYDOWN) {
+                if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) {
+                    const bool fullscreen = !window->isFullscreen();
+                    if (window->setFullscreen(fullscreen)) {
+                        state.fullscreen = fullscreen;
+                        QV_LOGI(kTag, "full screen %s", fullscreen ? "on" : "off");
+                    }
+                }
+                // Escape would be the phone's back key, but none of the game's screens
+                // listens for one, so it does nothing here either.
             } else {
                 input.handleEvent(event);
             }
@@ -247,7 +285,7 @@ int runWindowed(const Options& options, engine::Application& application, const 
 
     if (exitCode == 0 && !options.screenshotsAt.empty()) {
         bool waiting = false;
-        for (const ScreenshotState& state : screenshotsAt) waiting |= state.requested && !state.answered;
+        for (const ScreenshotState& shot : screenshotsAt) waiting |= shot.requested && !shot.answered;
         // The answer comes at the start of the next frame.
         if (waiting) director->mainLoop(0.0f);
         for (size_t i = 0; i < screenshotsAt.size(); ++i) {
@@ -273,6 +311,8 @@ int runWindowed(const Options& options, engine::Application& application, const 
         if (!screenshot.written) exitCode = 1;
     }
     QV_LOGI(kTag, "%lld frames shown", frames);
+    // A scripted run (--frames) leaves the person's window as it was.
+    if (options.frames < 0 && !statePath.empty()) writeWindowState(statePath, state);
 
     // Scenes and textures go while the context is still current, then the renderer.
     shutDownEngine(hooks);
@@ -288,6 +328,11 @@ std::string findResourceRoot(const std::string& requested, const std::string& ex
     namespace fs = std::filesystem;
     std::error_code error;
     if (!requested.empty()) return fs::is_directory(requested, error) ? requested : "";
+    if (!executableFolder.empty()) {
+        // An installed game uses its own files wherever it is started from.
+        const fs::path installed = fs::path(executableFolder) / QV_INSTALLED_DATA_FROM_BIN;
+        if (fs::is_directory(installed, error)) return installed.lexically_normal().string();
+    }
     if (fs::is_directory("Resources", error)) return "Resources";
     if (executableFolder.empty()) return "";
     fs::path folder = fs::path(executableFolder);

@@ -39,9 +39,10 @@ struct ShellHooks {
 int runDesktopShell(const Options& options, engine::Application& application,
                     const std::string& programPath, const ShellHooks& hooks = {});
 
-/// The resource root for `requested` (may be ""): the folder given, else "Resources" in
-/// the working directory, else "Resources" next to or above the folder of the executable.
-/// "" when nothing is found.
+/// The resource root for `requested` (may be ""): the folder given, else the installed
+/// game's data folder (share/quindlevarsol beside the executable's bin folder), else
+/// "Resources" in the working directory, else "Resources" next to or above the folder of
+/// the executable. "" when nothing is found.
 std::string findResourceRoot(const std::string& requested, const std::string& executableFolder);
 
 }  // namespace desktop

@@ -2,15 +2,15 @@
 
 namespace desktop {
 
-void TouchInput::setFrameGeometry(float frameWidth, float frameHeight, float pixelsPerWindowUnit) {
-    _frameWidth = frameWidth;
-    _frameHeight = frameHeight;
+void TouchInput::setFrameGeometry(const FrameFit& fit, float pixelsPerWindowUnit) {
+    _fit = fit;
     _pixelScale = pixelsPerWindowUnit > 0 ? pixelsPerWindowUnit : 1.0f;
 }
 
 void TouchInput::emit(const std::function<void(int, float, float)>& handler, float x,
                       float y) const {
-    if (handler) handler(_touchId, x, y);
+    const FramePoint point = _fit.toFrame(x, y);
+    if (handler) handler(_touchId, point.x, point.y);
 }
 
 bool TouchInput::handleEvent(const SDL_Event& event) {
@@ -22,7 +22,7 @@ bool TouchInput::handleEvent(const SDL_Event& event) {
             const float x = static_cast<float>(event.button.x) * _pixelScale;
             const float y = static_cast<float>(event.button.y) * _pixelScale;
             if (event.type == SDL_MOUSEBUTTONDOWN) {
-                if (_active != Source::None) return true;
+                if (_active != Source::None || !_fit.contains(x, y)) return true;
                 _active = Source::Mouse;
                 _touchId = 0;
                 _lastX = x, _lastY = y;
@@ -43,10 +43,11 @@ bool TouchInput::handleEvent(const SDL_Event& event) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            const float x = event.tfinger.x * _frameWidth;
-            const float y = event.tfinger.y * _frameHeight;
+            const float x = event.tfinger.x * static_cast<float>(_fit.surfaceWidth);
+            const float y = event.tfinger.y * static_cast<float>(_fit.surfaceHeight);
             if (event.type == SDL_FINGERDOWN) {
-                if (_active != Source::None) return true;  // a second finger while one is down
+                // A second finger while one is down, or one on a bar.
+                if (_active != Source::None || !_fit.contains(x, y)) return true;
                 _active = Source::Finger;
                 _finger = event.tfinger.fingerId;
                 _touchId = 1 + static_cast<int>(event.tfinger.fingerId & 0xffff);

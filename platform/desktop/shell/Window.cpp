@@ -4,17 +4,24 @@
 
 namespace desktop {
 
+namespace {
+// Below this the game's buttons and text are too small to use.
+constexpr int kMinimumWidth = 320, kMinimumHeight = 180;
+}  // namespace
+
 std::unique_ptr<Window> Window::create(const std::string& title, int width, int height,
-                                       bool desktopGlOnly, bool vsync) {
+                                       bool desktopGlOnly, bool vsync, bool fullscreen) {
     std::unique_ptr<Window> window(new Window());
     const ContextKind kinds[] = {ContextKind::GLES2, ContextKind::DesktopGL21};
     for (ContextKind kind : kinds) {
         if (desktopGlOnly && kind == ContextKind::GLES2) continue;
         // The window is made anew for each kind: its pixel format may depend on the API.
         requestContextAttributes(kind);
-        SDL_Window* sdlWindow = SDL_CreateWindow(
-            title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-            SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+        Uint32 flags =
+            SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+        if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_Window* sdlWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                                 SDL_WINDOWPOS_CENTERED, width, height, flags);
         if (!sdlWindow) {
             QV_LOGI("shell", "no window for %s: %s", contextKindName(kind), SDL_GetError());
             continue;
@@ -27,6 +34,7 @@ std::unique_ptr<Window> Window::create(const std::string& title, int width, int 
         window->_window = sdlWindow;
         window->_context = context;
         window->_kind = kind;
+        SDL_SetWindowMinimumSize(sdlWindow, kMinimumWidth, kMinimumHeight);
         break;
     }
     if (!window->_window) {
@@ -50,6 +58,23 @@ Window::~Window() {
 
 void Window::getDrawableSize(int& width, int& height) const {
     SDL_GL_GetDrawableSize(_window, &width, &height);
+}
+
+void Window::getWindowSize(int& width, int& height) const {
+    SDL_GetWindowSize(_window, &width, &height);
+}
+
+bool Window::isFullscreen() const {
+    return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool Window::setFullscreen(bool fullscreen) {
+    const Uint32 flags = fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u;
+    if (SDL_SetWindowFullscreen(_window, flags) != 0) {
+        QV_LOGW("shell", "cannot %s full screen: %s", fullscreen ? "go" : "leave", SDL_GetError());
+        return false;
+    }
+    return true;
 }
 
 float Window::getPixelsPerWindowUnit() const {

@@ -1,6 +1,7 @@
 #pragma once
-// The game's window with its GL context. Its drawable size in pixels is the director's
-// frame size.
+// The game's window with its GL context: resizable, and full screen on request (the
+// desktop's own size, no mode change). Its drawable size at launch is the director's
+// frame size; later sizes only change how that frame is shown (FrameFit).
 
 #include <SDL2/SDL.h>
 
@@ -13,10 +14,12 @@ namespace desktop {
 
 class Window {
 public:
-    /// A shown window of `width` x `height` pixels with a current context (ES 2 first,
-    /// unless `desktopGlOnly`); null and one log line when neither kind can be had.
+    /// A shown window of `width` x `height` pixels (the size it returns to from full
+    /// screen) with a current context (ES 2 first, unless `desktopGlOnly`); null and one
+    /// log line when neither kind can be had.
     static std::unique_ptr<Window> create(const std::string& title, int width, int height,
-                                          bool desktopGlOnly, bool vsync);
+                                          bool desktopGlOnly, bool vsync,
+                                          bool fullscreen = false);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -27,6 +30,11 @@ public:
     void getDrawableSize(int& width, int& height) const;
     /// Drawable pixels per window coordinate unit (mouse positions come in the latter).
     float getPixelsPerWindowUnit() const;
+    /// Window units (what --size and the kept window size count in).
+    void getWindowSize(int& width, int& height) const;
+    bool isFullscreen() const;
+    /// False with one log line when the display refuses.
+    bool setFullscreen(bool fullscreen);
     bool isVsyncOn() const { return _vsync; }
     void swap() { SDL_GL_SwapWindow(_window); }
 

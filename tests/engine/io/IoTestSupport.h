@@ -1,13 +1,19 @@
 #pragma once
-// Helpers shared by the io tests: a temporary folder, file writing, and a log capture.
+// Helpers shared by the io tests: a temporary folder, file writing, a log capture and a
+// child process.
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -65,6 +71,35 @@ public:
 private:
     std::string _path;
 };
+
+/// Names in `folder` that start with `prefix`.
+inline std::vector<std::string> filesStartingWith(const std::string& folder,
+                                                  const std::string& prefix) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    }
+    return names;
+}
+
+/// Runs `body` in a forked child process whose log lines go nowhere; returns its wait
+/// status. The child ends with `body`'s result as its exit code and runs no test teardown.
+inline int runInChild(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ADD_FAILURE() << "fork failed";
+        return -1;
+    }
+    if (child == 0) {
+        engine::setLogSink([](engine::LogLevel, std::string_view, std::string_view) {});
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
 
 inline void writeFile(const std::string& path, const std::string& content) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -254,3 +254,45 @@ TEST_F(SheetFiles, MissingSheetIsOneLineAndNoResult) {
     ASSERT_EQ(log.lines.size(), 1u) << log.joined();
     EXPECT_NE(log.lines[0].find("no_such_sheet.plist"), std::string::npos);
 }
+
+TEST(SpriteSheet, ASheetPastItsLimitsIsRefusedWithOneLine) {
+    auto frames = [](size_t count, const std::string& extra) {
+        std::string body = "<dict><key>frames</key><dict>";
+        for (size_t i = 0; i < count; ++i) {
+            body += "<key>f" + std::to_string(i) +
+                    "</key><dict><key>textureRect</key><string>{{0,0},{1,1}}</string>" + extra +
+                    "</dict>";
+        }
+        return plist(body +
+                     "</dict><key>metadata</key><dict><key>format</key><integer>3</integer>"
+                     "</dict></dict>");
+    };
+    const std::string twoAliases =
+        "<key>aliases</key><array><string>a</string><string>b</string></array>";
+    struct Case {
+        const char* label;
+        std::string xml;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"bytes", plist("<dict>" + std::string(kPlistMaxBytes, ' ') + "</dict>"), "too large"},
+        {"frames", frames(kSpriteSheetMaxFrames + 1, ""), "too many frames"},
+        {"aliases", frames(kSpriteSheetMaxFrames / 3 + 1, twoAliases), "with the aliases"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        const auto dict = parsePlist(c.xml, "hostile.plist");
+        const bool loaded = dict && readSpriteSheet(*dict, "hostile.plist").loaded;
+        EXPECT_FALSE(loaded) << c.label;
+        ASSERT_EQ(log.lines.size(), 1u) << c.label << "\n" << log.joined();
+        EXPECT_NE(log.lines[0].find("hostile.plist"), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find(c.expected), std::string::npos)
+            << c.label << ": " << log.lines[0];
+    }
+    // At the limit the sheet is read.
+    LogCapture log;
+    const auto dict = parsePlist(frames(kSpriteSheetMaxFrames, ""), "big.plist");
+    ASSERT_TRUE(dict.has_value());
+    EXPECT_EQ(readSpriteSheet(*dict, "big.plist").frames.size(), kSpriteSheetMaxFrames);
+    EXPECT_TRUE(log.lines.empty()) << log.joined();
+}

@@ -451,3 +451,108 @@ TEST_F(TmxFiles, ReadsTheDeprecatedPerCellFormAndLenientDetails) {
     const ValueMap& object = map.getObjectGroup("empty points")->objects.at(0).asValueMap();
     EXPECT_TRUE(at(object, "polylinePoints").asValueVector().empty());
 }
+
+namespace {
+
+std::string mapWith(const std::string& body) {
+    return "<?xml version=\"1.0\"?>\n<map version=\"1.10\" width=\"4\" height=\"4\" "
+           "tilewidth=\"8\" "
+           "tileheight=\"8\">\n" +
+           body + "\n</map>\n";
+}
+
+std::string repeated(const std::string& piece, size_t count) {
+    std::string text;
+    text.reserve(piece.size() * count);
+    for (size_t i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
+}  // namespace
+
+// Each limit holds over the whole map, not per layer or per group: a small file cannot
+// make the reader take memory far beyond its size.
+TEST(TmxLimitsTest, AMapPastALimitIsRefusedWithOneLine) {
+    const std::string twoMillionCells = "<layer width=\"2048\" height=\"1024\"/>";
+    struct Case {
+        const char* label;
+        std::string xml;
+        const char* expected;  // in the line
+    };
+    const Case cases[] = {
+        {"cells over all layers",
+         mapWith(repeated(twoMillionCells, 2) + "<layer width=\"1\" height=\"1\"/>"),
+         "tile layers together pass 4194304 cells"},
+        {"cells over layers in groups",
+         mapWith("<group>" + twoMillionCells + "</group><group><group>" + twoMillionCells +
+                 twoMillionCells + "</group></group>"),
+         "4194304 cells"},
+        {"objects over all groups",
+         mapWith("<objectgroup>" + repeated("<object/>", TmxLimits::kObjects / 2) +
+                 "</objectgroup><objectgroup>" +
+                 repeated("<object/>", TmxLimits::kObjects / 2 + 1) + "</objectgroup>"),
+         "too many objects"},
+        {"shape points over all objects",
+         mapWith("<objectgroup>" +
+                 repeated("<object><polyline points=\"" +
+                              repeated("0,0 ", TmxLimits::kShapePoints / 4) + "\"/></object>",
+                          4) +
+                 "<object><polygon points=\"1,1\"/></object></objectgroup>"),
+         "too many polygon and polyline points"},
+        {"tile entries over all tilesets",
+         mapWith("<tileset firstgid=\"1\" name=\"a\">" +
+                 [] {
+                     std::string tiles;
+                     for (std::uint64_t i = 0; i <= TmxLimits::kTiles; ++i)
+                         tiles += "<tile id=\"" + std::to_string(i) + "\" type=\"t\"/>";
+                     return tiles;
+                 }() +
+                 "</tileset>"),
+         "too many tileset tile entries"},
+        {"bytes", mapWith("<!--" + std::string(TmxLimits::kInputBytes, ' ') + "-->"),
+         "pass 4194304 bytes"},
+    };
+    for (const Case& c : cases) {
+        TmxMap map;
+        LogCapture log;
+        EXPECT_FALSE(map.initWithXml(c.xml, "maps/hostile.tmx")) << c.label;
+        ASSERT_EQ(log.lines.size(), 1u) << c.label << "\n" << log.joined();
+        EXPECT_NE(log.lines[0].find("hostile.tmx"), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find(c.expected), std::string::npos)
+            << c.label << ": " << log.lines[0];
+        EXPECT_TRUE(map.getLayers().empty() && map.getObjectGroups().empty());
+    }
+
+    // Right at the cell limit the map is read.
+    TmxMap map;
+    LogCapture log;
+    EXPECT_TRUE(map.initWithXml(mapWith(repeated(twoMillionCells, 2)), "maps/big.tmx"));
+    EXPECT_EQ(map.getLayers().size(), 2u);
+    EXPECT_TRUE(log.lines.empty()) << log.joined();
+}
+
+TEST_F(TmxFiles, EveryUseOfATemplateCountsItsBytes) {
+    // A template is copied into each object that names it, so 40 uses of a 128 KB template
+    // weigh 5 MB, past the byte limit, though the map itself is small.
+    iotest::TempDir dir;
+    FileUtils::getInstance()->setResourceRoot(dir.path());
+    std::string properties;
+    for (int i = 0; properties.size() < 128 * 1024; ++i)
+        properties += "<property name=\"" + std::to_string(i) + "\"/>";
+    iotest::writeFile(dir / "maps/big.tx", "<template><object><properties>" + properties +
+                                               "</properties></object></template>");
+    auto objects = [](int count) {
+        return mapWith("<objectgroup>" +
+                       repeated("<object template=\"big.tx\"/>", static_cast<size_t>(count)) +
+                       "</objectgroup>");
+    };
+    iotest::writeFile(dir / "maps/few.tmx", objects(8));
+    iotest::writeFile(dir / "maps/many.tmx", objects(40));
+    LogCapture log;
+    TmxMap map;
+    EXPECT_TRUE(map.initWithFile("maps/few.tmx"));
+    EXPECT_TRUE(log.lines.empty()) << log.joined();
+    EXPECT_FALSE(map.initWithFile("maps/many.tmx"));
+    ASSERT_EQ(log.lines.size(), 1u) << log.joined();
+    EXPECT_NE(log.lines[0].find("pass 4194304 bytes"), std::string::npos) << log.lines[0];
+}

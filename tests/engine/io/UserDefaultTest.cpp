@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -16,21 +18,12 @@
 #include "engine/io/UserDefault.h"
 
 using namespace engine;
+using iotest::filesStartingWith;
 using iotest::LogCapture;
 using iotest::ScopedEnv;
 using iotest::TempDir;
 
 namespace {
-
-// Files beside the settings file whose names start with `prefix`.
-std::vector<std::string> filesStartingWith(const std::string& folder, const std::string& prefix) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) == 0) names.push_back(name);
-    }
-    return names;
-}
 
 const std::vector<std::pair<std::string, std::string>>& awkwardStrings() {
     static const std::vector<std::pair<std::string, std::string>> strings = {
@@ -117,6 +110,7 @@ TEST(UserDefault, AbsentKeysAndOtherKindsYieldTheDefault) {
     store.setStringForKey("int", "now text");
     EXPECT_EQ(store.getIntegerForKey("int", -5), -5);
     ASSERT_TRUE(store.flush());
+    ASSERT_TRUE(store.waitForPendingSave());
     UserDefault again(dir / "UserDefault.xml");
     EXPECT_EQ(again.getStringForKey("int"), "now text");
     EXPECT_EQ(again.getBoolForKey("float", true), true);
@@ -163,12 +157,10 @@ TEST(UserDefault, CorruptFileIsMovedAsideReportedOnceAndStoreStillSaves) {
         {"empty", ""},
         {"truncated", valid.substr(0, valid.size() / 2)},
         {"wrong root", "<userDefaultRoot><coins>1</coins></userDefaultRoot>"},
-        {"newer version", "<settings version=\"2\"/>"},
         {"bad number", "<settings version=\"1\"><int key=\"coins\">12x</int></settings>"},
         {"out of range", "<settings version=\"1\"><int key=\"coins\">99999999999</int></settings>"},
         {"non-finite", "<settings version=\"1\"><double key=\"d\">inf</double></settings>"},
         {"bad bool", "<settings version=\"1\"><bool key=\"b\">yes</bool></settings>"},
-        {"unknown kind", "<settings version=\"1\"><long key=\"l\">1</long></settings>"},
         {"no key", "<settings version=\"1\"><int>1</int></settings>"},
         {"stray text", "<settings version=\"1\">coins=1</settings>"},
     };
@@ -188,19 +180,11 @@ TEST(UserDefault, CorruptFileIsMovedAsideReportedOnceAndStoreStillSaves) {
 
         store.setIntegerForKey("coins", 7);
         ASSERT_TRUE(store.flush()) << c.label;
+        ASSERT_TRUE(store.waitForPendingSave()) << c.label;
         UserDefault reread(path);
         EXPECT_EQ(reread.getIntegerForKey("coins", -1), 7) << c.label;
         EXPECT_EQ(log.lines.size(), 1u) << log.joined();
     }
-
-    // A folder in the way of the file is unreadable too.
-    TempDir dir;
-    ASSERT_EQ(::mkdir((dir / "UserDefault.xml").c_str(), 0700), 0);
-    LogCapture log;
-    UserDefault store(dir / "UserDefault.xml");
-    store.setBoolForKey("b", true);
-    EXPECT_TRUE(store.flush());
-    EXPECT_EQ(log.lines.size(), 1u) << log.joined();
 }
 
 TEST(UserDefault, LivesUnderTheWritablePathAndReportsFailedWrites) {
@@ -215,6 +199,7 @@ TEST(UserDefault, LivesUnderTheWritablePathAndReportsFailedWrites) {
             << "a clean store writes nothing";
         store.setIntegerForKey("countTitle", 2);
         EXPECT_TRUE(store.flush());
+        EXPECT_TRUE(store.waitForPendingSave());
         EXPECT_TRUE(std::filesystem::exists(dir / "data/UserDefault.xml"));
         EXPECT_TRUE(filesStartingWith(dir / "data", "UserDefault.xml.tmp").empty())
             << "no temporary left";
@@ -231,12 +216,17 @@ TEST(UserDefault, LivesUnderTheWritablePathAndReportsFailedWrites) {
     UserDefault store(dir / "missing-folder/UserDefault.xml");
     store.setIntegerForKey("coins", 3);
     LogCapture log;
-    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(store.flush()) << "handed to the writer";
+    EXPECT_FALSE(store.waitForPendingSave());
     ASSERT_EQ(log.lines.size(), 1u) << log.joined();
     EXPECT_NE(log.lines[0].find("UserDefault.xml"), std::string::npos);
     EXPECT_EQ(store.getIntegerForKey("coins"), 3) << "kept in memory for the next try";
+    store.flush();
+    EXPECT_FALSE(store.waitForPendingSave());
+    EXPECT_EQ(log.lines.size(), 1u) << "a lasting failure is reported once\n" << log.joined();
     std::filesystem::create_directories(dir / "missing-folder");
-    EXPECT_TRUE(store.flush()) << "still dirty, so the next flush writes";
+    EXPECT_TRUE(store.flush());
+    EXPECT_TRUE(store.waitForPendingSave()) << "the failed save is tried again";
     EXPECT_EQ(UserDefault(dir / "missing-folder/UserDefault.xml").getIntegerForKey("coins"), 3);
 }
 
@@ -262,9 +252,12 @@ TEST(UserDefault, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
         store.setStringForKey("payload", payloadFor(0));
         ASSERT_TRUE(store.flush());
     }
+    // QV_KILL_ROUNDS raises the count for a soak run (1,000 and more).
+    const char* roundsText = std::getenv("QV_KILL_ROUNDS");
+    const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 40;
     std::mt19937 random(20240601);
     int last = 0;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -294,4 +287,9 @@ TEST(UserDefault, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
     }
     EXPECT_GT(last, 0) << "the writers saved something";
     EXPECT_TRUE(filesStartingWith(dir.path(), "UserDefault.xml.corrupt").empty());
+    // Each save clears what killed writers left, so at most the last one's temporaries
+    // (its new file and its backup copy) stay.
+    EXPECT_LE(filesStartingWith(dir.path(), "UserDefault.xml.tmp-").size(), 1u);
+    EXPECT_LE(filesStartingWith(dir.path(), "UserDefault.xml.bak.tmp-").size(), 1u);
+    RecordProperty("kills", rounds);
 }

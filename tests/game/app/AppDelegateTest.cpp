@@ -2,22 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "App/SceneFlow.h"
 #include "Game/GameScene.h"
+#include "Scenes/ClearLayer.h"
 #include "Scenes/LoadingLayer.h"
 #include "Scenes/TitleLayer.h"
+#include "Utils/GameManager.h"
 #include "Utils/MenuItemSpriteFrame.h"
 #include "Utils/PrivateUserDefault.h"
 #include "Utils/SoundManager.h"
+#include "engine/actions/InstantActions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/io/DiskFileSource.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/SettingsFile.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Menu.h"
 #include "tests/game/app/AppFixture.h"
+#include "tests/game/support/OverlayFileSource.h"
+#include "tests/game/support/TestFrames.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -98,6 +109,54 @@ TEST_F(LaunchTest, SetsUpPathsMusicSheetsAndHostThenRunsTheTitle) {
     EXPECT_EQ(host.countCalls("onSceneEnter"), 1);
     EXPECT_EQ(host.calls().back(), "onSceneEnter(1)");
     EXPECT_EQ(log.problemCount(), 0u);
+}
+
+// One picture missing from a sheet (here the gacha button's badge, due with 20 coins) is
+// named once and the title shows without it: the launch goes on.
+TEST_F(LaunchTest, ASheetLackingAFrameStillLaunchesTheTitle) {
+    auto source = std::make_unique<qvtest::OverlayFileSource>();
+    std::vector<uint8_t> sheet;
+    std::string reason;
+    ASSERT_TRUE(
+        engine::DiskFileSource().readAll("Resources/images/title_gameimage.plist", sheet, reason))
+        << reason;
+    source->files["images/title_gameimage.plist"] =
+        qvtest::sheetTextWithout(std::string(sheet.begin(), sheet.end()), "title_icon_alert.png");
+    engine::FileUtils::getInstance()->setFileSource(std::move(source));
+    GameManager::getInstance()->setTotalCoins(20);
+
+    qvtest::LogCapture log;
+    const bool launched = app.applicationDidFinishLaunching();
+    engine::FileUtils::getInstance()->setFileSource(nullptr);
+    ASSERT_TRUE(launched);
+    auto* title = dynamic_cast<TitleLayer*>(harness.director().getRunningScene());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getGachaAlert(), nullptr);
+    EXPECT_NE(engine::SpriteFrameCache::getInstance()->findSpriteFrame("title_icon_coin.png"),
+              nullptr)
+        << "the rest of the sheet loaded";
+    EXPECT_EQ(log.problemCount(), 1u);
+    EXPECT_TRUE(log.contains("title_icon_alert.png"));
+}
+
+// "isPause" is stored while the game is away at a rewarded video; a session that ended
+// there leaves it set. No video runs at launch, so it is cleared, and the first trip away
+// from the next run opens the pause menu.
+TEST_F(LaunchTest, AnIsPauseLeftFromAnEarlierSessionIsClearedAtLaunch) {
+    PrivateUserDefault::setValue(PrivateUserDefault::kIsPause, true);
+    settings.restart();
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    EXPECT_FALSE(settings.storedBool(PrivateUserDefault::kIsPause, true));
+
+    GameScene* play = GameScene::createWithGameMode(GameMode::Normal);
+    ASSERT_NE(play, nullptr);
+    harness.runScene(play);
+    harness.advanceFrames(2);
+    play->gameStart();
+    app.applicationDidEnterBackground();
+    EXPECT_NE(play->getChildByTag(kPauseLayerTag), nullptr);
+    app.applicationWillEnterForeground();
+    EXPECT_TRUE(harness.director().isPaused());
 }
 
 /// A launched game with a play scene in front, as the loading screen leaves it.
@@ -220,25 +279,66 @@ TEST_F(LifecycleTest, BackFromTheRewardedVideoTheRunGoesOnWithoutAPauseMenu) {
     EXPECT_EQ(pauseLayers(play), 0);
 }
 
-TEST_F(LifecycleTest, GoingToTheBackgroundFlushesTheSettings) {
+// Without a pause menu to leave it by (its pictures missing), a trip away must not leave
+// the run frozen for good: it goes on when the game comes back.
+TEST_F(LifecycleTest, WithoutAPauseMenuTheRunGoesOnAfterATripAway) {
+    GameScene* play = enterPlayScene();
+    play->gameStart();
+    for (const char* frame : {"pause_btn_title.png", "pause_btn_back.png"})
+        engine::SpriteFrameCache::getInstance()->removeSpriteFrameByName(frame);
+    const Trip trip = roundTrip();
+    EXPECT_FALSE(trip.pauseMenuShown);
+    EXPECT_TRUE(trip.pausedWhileAway);
+    EXPECT_FALSE(trip.pausedAfter);
+    EXPECT_TRUE(trip.musicPlayingAfter);
+}
+
+TEST_F(LifecycleTest, ACoinSavesOffTheFrameAndTheTripToTheBackgroundWaitsForIt) {
+    GameManager* game = GameManager::getInstance();
+    const int coins = game->getTotalCoin();
+    // Another writer holds the settings folder: no save can reach the disk for now.
+    auto lock = std::make_unique<engine::SettingsFolderLock>(settings.path());
+    ASSERT_TRUE(lock->isHeld());
+    harness.director().getRunningScene()->runAction(
+        engine::CallFunc::create([game, coins] { game->setTotalCoins(coins + 1); }));
+    harness.advanceFrames(1);
+    EXPECT_EQ(game->getTotalCoin(), coins + 1) << "the coin was taken in that frame";
+    EXPECT_EQ(settings.onDiskNow().count(GameManager::kTotalCoinsKey), 0u)
+        << "the frame did not write the file itself";
     // The sound switches are written without a flush of their own.
     SoundManager::getInstance()->setSoundEnable(false);
-    ASSERT_FALSE(settings.storedBool(SoundManager::kSoundStateKey, false));
+
+    std::thread releaser([&lock] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        lock.reset();
+    });
     app.applicationDidEnterBackground();
-    EXPECT_TRUE(settings.storedBool(SoundManager::kSoundStateKey, false));
+    const engine::SettingEntries onDisk = settings.onDiskNow();  // no waiting of its own
+    releaser.join();
+    EXPECT_EQ(onDisk.count(GameManager::kTotalCoinsKey)
+                  ? std::get<int>(onDisk.at(GameManager::kTotalCoinsKey))
+                  : -1,
+              coins + 1);
+    EXPECT_TRUE(onDisk.count(SoundManager::kSoundStateKey) &&
+                std::get<bool>(onDisk.at(SoundManager::kSoundStateKey)));
     app.applicationWillEnterForeground();
     SoundManager::getInstance()->setSoundEnable(true);
 }
 
-TEST_F(LifecycleTest, EveryWayOutOfARunLeadsBackToTheTitle) {
+TEST_F(LifecycleTest, ARunLeavesForTheTitleFromThePauseMenuAndForTheResultAtItsEnd) {
     struct Case {
         const char* how;
         void (*leave)(GameScene*);
         float fadeSeconds;
+        bool toTitle;
+        const char* screenCall;
     };
     const Case cases[] = {
-        {"pause menu's title choice", [](GameScene* play) { play->titleTouched(); }, 0.8f},
-        {"end of the run", [](GameScene* play) { play->gameEnd(false); }, 0.5f + 0.3f},
+        // Counted as a visit right after a run (the first two visits would report 1 anyway).
+        {"pause menu's title choice", [](GameScene* play) { play->titleTouched(); }, 0.8f, true,
+         "onSceneEnter(1)"},
+        {"end of the run", [](GameScene* play) { play->gameEnd(false); }, 0.5f + 0.3f, false,
+         "onSceneEnter(2)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -247,9 +347,15 @@ TEST_F(LifecycleTest, EveryWayOutOfARunLeadsBackToTheTitle) {
         harness.advanceFrames(1);
         c.leave(play);
         harness.advanceSeconds(c.fadeSeconds + 0.2f);
-        EXPECT_NE(dynamic_cast<TitleLayer*>(harness.director().getRunningScene()), nullptr);
-        // Counted as a visit right after a run (the first two visits would report 1 anyway).
-        EXPECT_EQ(lastScreenCall(), "onSceneEnter(1)");
+        engine::Scene* next = harness.director().getRunningScene();
+        if (c.toTitle) {
+            EXPECT_NE(dynamic_cast<TitleLayer*>(next), nullptr);
+        } else {
+            ASSERT_NE(next, nullptr);
+            EXPECT_NE(dynamic_cast<ClearLayer*>(next->getChildByTag(ClearLayer::kResultNodeTag)),
+                      nullptr);
+        }
+        EXPECT_EQ(lastScreenCall(), c.screenCall);
         EXPECT_FALSE(settings.storedBool(PrivateUserDefault::kIsEnding, false));
     }
 }

@@ -19,8 +19,9 @@
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Menu.h"
 #include "tests/game/app/AppFixture.h"
-#include "tests/support/LogCapture.h"
+#include "tests/game/support/TestFrames.h"
 #include "tests/game/support/TouchProbe.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -254,12 +255,38 @@ TEST_F(LoadingLayerTest, PlayScenesDoNotPileUpOverManyStartsOrAnAbandonedPanel) 
     }
 }
 
-TEST(LoadingLayerFailureTest, MissingFramesYieldNoPanelAndOneClearLine) {
-    qvtest::ScenarioHarness harness({1136, 640});
-    engine::SpriteFrameCache::destroyInstance();
-    qvtest::LogCapture log;
-    EXPECT_EQ(LoadingLayer::create(), nullptr);
-    EXPECT_TRUE(log.contains("loading screen not built"));
+// A picture the sheet lacks is named once and left out; the loading sequence runs all the
+// same and prepares the run.
+TEST_F(LoadingLayerTest, AMissingPictureIsNamedOnceAndTheRunStillPrepared) {
+    struct Case {
+        const char* frame;
+        bool (*absent)(const LoadingLayer&);
+    };
+    const Case cases[] = {
+        {"loading_gauge_1.png",
+         [](const LoadingLayer& l) { return !l.getChildByTag(LoadingLayer::kGaugeFrameZOrder); }},
+        {"loading_gauge.png", [](const LoadingLayer& l) { return !l.getGaugeBar(); }},
+        {"loading_text.png",
+         [](const LoadingLayer& l) { return !l.getChildByTag(LoadingLayer::kCaptionZOrder); }},
+        {"loading_btn_ok.png", [](const LoadingLayer& l) { return !l.getOkButton(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        ASSERT_TRUE(qvtest::loadSheetWithout("main_gameimage.plist", c.frame));
+        qvtest::LogCapture log;
+        LoadingLayer* panel = openPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(log.problemCount(), 1u);
+        EXPECT_TRUE(log.contains(c.frame));
+        EXPECT_TRUE(c.absent(*panel));
+        harness.advanceSeconds(2.5f);
+        EXPECT_NE(panel->getPreparedScene(), nullptr);
+        if (MenuItemSpriteFrame* ok = panel->getOkButton()) {
+            EXPECT_TRUE(ok->isEnabled());
+        }
+        harness.tap({5, 5});
+        EXPECT_EQ(probe->touches, 0) << "the panel still keeps the title from touches";
+    }
 }
 
 }  // namespace

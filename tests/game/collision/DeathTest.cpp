@@ -1,6 +1,7 @@
 // A lost ball: the burst and freeze, the revive point, revival, and the continue offer.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,8 +18,11 @@
 #include "engine/draw/DrawNode.h"
 #include "engine/draw/MotionStreak.h"
 #include "engine/platform/MessageBox.h"
+#include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Menu.h"
 #include "tests/game/collision/FieldFixture.h"
+#include "tests/game/support/TestFrames.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -67,7 +71,8 @@ protected:
         harness.advanceSeconds(2.3f);
     }
     /// With hearts gone and a best score the run came close to: the offer on screen.
-    ContinuePopup* offered() {
+    /// `whileHidden` runs while the popup waits, hidden, to show.
+    ContinuePopup* offered(const std::function<void()>& whileHidden = {}) {
         PrivateUserDefault::setNormalBestScore(1, 10);
         harness.tap({300, 300});  // starts the run
         loseAndRevive();
@@ -79,6 +84,7 @@ protected:
         if (!popup) return nullptr;
         EXPECT_EQ(popup->getLocalZOrder(), 20);
         EXPECT_FALSE(popup->isVisible()) << "hidden for 0.9 s";
+        if (whileHidden) whileHidden();
         harness.advanceSeconds(1.0f);
         EXPECT_TRUE(popup->isVisible());
         return popup;
@@ -229,19 +235,25 @@ TEST_F(DeathTest, WithoutACloseBestScoreTheLastHeartEndsTheRun) {
 }
 
 TEST_F(DeathTest, TheOfferDeclinedEndsTheRun) {
-    ContinuePopup* popup = offered();
+    // From the moment it is added, hidden or shown, it takes every touch: the pause button
+    // below does nothing.
+    auto tapPauseButton = [this] {
+        engine::Menu* pauseMenu = scene->getPauseMenu();
+        ASSERT_NE(pauseMenu, nullptr);
+        ASSERT_TRUE(pauseMenu->isEnabled());
+        ASSERT_FALSE(pauseMenu->getChildren().empty());
+        harness.tap(pauseMenu->convertToWorldSpace(pauseMenu->getChildren()[0]->getPosition()));
+        EXPECT_EQ(scene->getChildByTag(GameScene::kPauseLayerTag), nullptr);
+        EXPECT_FALSE(harness.director().isPaused());
+    };
+    ContinuePopup* popup = offered(tapPauseButton);
     ASSERT_NE(popup, nullptr);
     for (int tag : {0, 1, 2}) {
         engine::Node* child = popup->getChildByTag(tag);
         ASSERT_NE(child, nullptr) << tag;
         EXPECT_EQ(child->getLocalZOrder(), tag);
     }
-    // While shown it takes every touch: the pause button below does nothing.
-    engine::Menu* pauseMenu = scene->getPauseMenu();
-    ASSERT_NE(pauseMenu, nullptr);
-    ASSERT_FALSE(pauseMenu->getChildren().empty());
-    harness.tap(pauseMenu->convertToWorldSpace(pauseMenu->getChildren()[0]->getPosition()));
-    EXPECT_EQ(scene->getChildByTag(GameScene::kPauseLayerTag), nullptr);
+    tapPauseButton();
 
     audioBackend->clearCalls();
     press(popup, 0);
@@ -323,6 +335,51 @@ TEST_F(DeathTest, AWatchedVideoGivesAHeartBackAndRevivesTheBall) {
     EXPECT_EQ(scene->getHeartsLeft(), 1);
     EXPECT_EQ(scene->getContinuesUsed(), 1);
     EXPECT_FALSE(scene->getIsGameOver());
+}
+
+// A picture of the offer that the sheet lacks is named once and left out, and the offer
+// still answers; with neither button there is nothing to answer, and the run ends.
+TEST_F(DeathTest, AMissingPictureOfTheOfferIsLeftOutAndWithoutButtonsTheRunEnds) {
+    struct Case {
+        std::vector<const char*> missing;
+        size_t buttons;
+    };
+    const Case cases[] = {{{"pop_ad_bg.png"}, 2},
+                          {{"pop_btn_yes.png"}, 1},
+                          {{"pop_btn_yes.png", "pop_btn_no.png"}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing.front());
+        scene = GameScene::createWithGameMode(GameMode::Normal);
+        const engine::RefPtr<GameScene> keep(scene);  // the run may end and leave
+        harness.runScene(scene);
+        harness.advanceFrames(1);
+        field = scene->getGameLayer();
+        ball = field->getPlayer();
+        freshField();
+        ASSERT_TRUE(qvtest::loadSheetWithout("main_gameimage.plist", ""));
+        for (const char* frame : c.missing)
+            engine::SpriteFrameCache::getInstance()->removeSpriteFrameByName(frame);
+        qvtest::LogCapture log;
+        PrivateUserDefault::setNormalBestScore(1, 10);
+        harness.tap({300, 300});
+        loseAndRevive();
+        loseAndRevive();
+        field->playerDie();
+        harness.advanceSeconds(2.5f);
+        for (const char* frame : c.missing) EXPECT_TRUE(log.contains(frame));
+        auto* popup = dynamic_cast<ContinuePopup*>(scene->getChildByTag(20));
+        if (c.buttons == 0) {
+            EXPECT_EQ(popup, nullptr);
+            EXPECT_TRUE(scene->getIsGameOver()) << "the run ended, as on no";
+            continue;
+        }
+        EXPECT_EQ(log.problemCount(), c.missing.size());
+        ASSERT_NE(popup, nullptr);
+        ASSERT_EQ(popup->getButtons()->getChildren().size(), c.buttons);
+        engine::Node* no = popup->getButtons()->getChildren().front();
+        harness.tap(popup->getButtons()->convertToWorldSpace(no->getPosition()));
+        EXPECT_TRUE(scene->getIsGameOver());
+    }
 }
 
 TEST_F(DeathTest, BackInPlayTheLinesAroundTheBallAreShownAndItsCourseFound) {

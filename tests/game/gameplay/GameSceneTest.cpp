@@ -10,16 +10,21 @@
 #include "Game/Object/PlayerObject.h"
 #include "Scenes/PauseLayer.h"
 #include "Utils/GameManager.h"
+#include "Utils/MenuItemSpriteFrame.h"
 #include "Utils/PrivateUserDefault.h"
 #include "engine/base/RefPtr.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
+#include "engine/core/TransitionFade.h"
 #include "engine/draw/DrawNode.h"
 #include "engine/draw/MotionStreak.h"
 #include "engine/sprite/Sprite.h"
+#include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
 #include "tests/game/gameplay/PlayFixture.h"
+#include "tests/game/support/TestFrames.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -117,6 +122,11 @@ TEST_F(GameSceneTest, BuildsTheHeadsUpDisplayAndTheStartCard) {
     engine::Menu* pause = scene->getPauseMenu();
     ASSERT_NE(pause, nullptr);
     EXPECT_FALSE(pause->isEnabled()) << "no pausing before the run has started";
+    // Pressed, its one image turns the engine's grey (not a grey image under a grey item).
+    auto* pauseButton = dynamic_cast<MenuItemSpriteFrame*>(pause->getChildren().at(0));
+    ASSERT_NE(pauseButton, nullptr);
+    EXPECT_EQ(pauseButton->getSelectedImage(), nullptr);
+    EXPECT_EQ(pauseButton->getSelectedColor(), engine::Color3B::gray());
     EXPECT_GT(scene->getScoreWidth().width, 0.0f);
 
     // The card sits above the advertisement banner.
@@ -457,6 +467,104 @@ TEST_F(GameSceneTest, PausingTwiceOpensOneMenuAndBackResumesTheRun) {
     EXPECT_TRUE(scene->getPauseMenu()->isEnabled());
     EXPECT_TRUE(scene->getInputLayer()->isTouchEnabled());
     EXPECT_FALSE(scene->getIsGameOver());
+}
+
+// The host hears of the play scene and its music starts as soon as the scene shows,
+// halfway through the fade from the loading screen, not when the fade is over.
+TEST_F(GameSceneTest, AFadeShowsThePlaySceneWithItsMusicAlreadyPlaying) {
+    harness.runScene(engine::Scene::create());
+    harness.advanceFrames(1);
+    GameScene* scene = GameScene::createWithGameMode(GameMode::Normal);
+    ASSERT_NE(scene, nullptr);
+    harness.runScene(engine::TransitionFade::create(0.8f, scene));
+    harness.advanceSeconds(0.55f);
+    ASSERT_NE(dynamic_cast<engine::TransitionFade*>(harness.director().getRunningScene()), nullptr)
+        << "the fade is still under way";
+    EXPECT_EQ(host.calls(), std::vector<std::string>{"onSceneEnter(0)"});
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying());
+    harness.advanceSeconds(0.5f);
+    EXPECT_EQ(harness.director().getRunningScene(), scene);
+    EXPECT_EQ(host.countCalls("onSceneEnter"), 1);
+}
+
+TEST_F(GameSceneTest, ThePauseButtonTurnsGreyWhilePressed) {
+    GameScene* scene = started();
+    ASSERT_NE(scene, nullptr);
+    engine::Menu* menu = scene->getPauseMenu();
+    ASSERT_NE(menu, nullptr);
+    auto* button = dynamic_cast<MenuItemSpriteFrame*>(menu->getChildren().at(0));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getSelectedColor(), engine::Color3B::gray());
+
+    const Vec2 at = menu->convertToWorldSpace(button->getPosition());
+    harness.touchDown(at);
+    harness.advanceFrames(1);
+    EXPECT_EQ(button->getColor(), engine::Color3B::gray());
+    harness.touchUp(at);
+    harness.advanceFrames(1);
+    EXPECT_EQ(button->getColor(), engine::Color3B::white());
+    EXPECT_NE(scene->getChildByTag(GameScene::kPauseLayerTag), nullptr);
+}
+
+// A picture of the heads-up display or the start card that the sheet lacks is named once
+// and left out; the run still starts and its score still shows.
+TEST_F(GameSceneTest, AMissingPictureIsNamedOnceAndLeftOut) {
+    struct Case {
+        const char* sheet;
+        const char* frame;
+        bool (*absent)(const GameScene&);
+    };
+    const Case cases[] = {
+        {"main_gameimage.plist", "main_score.png",
+         [](const GameScene& s) { return !s.getChildByTag(GameScene::kScoreFrameTag); }},
+        {"main_gameimage.plist", "icon_heart_on.png",
+         [](const GameScene& s) { return s.getHeartSprites().empty(); }},
+        {"main_gameimage.plist", "main_frame_pause.png",
+         [](const GameScene& s) { return !s.getPauseMenu(); }},
+        {"main_gameimage.plist", "main_back.png",
+         // nothing below the play field
+         [](const GameScene& s) { return s.getChildren().front() == s.getGameLayer(); }},
+        {"help_gameimage.plist", "help_bg.png",
+         [](const GameScene& s) { return !s.getChildByTag(GameScene::kStartCardTag); }},
+    };
+    // The game's geometry, where the score frame is 260 x 34 points.
+    harness.director().setContentScaleFactor(2.0f);
+    harness.setDesignResolution(568, 320);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        for (const char* sheet : {"main_gameimage.plist", "help_gameimage.plist"})
+            ASSERT_TRUE(
+                qvtest::loadSheetWithout(sheet, std::string(sheet) == c.sheet ? c.frame : ""));
+        qvtest::LogCapture log;
+        GameScene* scene = started();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(log.problemCount(), 1u);
+        EXPECT_TRUE(log.contains(c.frame));
+        EXPECT_TRUE(c.absent(*scene));
+        EXPECT_TRUE(scene->getIsGameStart());
+        // The score keeps its place in the top-left corner, frame or not.
+        engine::Label* score = scene->getScoreLabel();
+        ASSERT_NE(score, nullptr);
+        EXPECT_NEAR(score->getBoundingBox().getMaxX(), -1 + 0.635f * 260, 0.5f);
+        EXPECT_NEAR(score->getBoundingBox().getMidY(), 321 - 17, 0.5f);
+        scene->decreaseOnceHeart();
+        harness.advanceSeconds(2.5f);
+        EXPECT_EQ(scene->getHeartsLeft(), 2);
+    }
+}
+
+// With no pause menu to show, pausing would freeze the run for good: it goes on instead.
+TEST_F(GameSceneTest, APauseMenuThatCannotBeBuiltLeavesTheRunGoing) {
+    GameScene* scene = started();
+    ASSERT_NE(scene, nullptr);
+    for (const char* frame : {"pause_btn_title.png", "pause_btn_back.png"})
+        engine::SpriteFrameCache::getInstance()->removeSpriteFrameByName(frame);
+    host.takeCalls();
+    scene->pauseTouched(nullptr);
+    EXPECT_EQ(scene->getChildByTag(GameScene::kPauseLayerTag), nullptr);
+    EXPECT_FALSE(harness.director().isPaused());
+    EXPECT_TRUE(scene->getPauseMenu()->isEnabled());
+    EXPECT_EQ(host.countCalls("onSceneEnter"), 0);
 }
 
 TEST_F(GameSceneTest, LeavingForTheTitleSavesNoScore) {

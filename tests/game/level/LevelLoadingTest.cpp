@@ -97,8 +97,8 @@ TEST_F(LevelLoadingTest, TheShippedLevelFillsEveryListInPlace) {
     // Longest step of any line: the start line's 320 pixels.
     EXPECT_FLOAT_EQ(field->segmentWindow, 160.0f);
 
-    const size_t buffers[] = {2, 3, 3}, coins[] = {16, 15, 20}, saves[] = {6, 6, 7},
-                 enemies[] = {3, 4, 5}, polygons[] = {6, 8, 8};
+    const size_t buffers[] = {2, 3, 3}, coins[] = {18, 17, 21}, saves[] = {3, 3, 4},
+                 enemies[] = {3, 4, 5}, polygons[] = {7, 9, 9};
     for (size_t c = 0; c < 3; ++c) {
         EXPECT_EQ(field->bufferLines[c].size(), buffers[c]) << "course " << c + 1;
         EXPECT_EQ(field->coins[c].size(), coins[c]) << "course " << c + 1;
@@ -131,24 +131,24 @@ TEST_F(LevelLoadingTest, TheShippedLevelFillsEveryListInPlace) {
     LineObject* vertexBuffer = field->bufferLines[0][1];
     expectNear(plainBuffer->getPosition(), {962, 253}, "buffer line");
     EXPECT_FALSE(plainBuffer->getisCheckVertex());
-    expectNear(vertexBuffer->getPosition(), {1402, 278}, "vertex buffer line");
+    expectNear(vertexBuffer->getPosition(), {1902, 373}, "vertex buffer line");
     EXPECT_TRUE(vertexBuffer->getisCheckVertex());
 
     expectNear(field->coins[0][0]->getPosition(), {392, 390 + frameHeight("main_coin.png")},
                "coin");
 
     expectNear(field->savePoints[0][0], {222, 400}, "first save point");
-    expectNear(field->savePoints[0][1], {672, 382}, "second save point");
+    expectNear(field->savePoints[0][1], {1182, 339}, "second save point");
 
     EnemySprite* patrol = field->enemies[0][0];
     EXPECT_EQ(patrol->getEnemyType(), ENEMY_LINE);
-    expectNear(patrol->getPosition(), {1242, 281}, "path enemy");
+    expectNear(patrol->getPosition(), {702, 315}, "path enemy");
     ASSERT_EQ(patrol->getListPoint().size(), 2u);
-    expectNear(patrol->getListPoint()[1], {0, -64}, "path enemy end (y down)");
+    expectNear(patrol->getListPoint()[1], {0, -66}, "path enemy end (y down)");
     EnemySprite* ring = field->enemies[0][2];
     EXPECT_EQ(ring->getEnemyType(), ENEMY_CIRCLE);
     EXPECT_EQ(ring->getNameCircle(), "enemy_ring_1.png");
-    expectNear(ring->getPosition(), {2102, 307.5f + frameHeight("enemy_ring_1.png")}, "ring");
+    expectNear(ring->getPosition(), {1706, 315.5f + frameHeight("enemy_ring_1.png")}, "ring");
     EXPECT_EQ(field->enemies[1][2]->getNameCircle(), "enemy_ring_2.png");
     EXPECT_FLOAT_EQ(field->enemies[1][3]->getSpeedFactor(), -1.5f);
 
@@ -362,29 +362,57 @@ TEST_F(LevelLoadingTest, AMissingOrBrokenLevelLeavesAnEmptyField) {
     }
 }
 
-// The collision tests sample each step of a nearby line about once per point, and the
-// longest step sets how far around the ball they look: a line with a step far longer than
-// any course needs is left out with a line naming it, and the rest of the level loads.
-TEST_F(LevelLoadingTest, ALineWithAnUnsampleableStepIsSkipped) {
+// An authored wall may run straight for as long as it likes: a step of 6,000 points is kept,
+// the tests look that far around the ball, and the wall kills a ball touching its middle.
+TEST_F(LevelLoadingTest, ALongStraightWallIsKeptWithItsDeathTest) {
     serveLevel(qvtest::tmxMap(R"(
+ <objectgroup id="1" name="course1">
+  <object id="1" name="floor" x="0" y="400"><polyline points="0,0 12000,0"/></object>
+ </objectgroup>)"));
+    qvtest::LogCapture log;
+    GameLayer* field = makeField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->courseLines.size(), 1u);
+    EXPECT_FLOAT_EQ(field->segmentWindow, 6000.0f);
+    EXPECT_EQ(log.problemCount(), 1u) << "only the course layout";
+
+    const std::vector<Vec2> wall = field->courseLines[0]->getPolylinePoints();
+    ASSERT_EQ(wall.size(), 2u);
+    PlayerObject* ball = field->getPlayer();
+    ball->setPosition((wall[0] + wall[1]) * 0.5f);
+    ASSERT_TRUE(ball->getIsAlive());
+    field->checkCollisionForPlayerWithObjects();
+    EXPECT_FALSE(ball->getIsAlive()) << "lost on the wall, 3,000 points from either end";
+}
+
+// A hostile file is held to what a frame can test: the lines of a level may take at most
+// so many collision samples a frame together. The lines past it (here steps too long to
+// measure and the walls beyond the budget) are left out, reported in one line, and the
+// rest of the level loads.
+TEST_F(LevelLoadingTest, LinesBeyondTheLevelsSampleBudgetAreLeftOutInOneLine) {
+    std::string groups = R"(
  <objectgroup id="1" name="course1">
   <object id="1" name="floor" x="0" y="400"><polyline points="0,0 600,0"/></object>
   <object id="2" name="ceiling" x="0" y="300"><polyline points="0,0 100,0 1e15,0"/></object>
   <object id="3" name="buffer" x="0" y="300">
    <properties><property name="isBufferLine" value=""/></properties>
    <polyline points="0,0 0,-1e12"/>
-  </object>
- </objectgroup>)"));
+  </object>)";
+    // Sixty walls of 100,000 points, each 100,100 samples: 41 fit after the floor's 400.
+    for (int id = 4; id < 64; ++id)
+        groups += "\n  <object id=\"" + std::to_string(id) +
+                  "\" name=\"wall\" x=\"0\" y=\"200\"><polyline points=\"0,0 200000,0\"/></object>";
+    groups += "\n </objectgroup>";
+    serveLevel(qvtest::tmxMap(groups));
     qvtest::LogCapture log;
     GameLayer* field = makeField();
     ASSERT_NE(field, nullptr);
-    ASSERT_EQ(field->courseLines.size(), 1u);
+    EXPECT_EQ(field->courseLines.size(), 1u + 41u);
     EXPECT_TRUE(field->bufferLines[0].empty());
-    EXPECT_FLOAT_EQ(field->segmentWindow, 300.0f);
-    // Two skipped lines and the course layout.
-    EXPECT_EQ(log.problemCount(), 3u);
-    EXPECT_TRUE(log.contains("object 2 skipped"));
-    EXPECT_TRUE(log.contains("object 3 skipped"));
+    EXPECT_FLOAT_EQ(field->segmentWindow, 100000.0f);
+    // The summary and the course layout.
+    EXPECT_EQ(log.problemCount(), 2u);
+    EXPECT_TRUE(log.contains("21 line(s) left out, the first object 2"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "Utils/GameManager.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/NullAudioBackend.h"
+#include "engine/base/RefPtr.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
@@ -24,11 +25,13 @@
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
+#include "tests/game/support/NodeChecks.h"
 #include "tests/game/support/RecordingHost.h"
 #include "tests/game/support/SettingsSandbox.h"
+#include "tests/game/support/TestFrames.h"
+#include "tests/game/support/TouchProbe.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
-#include "tests/game/support/TouchProbe.h"
 
 namespace {
 
@@ -39,12 +42,7 @@ constexpr int kOverlayZ = 28;
 constexpr engine::Color4B kDarkText{26, 24, 23, 255};
 
 using qvtest::TouchProbe;
-
-void expectAt(const engine::Node* node, Vec2 expected, const char* what) {
-    ASSERT_NE(node, nullptr) << what;
-    EXPECT_NEAR(node->getPositionX(), expected.x, 0.05f) << what;
-    EXPECT_NEAR(node->getPositionY(), expected.y, 0.05f) << what;
-}
+using qvtest::expectAt;
 
 /// A fresh installation on a 1136 x 640 landscape frame (design 568 x 320 at content scale
 /// 2, as the game sets it up), the game's sheets, a recording host and a silent recording
@@ -178,7 +176,7 @@ protected:
 
 using Effects = std::vector<std::string>;
 
-// The sheet's frames at content scale 2 in points: back button 84 x 40, plate 130 x 60,
+// The sheet's frames at content scale 2 in points: back button 84 x 40, plate 130 x 70,
 // body 160 x 200, handle 44 x 44, prompt 36 x 44, ball 72 x 72, halves 50 x 100, close
 // button 100 x 42.
 TEST_F(GachaLayerTest, BuildsTheMachineOnTheVisibleSizeAndTellsTheHost) {
@@ -190,7 +188,7 @@ TEST_F(GachaLayerTest, BuildsTheMachineOnTheVisibleSizeAndTellsTheHost) {
     EXPECT_EQ(gacha->getContentSize(), (engine::Size{568, 320}));
     expectAt(child(G::kTagBackground), {284, 160}, "background");
     expectAt(child(G::kTagBackMenu), {63, 290}, "back button");
-    expectAt(child(G::kTagPricePlate), {457.5f, 280}, "price plate");
+    expectAt(child(G::kTagPricePlate), {457.5f, 275}, "price plate");
     expectAt(child(G::kTagBody), {284, 176}, "body");
     expectAt(child(G::kTagHandle), {284, 176 - 0.765f * 44}, "handle");
     expectAt(child(G::kTagPrompt), {204 - 3 * 36, 176}, "tap prompt");
@@ -215,14 +213,14 @@ TEST_F(GachaLayerTest, BuildsTheMachineOnTheVisibleSizeAndTellsTheHost) {
     EXPECT_FLOAT_EQ(price->getFontSize(), 13);
     EXPECT_EQ(price->getTextColor(), kDarkText);
     EXPECT_EQ(price->getAnchorPoint(), (Vec2{0, 0.5f}));
-    expectAt(price, {0.38f * 130, 0.25f * 60}, "price");
+    expectAt(price, {0.38f * 130, 0.25f * 70}, "price");
 
     engine::Label* coins = gacha->getcoinLabel();
     ASSERT_EQ(coins, child(G::kTagCoinLabel));
     EXPECT_EQ(coins->getString(), "57");
     EXPECT_EQ(coins->getTextColor(), kDarkText);
     EXPECT_EQ(coins->getAnchorPoint(), (Vec2{1, 0.5f}));
-    expectAt(coins, {522.5f - 10, 280 + coins->getBoundingBox().size.height}, "coin total");
+    expectAt(coins, {522.5f - 10, 275 + coins->getBoundingBox().size.height}, "coin total");
 
     for (int tag : {G::kTagBackground, G::kTagBackMenu, G::kTagPricePlate, G::kTagCoinLabel,
                     G::kTagBody, G::kTagHandle})
@@ -252,7 +250,7 @@ TEST_F(GachaLayerTest, ButtonsPlateAndCoinTextFollowTheDeviceShape) {
     expectAt(child(G::kTagBackMenu), {0.75f * 84 * scale, 320 - 0.75f * 40 * scale}, "back");
     EXPECT_FLOAT_EQ(child(G::kTagPricePlate)->getScale(), scale);
     expectAt(child(G::kTagPricePlate),
-             {width - 0.85f * 130 * scale, 320 - 0.75f * 40 * scale + 20 * scale - 30 * scale},
+             {width - 0.85f * 130 * scale, 320 - 0.75f * 40 * scale + 20 * scale - 35 * scale},
              "plate");
     EXPECT_NEAR(gacha->getcoinLabel()->getFontSize(), 15 * scale, 1e-4f);
     EXPECT_FLOAT_EQ(child(G::kTagCloseMenu)->getChildren().at(0)->getScale(), scale);
@@ -521,12 +519,48 @@ TEST_F(GachaLayerTest, BackLeavesOnlyWhenReadyAndTellsTheScreenBelowThen) {
     gacha->release();
 }
 
-TEST_F(GachaLayerTest, AMissingFrameYieldsNoLayerAndSaysWhich) {
-    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
-    qvtest::LogCapture log;
-    EXPECT_EQ(GachaLayer::create(), nullptr);
-    EXPECT_TRUE(log.contains("gacha_back.png"));
-    EXPECT_TRUE(host.calls().empty());
+// A picture the sheet lacks is named once and left out; the rest of the machine works: a
+// draw runs to its reveal (when there is a machine to tap) and the screen still closes.
+TEST_F(GachaLayerTest, AMissingPictureIsNamedOnceAndLeftOut) {
+    struct Case {
+        const char* frame;
+        int tag;  // the element left out
+    };
+    const Case cases[] = {
+        {"gacha_back.png", G::kTagBackground}, {"gacha_text_2.png", G::kTagPricePlate},
+        {"gacha_handle.png", G::kTagHandle},   {"gacha_text_1.png", G::kTagPrompt},
+        {"gacha_effect.png", G::kTagGlow},     {"gacha_ball_1.png", G::kTagBall},
+        {"gacha_hit_3.png", G::kTagHalfB},     {"gacha_text_3.png", G::kTagCaption},
+        {"gacha_body_1.png", G::kTagBody},     {"gacha_btn_close.png", G::kTagCloseMenu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        ASSERT_TRUE(qvtest::loadSheetWithout("select_gacha.plist", c.frame));
+        GameManager::getInstance()->setTotalCoins(40);
+        qvtest::LogCapture log;
+        gacha = open();
+        ASSERT_NE(gacha, nullptr);
+        const engine::RefPtr<GachaLayer> keep(gacha);  // to see it gone after closing
+        EXPECT_EQ(log.problemCount(), 1u);
+        EXPECT_TRUE(log.contains(c.frame));
+        EXPECT_EQ(child(c.tag), nullptr);
+        ASSERT_NE(child(G::kTagCoinLabel), nullptr);
+        if (child(G::kTagBody)) {
+            tapMachine();
+            advanceToSecondsSinceTap(5.5);
+            EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 20) << "one draw paid";
+            if (engine::Node* close = child(G::kTagCloseMenu)) {
+                EXPECT_TRUE(close->isVisible()) << "revealed";
+                harness.tap(buttonAt(G::kTagCloseMenu));
+            } else {
+                harness.tap({100, 100});  // a tap anywhere closes the reveal
+            }
+            EXPECT_TRUE(gacha->gettapEnabled()) << "ready for the next draw";
+        }
+        harness.tap(buttonAt(G::kTagBackMenu));
+        harness.advanceFrames(1);
+        EXPECT_EQ(gacha->getParent(), nullptr) << "closed";
+    }
 }
 
 }  // namespace

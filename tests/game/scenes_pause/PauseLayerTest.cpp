@@ -25,6 +25,7 @@
 #include "engine/ui/Menu.h"
 #include "tests/game/support/RecordingHost.h"
 #include "tests/game/support/SettingsSandbox.h"
+#include "tests/game/support/TestFrames.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
 
@@ -284,11 +285,28 @@ TEST(PauseLayerLayoutTest, BuildsTheDimmerAndTheButtonRowForTheWindow) {
     }
 }
 
-TEST_F(PauseLayerTest, MissingButtonFramesYieldNoLayer) {
-    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+// A button whose picture is missing is named once and left out, and the other still
+// works; with neither, there is no menu (which would hold the run frozen behind it).
+TEST_F(PauseLayerTest, AMissingButtonIsLeftOutAndBothMissingYieldNoLayer) {
+    const char* const frames[] = {PauseLayer::kTitleButtonFrame, PauseLayer::kBackButtonFrame};
+    for (const char* missing : frames) {
+        SCOPED_TRACE(missing);
+        ASSERT_TRUE(qvtest::loadSheetWithout("main_gameimage.plist", missing));
+        qvtest::LogCapture log;
+        PauseLayer* layer = PauseLayer::create(nullptr, false);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(log.problemCount(), 1u);
+        EXPECT_TRUE(log.contains(missing));
+        ASSERT_EQ(layer->getMenu()->getChildren().size(), 1u);
+        const bool titleLeft = layer->getMenu()->getChildByTag(PauseLayer::kTitleButtonTag);
+        EXPECT_EQ(titleLeft, std::string(missing) != PauseLayer::kTitleButtonFrame);
+    }
+    for (const char* frame : frames)
+        engine::SpriteFrameCache::getInstance()->removeSpriteFrameByName(frame);
     qvtest::LogCapture log;
     EXPECT_EQ(PauseLayer::create(nullptr, false), nullptr);
-    EXPECT_TRUE(log.contains("pause_btn_"));
+    EXPECT_TRUE(log.contains("pause_btn_title.png"));
+    EXPECT_TRUE(log.contains("pause_btn_back.png"));
 }
 
 // Back resumes, whether the menu was opened by the pause button or by the application going

@@ -23,9 +23,10 @@
 #include "engine/ui/MenuItemSprite.h"
 #include "tests/game/support/RecordingHost.h"
 #include "tests/game/support/SettingsSandbox.h"
+#include "tests/game/support/TestFrames.h"
+#include "tests/game/support/TouchProbe.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
-#include "tests/game/support/TouchProbe.h"
 
 namespace {
 
@@ -386,6 +387,21 @@ TEST_F(SelectCharacterTest, MissingArtLeavesAClosableScreenWithoutAGrid) {
     screen->close(nullptr);
     harness.advanceFrames(1);
     EXPECT_EQ(harness.find({kOverlayTag}), nullptr);
+}
+
+// A frame every cell uses is looked up once: a missing one is one line, not one per cell.
+TEST_F(SelectCharacterTest, AMissingLockedFrameIsNamedOnceAndTheGridStillBuilt) {
+    ASSERT_TRUE(qvtest::loadSheetWithout("select_gacha.plist", "select_frame_2.png"));
+    qvtest::LogCapture log;
+    SelectCharacter* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(log.problemCount(), 1u);
+    EXPECT_TRUE(log.contains("select_frame_2.png"));
+    EXPECT_EQ(screen->getChildByTag(SelectCharacter::kTagGridMenu)->getChildrenCount(), 12u);
+    ASSERT_NE(cell(2), nullptr);
+    EXPECT_FALSE(cell(2)->isEnabled()) << "still locked";
+    ASSERT_NE(cell(1), nullptr);
+    EXPECT_TRUE(cell(1)->isEnabled());
 }
 
 }  // namespace

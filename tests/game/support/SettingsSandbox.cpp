@@ -1,22 +1,23 @@
 #include "tests/game/support/SettingsSandbox.h"
 
-#include <unistd.h>
+#include <stdlib.h>
 
-#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 
 #include "Utils/GameManager.h"
 #include "Utils/SoundManager.h"
+#include "engine/io/SettingsFile.h"
 #include "engine/io/UserDefault.h"
 
 namespace qvtest {
 
 SettingsSandbox::SettingsSandbox() {
-    static std::atomic<int> counter{0};
-    const std::string name =
-        "qv-settings-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".xml";
-    _path = (std::filesystem::temp_directory_path() / name).string();
-    std::filesystem::remove(_path);
+    // A folder of its own: saves lock their folder, and test programs run side by side.
+    std::string folder = (std::filesystem::temp_directory_path() / "qv-settings-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) std::abort();  // would fall back to a shared folder
+    _folder = folder;
+    _path = _folder + "/UserDefault.xml";
     engine::UserDefault::getInstance()->setFilePath(_path);
     restart();
 }
@@ -24,18 +25,29 @@ SettingsSandbox::SettingsSandbox() {
 SettingsSandbox::~SettingsSandbox() {
     engine::UserDefault::getInstance()->setFilePath(_path + ".unused");
     std::error_code ignored;
-    std::filesystem::remove(_path, ignored);
-    std::filesystem::remove(_path + ".unused", ignored);
+    std::filesystem::remove_all(_folder, ignored);
 }
 
 bool SettingsSandbox::storedBool(const std::string& key, bool defaultValue) const {
+    engine::UserDefault::getInstance()->waitForPendingSave();
     engine::UserDefault fresh(_path);
     return fresh.getBoolForKey(key, defaultValue);
 }
 
 int SettingsSandbox::storedInt(const std::string& key, int defaultValue) const {
+    engine::UserDefault::getInstance()->waitForPendingSave();
     engine::UserDefault fresh(_path);
     return fresh.getIntegerForKey(key, defaultValue);
+}
+
+engine::SettingEntries SettingsSandbox::onDiskNow() const {
+    engine::SettingEntries entries;
+    const engine::SettingsFileContent file = engine::readSettingsFile(_path);
+    std::string reason;
+    if (file.status != engine::SettingsFileStatus::Read ||
+        !engine::readSettings(file.text, entries, reason))
+        entries.clear();
+    return entries;
 }
 
 void SettingsSandbox::restart() const {

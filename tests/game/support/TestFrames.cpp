@@ -22,4 +22,22 @@ engine::SpriteFrame* addTestFrames(std::initializer_list<std::string> names, int
     return last;
 }
 
+bool loadSheetWithout(const std::string& plist, const std::string& frame) {
+    engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+    cache->removeSpriteFramesFromFile(plist);
+    if (!cache->addSpriteFramesWithFile(plist)) return false;
+    cache->removeSpriteFrameByName(frame);
+    return true;
+}
+
+std::string sheetTextWithout(const std::string& plistText, const std::string& frame) {
+    // A frame's entry is its key and the dictionary after it, which holds no dictionary.
+    const size_t key = plistText.find("<key>" + frame + "</key>");
+    if (key == std::string::npos) return plistText;
+    const std::string close = "</dict>";
+    const size_t end = plistText.find(close, key);
+    if (end == std::string::npos) return plistText;
+    return plistText.substr(0, key) + plistText.substr(end + close.size());
+}
+
 }  // namespace qvtest

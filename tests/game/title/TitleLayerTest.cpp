@@ -26,6 +26,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scene.h"
+#include "engine/core/TransitionFade.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/Language.h"
 #include "engine/render/NullRenderer.h"
@@ -36,6 +37,7 @@
 #include "engine/ui/MenuItemToggle.h"
 #include "tests/game/support/RecordingHost.h"
 #include "tests/game/support/SettingsSandbox.h"
+#include "tests/game/support/TestFrames.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
 
@@ -139,6 +141,7 @@ protected:
     engine::Node* mainButton(size_t index) const {
         return menu(T::kTagMainMenu).getChildren().at(index);
     }
+    size_t mainButtonCount() const { return menu(T::kTagMainMenu).getChildren().size(); }
     engine::Node* sideButton(size_t index) const {
         return menu(T::kTagSideMenu).getChildren().at(index);
     }
@@ -288,6 +291,42 @@ TEST_F(TitleLayerTest, LaysOutTheScreenOnTheVisibleSize) {
     }
     EXPECT_NEAR(largest, 1.1f, 0.01f);
     EXPECT_NEAR(smallest, 0.8f, 0.01f);
+}
+
+/// The colours of the images a button shows right now (a toggle shows its current item's).
+std::vector<engine::Color3B> shownImageColours(engine::MenuItem& item) {
+    if (auto* toggle = dynamic_cast<engine::MenuItemToggle*>(&item))
+        return shownImageColours(must(toggle->getSelectedItem()));
+    std::vector<engine::Color3B> colours;
+    const auto& sprite = must(dynamic_cast<engine::MenuItemSprite*>(&item));
+    for (engine::Node* image :
+         {sprite.getNormalImage(), sprite.getSelectedImage(), sprite.getDisabledImage()}) {
+        if (image && image->isVisible()) colours.push_back(image->getDisplayedColor());
+    }
+    return colours;
+}
+
+// Pressed, every button of the title shows one image at the engine's grey: neither a grey
+// image under a grey item (darkened twice, to a muddy brown) nor no change at all.
+TEST_F(TitleLayerTest, PressedButtonsShowOneImageAtTheEnginesGrey) {
+    ASSERT_NE(show(), nullptr);
+    const std::vector<engine::Color3B> grey{engine::Color3B::gray()};
+    const std::vector<engine::Color3B> white{engine::Color3B::white()};
+    for (size_t soundState : {0u, 1u}) {
+        soundToggle().setSelectedIndex(soundState);
+        std::vector<engine::Node*> buttons;
+        for (size_t i = 0; i < 3; ++i) buttons.push_back(mainButton(i));
+        for (size_t i = 0; i < 4; ++i) buttons.push_back(sideButton(i));
+        for (engine::Node* node : buttons) {
+            auto& button = must(dynamic_cast<engine::MenuItem*>(node));
+            SCOPED_TRACE(testing::Message() << "button with tag " << button.getTag()
+                                            << ", sound state " << soundState);
+            button.selected();
+            EXPECT_EQ(shownImageColours(button), grey);
+            button.unselected();
+            EXPECT_EQ(shownImageColours(button), white);
+        }
+    }
 }
 
 TEST_F(TitleLayerTest, GachaBadgeAndSoundToggleFollowTheStoredState) {
@@ -719,11 +758,124 @@ TEST_F(TitleLayerTest, LeavingDropsItsListenersAndTheLastTitleUnloadsItsSheet) {
     EXPECT_EQ(engine::SpriteFrameCache::getInstance()->findSpriteFrame("title_back.png"), nullptr);
 }
 
-TEST_F(TitleLayerTest, AMissingSheetYieldsNoTitle) {
+// What shows the title's life begins when the title shows, halfway through the fade that
+// brings it in, not when the fade is over: the landscape already moves under the fade.
+TEST_F(TitleLayerTest, AFadeShowsTheTitleAlreadyMovingAndPlaying) {
+    harness.runScene(engine::Scene::create());
+    harness.advanceFrames(1);
+    title = TitleLayer::create();
+    ASSERT_NE(title, nullptr);
+    harness.runScene(engine::TransitionFade::create(0.8f, title));
+    harness.advanceSeconds(0.55f);
+    ASSERT_NE(dynamic_cast<engine::TransitionFade*>(harness.director().getRunningScene()), nullptr)
+        << "the fade is still under way";
+    EXPECT_TRUE(title->isRunning());
+    EXPECT_EQ(host.calls(), Calls{"onSceneEnter(1)"});
+    EXPECT_TRUE(musicCalled("playMusic", "BGM_Title.mp3"));
+    EXPECT_LT(title->getScrollContainer()->getPositionX(), 284.0f - 10.0f) << "scrolling";
+    EXPECT_NE(title->getBall()->getRotation(), 0.0f) << "rolling";
+    harness.advanceSeconds(0.5f);
+    EXPECT_EQ(harness.director().getRunningScene(), title);
+    EXPECT_EQ(host.calls(), Calls{"onSceneEnter(1)"}) << "reported once";
+}
+
+// Each picture of the title is optional: a sheet without it costs one line naming the
+// frame, and the title shows, scrolls and works without that element.
+TEST_F(TitleLayerTest, AMissingPictureIsNamedOnceAndLeftOut) {
+    struct Case {
+        const char* frame;
+        bool (*absent)(const TitleLayer&);
+    };
+    const Case cases[] = {
+        {"title_icon_alert.png",
+         [](const TitleLayer& t) {
+             return !t.getGachaAlert() &&
+                    t.getChildByTag(T::kTagMainMenu)->getChildren().size() == 3;
+         }},
+        {"title_back.png", [](const TitleLayer& t) { return t.getListBg().empty(); }},
+        {"title_ball.png", [](const TitleLayer& t) { return !t.getBall(); }},
+        {"title_title.png", [](const TitleLayer& t) { return !t.getChildByTag(T::kTagLogo); }},
+        {"title_icon_coin.png",
+         [](const TitleLayer& t) { return !t.getChildByTag(T::kTagCoinIcon); }},
+        {"title_btn_start.png",
+         [](const TitleLayer& t) {
+             return t.getChildByTag(T::kTagMainMenu)->getChildren().size() == 2;
+         }},
+        {"title_btn_sound_off.png",
+         [](const TitleLayer& t) {
+             const engine::Node* side = t.getChildByTag(T::kTagSideMenu);
+             return side->getChildren().size() == 3 && !side->getChildByTag(T::kTagSoundToggle);
+         }},
+        {"title_btn_rebiew.png",
+         [](const TitleLayer& t) {
+             return t.getChildByTag(T::kTagSideMenu)->getChildren().size() == 3;
+         }},
+    };
+    GameManager::getInstance()->setTotalCoins(57);  // the badge is due
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        ASSERT_TRUE(qvtest::loadSheetWithout(T::kSheet, c.frame));
+        qvtest::LogCapture log;
+        title = TitleLayer::create();
+        ASSERT_NE(title, nullptr);
+        harness.runScene(title);
+        harness.advanceSeconds(2.0f);
+        EXPECT_EQ(log.problemCount(), 1u);
+        EXPECT_TRUE(log.contains(c.frame));
+        EXPECT_TRUE(c.absent(*title));
+        EXPECT_EQ(harness.director().getRunningScene(), title);
+        EXPECT_TRUE(musicCalled("playMusic", "BGM_Title.mp3"));
+        ASSERT_NE(child(T::kTagBestLabel), nullptr);
+        // The rest of the screen still answers: the gacha opens.
+        engine::Node* gacha = mainButton(mainButtonCount() - 2);
+        tapNode(gacha);
+        EXPECT_NE(dynamic_cast<GachaLayer*>(child(T::kTagOverlay)), nullptr);
+        harness.runScene(engine::Scene::create());
+        title = nullptr;
+        harness.advanceFrames(2);
+    }
+}
+
+// The house advertisement without one of its pictures: one line naming it; without the
+// popup's own picture there is nothing to show, otherwise the popup still opens its page
+// and goes.
+TEST_F(TitleLayerTest, AHouseAdPictureMissingIsNamedOnceAndLeftOut) {
+    for (const char* frame : {"ad_btn_install.png", "ad_btn_close.png", "ad_pop.png"}) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(qvtest::loadSheetWithout("housead_image.plist", frame));
+        ASSERT_NE(show(), nullptr);
+        qvtest::LogCapture log;
+        harness.director().getEventDispatcher()->dispatchCustomEvent("housead");
+        EXPECT_EQ(log.problemCount(), 1u);
+        EXPECT_TRUE(log.contains(frame));
+        if (std::string(frame) == "ad_pop.png") {
+            EXPECT_EQ(child(T::kTagHouseAdPopup), nullptr);
+            continue;
+        }
+        host.takeCalls();
+        tapNode(menu(T::kTagHouseAdPopup).getChildByTag(T::kTagHouseAdPopupItem));
+        EXPECT_EQ(host.takeCalls(), (Calls{"launchWebView(housead)", "onSceneEnter(1)"}));
+        EXPECT_EQ(child(T::kTagHouseAdPopup)->getChildrenCount(), 0u) << "gone";
+    }
+}
+
+// Without its sheet the title still shows: its labels, the music, the visit reported.
+TEST_F(TitleLayerTest, WithoutItsSheetTheTitleStillShows) {
     engine::FileUtils::getInstance()->setSearchPaths({"fonts", "sounds"});
     qvtest::LogCapture log;
-    EXPECT_EQ(TitleLayer::create(), nullptr);
-    EXPECT_TRUE(log.contains("title screen could not be built"));
+    ASSERT_NE(show(30), nullptr);
+    EXPECT_TRUE(log.contains(T::kSheet));
+    // Every problem is named once.
+    std::vector<std::string> problems;
+    for (const qvtest::LogCapture::Line& line : log.lines())
+        if (line.level >= engine::LogLevel::Warning) problems.push_back(line.message);
+    std::sort(problems.begin(), problems.end());
+    EXPECT_EQ(std::adjacent_find(problems.begin(), problems.end()), problems.end());
+    EXPECT_EQ(label(T::kTagBestLabel).getString(), "Best 0");
+    EXPECT_TRUE(menu(T::kTagMainMenu).getChildren().empty());
+    EXPECT_TRUE(title->getListBg().empty());
+    EXPECT_EQ(host.calls(), Calls{"onSceneEnter(1)"});
+    EXPECT_TRUE(musicCalled("playMusic", "BGM_Title.mp3"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The bot's way through the screens that end a run: it declines the continue offer, and on
-// a result screen (its node at tag 1 holding the replay button alone in the menu at tag 18)
-// it presses replay. Its touches go through the director, as in the executable.
+// the result screen it presses replay. Its touches go through the director, as in the
+// executable.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,8 @@
 #include "Game/GameScene.h"
 #include "Game/InputLayer.h"
 #include "engine/base/RefPtr.h"
+#include "Scenes/ClearLayer.h"
 #include "engine/core/Scene.h"
-#include "engine/ui/Menu.h"
-#include "engine/ui/MenuItem.h"
 #include "platform/autoplay/AutoplayBot.h"
 #include "tests/game/gameplay/PlayFixture.h"
 
@@ -51,18 +50,9 @@ TEST_F(AutoplayBotTest, StartsARunAndDeclinesTheContinueOffer) {
 }
 
 TEST_F(AutoplayBotTest, PressesReplayOnTheResultScreen) {
-    int replays = 0;
-    engine::Scene* result = engine::Scene::create();
-    engine::Node* node = engine::Node::create();
-    engine::MenuItem* replay = engine::MenuItem::create([&](engine::Ref*) { ++replays; });
-    replay->setContentSize({80, 40});
-    engine::Menu* menu = engine::Menu::create(replay);
-    menu->setPosition({300, 120});
-    node->addChild(menu, 18, 18);
-    result->addChild(node, 1, 1);
-    harness.runScene(result);
-    play(60);
-    EXPECT_GE(replays, 1);
+    harness.runScene(ClearLayer::sceneWithResult(GameMode::Normal, 42));
+    play(120);
+    EXPECT_NE(dynamic_cast<GameScene*>(harness.scene()), nullptr) << "no new run after replay";
 }
 
 }  // namespace

@@ -11,13 +11,14 @@ TEST(CommandLineTest, ReadsEveryFlag) {
     const auto parsed =
         parseCommandLine({"--headless", "--frames", "600", "--size", "640x1136", "--screenshot",
                           "shot.png", "--data-dir", "data", "--resources", "res", "--no-vsync",
-                          "--gl-desktop", "--stats", "--demo"});
+                          "--gl-desktop", "--stats", "--demo", "--fullscreen"});
     ASSERT_TRUE(parsed.options) << parsed.error;
     const desktop::Options& o = *parsed.options;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 600);
     EXPECT_EQ(o.width, 640);
     EXPECT_EQ(o.height, 1136);
+    EXPECT_TRUE(o.sizeGiven && o.fullscreen);
     EXPECT_EQ(o.screenshotPath, "shot.png");
     EXPECT_EQ(o.dataDir, "data");
     EXPECT_EQ(o.resourcesDir, "res");
@@ -31,6 +32,7 @@ TEST(CommandLineTest, ReadsEveryFlag) {
     EXPECT_EQ(defaults.options->frames, -1);
     EXPECT_TRUE(defaults.options->vsync);
     EXPECT_FALSE(defaults.options->headless);
+    EXPECT_FALSE(defaults.options->sizeGiven || defaults.options->fullscreen);
     EXPECT_TRUE(parseCommandLine({"--help"}).options->help);
     EXPECT_TRUE(parseCommandLine({"--version"}).options->version);
 }
@@ -40,7 +42,7 @@ TEST(CommandLineTest, RefusesWhatItCannotUse) {
         {"--size"},          {"--size", "1136"},  {"--size", "0x640"},      {"--size", "9000x640"},
         {"--size", "12x12"}, {"--size", "axb"},   {"--size", "1136x640x2"}, {"--frames"},
         {"--frames", "0"},   {"--frames", "-3"},  {"--frames", "10x"},      {"--screenshot"},
-        {"--data-dir"},      {"--resources", ""}, {"--fullscreen"},         {"-x"},
+        {"--data-dir"},      {"--resources", ""}, {"--full-screen"},        {"-x"},
     };
     for (const auto& arguments : wrong) {
         const auto parsed = parseCommandLine(arguments);
@@ -50,7 +52,7 @@ TEST(CommandLineTest, RefusesWhatItCannotUse) {
     EXPECT_NE(desktop::usageText().find("--headless"), std::string::npos);
 }
 
-TEST(ResourceRootTest, PrefersTheGivenFolderThenTheWorkingDirectoryThenBesideTheExecutable) {
+TEST(ResourceRootTest, PrefersTheGivenFolderThenTheInstalledOneThenTheWorkingDirectory) {
     namespace fs = std::filesystem;
     const fs::path base = fs::temp_directory_path() / ("qv-root-" + std::to_string(::getpid()));
     fs::create_directories(base / "Resources");
@@ -66,6 +68,14 @@ TEST(ResourceRootTest, PrefersTheGivenFolderThenTheWorkingDirectoryThenBesideThe
     EXPECT_EQ(fs::path(desktop::findResourceRoot("", (base / "build" / "bin").string() + "/")),
               (base / "Resources").lexically_normal());
     EXPECT_EQ(desktop::findResourceRoot("", ""), "");
+
+    // Installed: prefix/bin/quindlevarsol uses prefix/share/quindlevarsol, even when started
+    // from a folder that has a Resources folder of its own.
+    fs::create_directories(base / "prefix" / "bin");
+    fs::create_directories(base / "prefix" / "share" / "quindlevarsol");
+    fs::current_path(base);
+    EXPECT_EQ(fs::path(desktop::findResourceRoot("", (base / "prefix" / "bin").string() + "/")),
+              (base / "prefix" / "share" / "quindlevarsol").lexically_normal());
     fs::current_path(saved);
     fs::remove_all(base);
 }

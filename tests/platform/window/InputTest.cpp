@@ -103,3 +103,24 @@ TEST(TouchInputTest, CancellingEndsTheActiveTouchOnce) {
     other.type = SDL_KEYDOWN;
     EXPECT_FALSE(input.handleEvent(other));
 }
+
+TEST(TouchInputTest, ABarTakesNoTouchAndTouchesComeBackThroughTheScale) {
+    // A 1136 x 640 frame shown in a 700 x 900 window: 700 x 394 from y = 253.
+    Recorder recorder;
+    TouchInput input(recorder.sink());
+    input.setFrameGeometry(desktop::FrameFit::fit(1136, 640, 700, 900), 1.0f);
+    input.handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 350, 100));  // on the bar above
+    input.handleEvent(mouseMotion(350, 300));
+    input.handleEvent(mouseButton(SDL_MOUSEBUTTONUP, 350, 300));
+    EXPECT_TRUE(recorder.calls.empty());
+    input.handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 350, 450));  // the frame's centre
+    input.handleEvent(mouseMotion(350, 890));                       // dragged onto the bar below
+    input.handleEvent(mouseButton(SDL_MOUSEBUTTONUP, 350, 890));
+    // A finger in the same window: positions are fractions of the window.
+    input.handleEvent(finger(SDL_FINGERDOWN, 3, 0.5f, 0.05f));  // bar
+    input.handleEvent(finger(SDL_FINGERDOWN, 4, 0.25f, 0.5f));
+    input.handleEvent(finger(SDL_FINGERUP, 4, 0.25f, 0.5f));
+    EXPECT_EQ(recorder.calls,
+              (std::vector<std::string>{"began 0 568,320", "moved 0 568,640", "ended 0 568,640",
+                                        "began 5 284,320", "ended 5 284,320"}));
+}

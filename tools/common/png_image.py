@@ -1,7 +1,8 @@
 """Minimal 8-bit RGBA PNG reading and writing with the standard library only.
 
-Enough for the level tools: writing the tile pictures Tiled shows for ring enemies,
-and reading Tiled's renderings back to cut them into a preview.
+Shared by the art and level tools: the packer reads its rendered sheets back to extrude
+frame edges, the level tools write the tile pictures Tiled shows for ring enemies and cut
+Tiled's renderings into a preview.
 """
 
 import struct

@@ -1,0 +1,44 @@
+#pragma once
+// A file source for tests that serve a few files of their own: the disk, except for files
+// whose full path ends with one of the given names, whose content the test supplies.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/io/DiskFileSource.h"
+
+namespace qvtest {
+
+class OverlayFileSource final : public engine::FileSource {
+public:
+    std::map<std::string, std::string> files;  // path suffix -> content
+
+    bool isFile(const std::string& path) const override {
+        return overlay(path) || disk.isFile(path);
+    }
+    bool readAll(const std::string& path, std::vector<std::uint8_t>& out,
+                 std::string& reason) const override {
+        if (const std::string* content = overlay(path)) {
+            out.assign(content->begin(), content->end());
+            return true;
+        }
+        return disk.readAll(path, out, reason);
+    }
+    std::string absoluteRoot(const std::string& path) const override {
+        return disk.absoluteRoot(path);
+    }
+
+private:
+    const std::string* overlay(const std::string& path) const {
+        for (const auto& [suffix, content] : files)
+            if (path.size() >= suffix.size() &&
+                path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return &content;
+        return nullptr;
+    }
+    engine::DiskFileSource disk;
+};
+
+}  // namespace qvtest
