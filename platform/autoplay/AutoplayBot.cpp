@@ -108,6 +108,7 @@ void AutoplayBot::onPlay(const GameScene& play) {
     const PlayerObject* ball = field ? field->getPlayer() : nullptr;
     if (play.getIsGameOver() || !ball || !ball->getIsAlive() || !input->isTouchEnabled()) return;
 
+    if (_frame < _lookAwayUntil) return;
     // A ball still on its planned path needs no new look yet.
     const long long sincePlan = _frame - _planFrame;
     if (field->isPlaying() && sincePlan >= 1 && sincePlan <= static_cast<long long>(_path.size()) &&
@@ -120,6 +121,13 @@ void AutoplayBot::onPlay(const GameScene& play) {
     _planFrame = _frame;
     _path = std::move(plan.path);
     _lookAgainAfter = plan.lookAgainAfter;
+    if (plan.stroke && field->isPlaying() && _skill < 1.0f &&
+        static_cast<float>(_slips.next() >> 8) / 16777216.0f >= _skill) {
+        // Missed: the ball goes its own way while the bot looks elsewhere for a moment.
+        _path.clear();
+        _lookAwayUntil = _frame + kLookAwayFrames;
+        return;
+    }
     if (plan.stroke) drawStroke(*field, plan.stroke->start, plan.stroke->end);
 }
 

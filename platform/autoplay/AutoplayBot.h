@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/base/Random.h"
 #include "platform/autoplay/StrokePlanner.h"
 #include "platform/autoplay/TouchRecording.h"
 
@@ -35,10 +36,15 @@ void sendToDirector(TouchVerb verb, int id, float x, float y);
 class AutoplayBot {
 public:
     /// `seed` varies the bot's choices between near-equal strokes, so that its runs differ.
-    explicit AutoplayBot(uint64_t seed) : _planner(seed) {}
+    /// Below a `skill` of 1 it misses a share 1 - skill of the strokes it means to draw in
+    /// flight, and looks away for a moment each time, as a weaker player would.
+    explicit AutoplayBot(uint64_t seed, float skill = 1.0f)
+        : _planner(seed), _skill(skill), _slips(seed, kSlipStream) {}
 
     /// Frames a screen is left alone after it appears, and between two presses of a button.
     static constexpr int kSettleFrames = 20;
+    /// Frames a missed stroke keeps the bot from looking at the ball again.
+    static constexpr int kLookAwayFrames = 12;
     /// Points the ball may stray from its planned path before the plan is made again.
     static constexpr float kPathTolerance = 0.5f;
 
@@ -53,7 +59,10 @@ private:
     void press(const engine::Node* node);
     void drawStroke(const engine::Node& field, const engine::Vec2& start, const engine::Vec2& end);
 
+    static constexpr uint64_t kSlipStream = 0xbb67ae8584caa73bULL;
     StrokePlanner _planner;
+    float _skill = 1.0f;
+    engine::Pcg32 _slips;
     std::vector<BotTouch> _touches;
     long long _frame = 0;
     const void* _scene = nullptr;  // identity of the screen seen last, never followed
@@ -63,6 +72,7 @@ private:
     long long _planFrame = 0;
     std::vector<engine::Vec2> _path;
     int _lookAgainAfter = 0;
+    long long _lookAwayUntil = 0;
 };
 
 }  // namespace autoplay

@@ -32,7 +32,7 @@ bool RunDriver::prepare(const desktop::Options& options, std::string& error) {
     } else {
         _seed = options.hasSeed ? options.seed : engine::clockSeed();
     }
-    if (options.autoplay) _bot = std::make_unique<AutoplayBot>(_seed);
+    if (options.autoplay) _bot = std::make_unique<AutoplayBot>(_seed, options.autoplaySkill);
     if (!options.recordPath.empty() && !_recorder.open(options.recordPath, _seed, error)) {
         error = "record " + error;
         return false;

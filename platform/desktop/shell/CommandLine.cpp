@@ -30,6 +30,14 @@ bool parseDriverFlag(const std::string& flag, const std::function<bool(std::stri
     std::string text;
     if (flag == "--autoplay") {
         options.autoplay = true;
+    } else if (flag == "--autoplay-skill") {
+        const bool read = value(text);
+        const char* end = text.data() + text.size();
+        auto [ptr, failure] = std::from_chars(text.data(), end, options.autoplaySkill);
+        if (!read || failure != std::errc() || ptr != end || !(options.autoplaySkill > 0.0f) ||
+            options.autoplaySkill > 1.0f)
+            error = "--autoplay-skill needs a share above 0 and at most 1 (e.g. 0.8)";
+        options.autoplay = true;
     } else if (flag == "--seed") {
         const bool read = value(text);
         const char* end = text.data() + text.size();
@@ -145,6 +153,7 @@ std::string usageText() {
            "  --autoplay         a bot plays, run after run; with --frames N it prints\n"
            "                     frames= runs= best= coins= deaths= laps= as its last line\n"
            "                     (laps: courses moved ahead, summed over the runs)\n"
+           "  --autoplay-skill S the bot, missing a share 1 - S of its strokes (0 < S <= 1)\n"
            "  --seed S           seed of every random draw (default: from the clock)\n"
            "  --record FILE      write the seed and every touch to FILE\n"
            "  --replay FILE      play the touches of a recording again, exactly (for as\n"

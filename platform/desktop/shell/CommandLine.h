@@ -27,6 +27,7 @@ struct Options {
 
     // Playing without a person, and replaying.
     bool autoplay = false;        ///< the bot plays, run after run
+    float autoplaySkill = 1.0f;   ///< share of its strokes the bot does not miss (0..1]
     bool hasSeed = false;         ///< `seed` was given
     uint64_t seed = 0;            ///< the random source's seed
     std::string recordPath;       ///< write the seed and every touch here ("" = none)

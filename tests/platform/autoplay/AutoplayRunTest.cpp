@@ -101,16 +101,18 @@ void lookAtTrace(const std::string& csv, bool& lostBall, bool& recycled) {
 TEST_F(AutoplayRunTest, ARecordedBotRunReplaysToTheSameTraceTwice) {
     const std::regex summary(
         R"(frames=12000 runs=[0-9]+ best=[0-9]+ coins=[0-9]+ deaths=[0-9]+ laps=[0-9]+)");
-    // The bot plays well; a few seeds may be needed before a run of this length loses a ball.
+    // The bot at full skill seldom loses a ball; one that misses some strokes loses a few
+    // within this many frames, runs to the result screen and starts again.
     std::string recorded, trace;
     bool lostBall = false, recycled = false;
-    for (int seed = 1; seed <= 12 && !(lostBall && recycled); ++seed) {
+    for (int seed = 1; seed <= 4 && !(lostBall && recycled); ++seed) {
         SCOPED_TRACE(seed);
         fs::remove_all(folder / "data");
-        const Outcome bot = runGame({"--headless", "--autoplay", "--frames", "12000", "--seed",
-                                     std::to_string(seed), "--data-dir", at("data"), "--record",
-                                     at("run.rec"), "--trace", at("recorded.csv")},
-                                    folder);
+        const Outcome bot =
+            runGame({"--headless", "--autoplay-skill", "0.85", "--frames", "12000", "--seed",
+                     std::to_string(seed), "--data-dir", at("data"), "--record", at("run.rec"),
+                     "--trace", at("recorded.csv")},
+                    folder);
         ASSERT_EQ(bot.exitCode, 0) << bot.err;
         recorded = lastLine(bot.out);
         ASSERT_TRUE(std::regex_match(recorded, summary)) << recorded;

@@ -94,6 +94,10 @@ TEST(CommandLineTest, ReadsTheFlagsOfTheBotAndTheRecordings) {
     EXPECT_EQ(o.screenshotsAt[1].frame, 600);
     EXPECT_EQ(o.screenshotsAt[1].path, "later.png");
     EXPECT_FALSE(parseCommandLine({}).options->hasSeed);
+    const auto weaker = parseCommandLine({"--autoplay-skill", "0.85"});
+    ASSERT_TRUE(weaker.options) << weaker.error;
+    EXPECT_TRUE(weaker.options->autoplay);
+    EXPECT_FLOAT_EQ(weaker.options->autoplaySkill, 0.85f);
 
     const std::vector<std::vector<std::string>> wrong = {
         {"--seed"},          {"--seed", "-1"},           {"--seed", "18446744073709551616"},
@@ -101,6 +105,7 @@ TEST(CommandLineTest, ReadsTheFlagsOfTheBotAndTheRecordings) {
         {"--trace"},         {"--screenshot-at", "5"},   {"--screenshot-at", "-5:a.png"},
         {"--screenshot-at", "5:"},                       {"--autoplay", "--replay", "r.rec"},
         {"--seed", "3", "--replay", "r.rec"},
+        {"--autoplay-skill", "0"},  {"--autoplay-skill", "1.5"},  {"--autoplay-skill", "nan"},
     };
     for (const auto& arguments : wrong) {
         const auto refused = parseCommandLine(arguments);
