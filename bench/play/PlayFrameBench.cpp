@@ -3,8 +3,8 @@
 // Each iteration runs one frame; only frames of a run in play with the ball alive are
 // counted. Reported per frame, as the median and the 99th percentile (nearest rank): the
 // whole frame (the director's loop), the ball's step with its collision tests, the objects
-// pass and the visit (from the renderer's frame start to its end); and the draw calls and
-// quads of a frame. The bot's own thinking happens between frames and is not counted.
+// pass and the visit (from the renderer's frame start to its end); the draw calls and quads
+// of a frame; and the frames of play run per second of their own time. The bot's own thinking happens between frames and is not counted.
 //
 // Times are taken with the steady clock around each part: the benchmark is one busy thread,
 // and the thread's CPU clock costs about half a microsecond a read here, too much for parts
@@ -178,6 +178,9 @@ void BM_FrameOfPlay(benchmark::State& state) {
     for (auto _ : state) state.SetIterationTime(session.step(&samples));
     const auto n = static_cast<double>(samples.frame.size());
     state.counters["play_frames"] = n;
+    double total = 0.0;
+    for (double us : samples.frame) total += us;
+    state.counters["frames_per_s"] = total > 0.0 ? n / (total * 1e-6) : 0.0;
     state.counters["frame_med_us"] = percentile(samples.frame, 0.5);
     state.counters["frame_p99_us"] = percentile(samples.frame, 0.99);
     state.counters["ball_med_us"] = percentile(samples.ballStep, 0.5);

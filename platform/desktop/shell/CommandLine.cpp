@@ -6,10 +6,16 @@
 namespace desktop {
 namespace {
 
-bool parseInteger(const std::string& text, long long& value) {
+/// The whole of `text` as a number of `value`'s type.
+template <class Number>
+bool parseNumber(const std::string& text, Number& value) {
     const char* end = text.data() + text.size();
     auto [ptr, error] = std::from_chars(text.data(), end, value);
     return error == std::errc() && ptr == end;
+}
+
+bool parseInteger(const std::string& text, long long& value) {
+    return parseNumber(text, value);
 }
 
 bool parseSize(const std::string& text, int& width, int& height) {
@@ -31,18 +37,12 @@ bool parseDriverFlag(const std::string& flag, const std::function<bool(std::stri
     if (flag == "--autoplay") {
         options.autoplay = true;
     } else if (flag == "--autoplay-skill") {
-        const bool read = value(text);
-        const char* end = text.data() + text.size();
-        auto [ptr, failure] = std::from_chars(text.data(), end, options.autoplaySkill);
-        if (!read || failure != std::errc() || ptr != end || !(options.autoplaySkill > 0.0f) ||
-            options.autoplaySkill > 1.0f)
+        if (!value(text) || !parseNumber(text, options.autoplaySkill) ||
+            !(options.autoplaySkill > 0.0f) || options.autoplaySkill > 1.0f)
             error = "--autoplay-skill needs a share above 0 and at most 1 (e.g. 0.8)";
         options.autoplay = true;
     } else if (flag == "--seed") {
-        const bool read = value(text);
-        const char* end = text.data() + text.size();
-        auto [ptr, failure] = std::from_chars(text.data(), end, options.seed);
-        if (!read || failure != std::errc() || ptr != end)
+        if (!value(text) || !parseNumber(text, options.seed))
             error = "--seed needs a whole number from 0 to 18446744073709551615";
         options.hasSeed = true;
     } else if (flag == "--record") {
