@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Native/NativeHost.h"
+#include "engine/base/Log.h"
 #include "engine/io/UserDefault.h"
 #include "platform/desktop/demo/DemoScene.h"
 #include "platform/desktop/host/DesktopHost.h"
@@ -75,6 +76,12 @@ int main(int argc, char** argv) {
     int status =
         desktop::runDesktopShell(*runOptions, *application, argc > 0 ? argv[0] : "", hooks);
     NativeInterface::setNativeHost(nullptr);
+    // Scripted runs (CI) treat any warning as a failure; the lines themselves are above.
+    if (status == 0 && options.failOnWarning && engine::loggedProblemCount() > 0) {
+        std::fprintf(stderr, "quindlevarsol: %d warning or error line(s) logged\n",
+                     engine::loggedProblemCount());
+        status = desktop::kWarningsLoggedStatus;
+    }
 #ifdef QV_HAVE_GAME_APP
     if (!driver.finish() && status == 0) status = 1;
     // The summary is the last line, after everything the shutdown logged.
