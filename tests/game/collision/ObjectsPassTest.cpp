@@ -28,7 +28,7 @@ protected:
         if (!polygon) return nullptr;
         polygon->setPosition(x, 0);
         field->addChild(polygon);
-        field->filledPolygons[static_cast<size_t>(course - 1)].push_back(polygon);
+        field->addFilledPolygon(course, polygon);
         return polygon;
     }
 
@@ -64,7 +64,7 @@ TEST_F(ObjectsPassTest, CoinsOfTheCurrentCourseAreCollectedOnceWhenTheBallFliesC
     EXPECT_EQ(near->getPosition(), home) << "back in place, hidden, for the course's next lap";
 
     // In course 2 its own coins count.
-    field->currentCourse = 2;
+    field->setCurrentCourse(2);
     pass();
     EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 2);
     EXPECT_EQ(otherCourse->getOpacity(), 254);
@@ -122,7 +122,7 @@ TEST_F(ObjectsPassTest, EachCourseLooksAtItsNeighboursEnemiesAndScenery) {
                 enemies[course][i]->stopMove();
                 polygons[course][i]->setVisible(false);
             }
-        field->currentCourse = c.current;
+        field->setCurrentCourse(c.current);
         pass();
         for (int course = 1; course <= 3; ++course)
             for (int i = 0; i < 3; ++i) {
@@ -141,7 +141,7 @@ TEST_F(ObjectsPassTest, EachCourseLooksAtItsNeighboursEnemiesAndScenery) {
 
     // Far scenery is hidden.
     polygons[0][0]->setPositionX(ballAt.x + 3.5f * 1136 + 10);
-    field->currentCourse = 1;
+    field->setCurrentCourse(1);
     pass();
     EXPECT_FALSE(polygons[0][0]->isVisible());
 }
@@ -153,16 +153,16 @@ TEST_F(ObjectsPassTest, WallsShowNearTheBallTellItsCourseAndKillOnContact) {
         for (float x = fromX; x <= toX; x += 100) points.push_back({x, y});
         return points;
     };
-    field->segmentWindow = 100;
+    field->setSegmentWindow(100);
     const float wallGap = 200;
     LineObject* start = addCourseLine(4, wall(-900, -300, 200));
     LineObject* top = addCourseLine(1, wall(200, 900, ballAt.y + wallGap));
     LineObject* bottom = addCourseLine(1, wall(200, 900, ballAt.y - wallGap));
     LineObject* top2 = addCourseLine(2, wall(1000, 1700, 500));
     LineObject* bottom2 = addCourseLine(2, wall(1000, 1700, 100));
-    field->currentCourse = 2;
+    field->setCurrentCourse(2);
     pass();
-    EXPECT_EQ(field->currentCourse, 1) << "the ball lies within course 1's walls";
+    EXPECT_EQ(field->getCourses().current, 1) << "the ball lies within course 1's walls";
     EXPECT_TRUE(top->isVisible());
     EXPECT_TRUE(bottom->isVisible());
     EXPECT_TRUE(top2->isVisible()) << "ahead within 0.65 of the view";
@@ -172,7 +172,7 @@ TEST_F(ObjectsPassTest, WallsShowNearTheBallTellItsCourseAndKillOnContact) {
     // Over the start line.
     ball->setPositionX(-500);
     pass();
-    EXPECT_EQ(field->currentCourse, 4);
+    EXPECT_EQ(field->getCourses().current, 4);
     EXPECT_FALSE(top2->isVisible());
     EXPECT_FALSE(bottom2->isVisible()) << "the partner follows";
 
@@ -180,12 +180,12 @@ TEST_F(ObjectsPassTest, WallsShowNearTheBallTellItsCourseAndKillOnContact) {
     top2->setPositionX(-5000);
     ball->setPositionX(1200);
     pass();
-    EXPECT_EQ(field->currentCourse, 2);
+    EXPECT_EQ(field->getCourses().current, 2);
     EXPECT_TRUE(top2->isVisible());
 
     // Close enough to a wall: lost.
     ball->setPosition(ballAt.x, ballAt.y - wallGap + ballWidth() / 2 - 3.5f);
-    field->currentCourse = 1;
+    field->setCurrentCourse(1);
     pass();
     EXPECT_FALSE(ball->getIsAlive());
     EXPECT_EQ(scene->getHeartsLeft(), 2) << "one heart, however many samples touch";
