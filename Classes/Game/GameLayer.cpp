@@ -1,7 +1,6 @@
 #include "Game/GameLayer.h"
 
 #include <cmath>
-#include <iterator>
 #include <new>
 #include <utility>
 
@@ -12,6 +11,7 @@
 #include "Game/Object/PRKit/PRFilledPolygon.h"
 #include "Game/Object/PlayerObject.h"
 #include "Game/Object/TutorialObject.h"
+#include "Utils/BallRoster.h"
 #include "Utils/GameManager.h"
 #include "Utils/PrivateUserDefault.h"
 #include "Utils/SoundManager.h"
@@ -330,11 +330,5 @@ engine::Color3B GameLayer::getMotionStreakColorByPlayer() const {
 }
 
 engine::Color3B GameLayer::motionStreakColorFor(int character) {
-    static constexpr engine::Color3B kColors[] = {
-        {229, 255, 213}, {255, 240, 231}, {213, 239, 255}, {196, 249, 190},
-        {245, 255, 161}, {226, 230, 239}, {255, 233, 187}, {173, 255, 167},
-        {255, 236, 149}, {242, 232, 145}, {255, 203, 169}, {206, 206, 206}};
-    if (character < 1 || character > static_cast<int>(std::size(kColors)))
-        return engine::Color3B{255, 255, 255};
-    return kColors[character - 1];
+    return BallRoster::trailColor(character);
 }

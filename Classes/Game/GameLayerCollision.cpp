@@ -51,7 +51,8 @@ constexpr float kStrokeMaxSideShare = 0.6f;
 constexpr float kStrokeDownwardShare = 0.1f;
 constexpr float kStrokeForceExtra = 40.0f;
 constexpr float kStrokeNoForceBelow = 45.0f;
-constexpr float kRingFullForce = 260.0f;  // the force of a stroke of the longest length
+// The force of a stroke of the longest length.
+constexpr float kRingFullForce = GameLayer::kMaxStrokeLength + kStrokeForceExtra;
 // Buffer bounce.
 constexpr float kBufferHitShare = 0.48f;  // boundary included
 constexpr float kBufferMaxSideShare = 0.7f;
@@ -59,8 +60,9 @@ constexpr float kBufferMinSideShare = 0.4f;
 constexpr float kBufferForce = 165.0f;
 constexpr float kVertexMargin = 2.0f;
 // Objects pass.
-constexpr float kViewBehind = 0.35f;  // of the visible width, left of the ball
-constexpr float kViewAhead = 0.65f;
+// The view, in visible widths from the ball: the camera keeps the ball this far in.
+constexpr float kViewBehind = GameLayer::kCameraBallX;
+constexpr float kViewAhead = 1.0f - kViewBehind;
 constexpr float kEnemyActiveDistance = 600.0f;
 constexpr float kPolygonShownWidths = 3.5f;
 constexpr float kCoinNearDistance = 500.0f;

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Game/GameScene.h"
+#include "Scenes/GachaLayer.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -45,7 +46,7 @@ public:
     /// Screen code told to the host whenever the screen shows.
     static constexpr int kScreenCode = 2;
     /// More coins than this buy a gacha draw: the gacha button shows its badge.
-    static constexpr int kGachaAlertThreshold = 19;
+    static constexpr int kGachaAlertThreshold = GachaLayer::GachaPrice - 1;
     static constexpr const char* kSheet = "ending_gameimage.plist";
     static constexpr const char* kSheetTexture = "ending_gameimage.png";
 

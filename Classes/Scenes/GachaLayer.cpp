@@ -2,8 +2,10 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <string>
 #include <utility>
@@ -11,6 +13,7 @@
 
 #include "Native/NativeInterface.h"
 #include "Utils/AnimateCreator.h"
+#include "Utils/BallRoster.h"
 #include "Utils/GameManager.h"
 #include "Utils/GameViewHelper.h"
 #include "Utils/IntFormat.h"
@@ -295,18 +298,22 @@ void GachaLayer::showTextBlink(bool visible) {
 }
 
 int GachaLayer::chooseCharacter() {
-    constexpr uint32_t kDrawable = kLastRareBall - kFirstOrdinaryBall + 1;
-    int id = static_cast<int>(drawRandom() % kDrawable) + kFirstOrdinaryBall;
-
-    GameManager* manager = GameManager::getInstance();
+    static_assert(std::any_of(std::begin(BallRoster::kBalls), std::end(BallRoster::kBalls),
+                              [](const Ball& ball) { return ball.kind != BallKind::Starter; }),
+                  "the machine needs a ball to hand out");
+    // Every ball but the starter can be drawn; the lists keep the roster's order.
+    std::vector<int> prizes;
     std::vector<int> ordinary;
     std::vector<int> rare;
-    for (int n = kFirstOrdinaryBall; n <= kLastOrdinaryBall; ++n) {
-        if (!manager->isUnlockedCharacter(n)) ordinary.push_back(n);
+    GameManager* manager = GameManager::getInstance();
+    for (const Ball& ball : BallRoster::kBalls) {
+        if (ball.kind == BallKind::Starter) continue;
+        prizes.push_back(ball.number);
+        if (manager->isUnlockedCharacter(ball.number)) continue;
+        (ball.kind == BallKind::Rare ? rare : ordinary).push_back(ball.number);
     }
-    for (int n = kFirstRareBall; n <= kLastRareBall; ++n) {
-        if (!manager->isUnlockedCharacter(n)) rare.push_back(n);
-    }
+    int id = prizes[drawRandom() % prizes.size()];
+
     // With nothing left to win, the uniform draw stands and the player wins a duplicate.
     if (!ordinary.empty() || !rare.empty()) {
         const uint32_t r = drawRandom();
@@ -328,7 +335,7 @@ void GachaLayer::checkTapOnBox(const Vec2& worldPoint) {
     if (coinLabel) coinLabel->setString(std::to_string(total - GachaPrice));
 
     const int id = chooseCharacter();
-    const bool rare = id > kLastOrdinaryBall;
+    const bool rare = BallRoster::isRare(id);
     // The prize is stored and selected before anything plays, so leaving mid-animation
     // (or the application being killed) cannot lose it.
     manager->setUnlockCharacter(id, true);

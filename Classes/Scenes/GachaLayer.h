@@ -26,11 +26,6 @@ class GachaLayer : public engine::Node {
 public:
     /// Coins one draw costs.
     static constexpr int GachaPrice = 20;
-    /// Ordinary balls are won first; the rare ones only once every ordinary ball is owned.
-    static constexpr int kFirstOrdinaryBall = 2;
-    static constexpr int kLastOrdinaryBall = 9;
-    static constexpr int kFirstRareBall = 10;
-    static constexpr int kLastRareBall = 12;
 
     /// Tags of the children, each equal to the child's z-order.
     enum Tag : int {
@@ -75,7 +70,8 @@ public:
     void close(engine::Ref* pressedButton);
 
     /// The ball the next draw wins, given what is owned now: a locked ordinary ball if any,
-    /// else a locked rare ball, else any of 2 to 12 (a duplicate). Uses the random source.
+    /// else a locked rare ball, else any ball but the starter (a duplicate). Ordinary and rare
+    /// are the roster's (BallRoster). Uses the random source.
     static int chooseCharacter();
 
     bool gettapEnabled() const { return tapEnabled; }

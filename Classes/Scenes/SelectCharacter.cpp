@@ -38,11 +38,6 @@ std::string ballFrameName(int id) {
     return name;
 }
 
-bool isCharacterId(int id) {
-    return id >= SelectCharacter::kFirstCharacter &&
-           id < SelectCharacter::kFirstCharacter + SelectCharacter::kCharacterCount;
-}
-
 }  // namespace
 
 SelectCharacter* SelectCharacter::create() {
@@ -130,13 +125,14 @@ void SelectCharacter::addGrid() {
     const float cellHeight = probe->getContentSize().height * k;
     const float gap = kCellGap * k;
     const engine::Size visible = getContentSize();
-    // Six cells and five gaps centred on the middle; the two rows straddle it.
-    const float x0 = visible.width / 2.0f - 2.5f * cellWidth - 2.5f * gap;
+    // A row of cells and gaps centred on the middle; the two rows straddle it.
+    const float halfRow = static_cast<float>(kGridColumns - 1) / 2.0f;
+    const float x0 = visible.width / 2.0f - halfRow * cellWidth - halfRow * gap;
     const float y0 = visible.height / 2.0f + gap + 0.5f * cellHeight;
     const int current = game->getCurrentCharacter();
 
-    for (int i = 0; i < kCharacterCount; ++i) {
-        const int id = kFirstCharacter + i;
+    for (int i = 0; i < BallRoster::kCount; ++i) {
+        const int id = BallRoster::kBalls[i].number;
         auto* cell =
             MenuItemSpriteFrame::create(kCellFrame, kCellFrame, lockedFrame,
                                         [this](engine::Ref* sender) { itemTouched(sender); });
@@ -182,7 +178,7 @@ void SelectCharacter::onEnterTransitionDidFinish() {
 void SelectCharacter::itemTouched(engine::Ref* sender) {
     auto* cell = dynamic_cast<engine::Node*>(sender);
     // Only the grid's own unlocked cells call this; anything else must not pick a ball.
-    if (!cell || !isCharacterId(cell->getTag()) ||
+    if (!cell || !BallRoster::isBall(cell->getTag()) ||
         !GameManager::getInstance()->isUnlockedCharacter(cell->getTag())) {
         return;
     }

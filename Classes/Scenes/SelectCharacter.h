@@ -1,9 +1,10 @@
 #pragma once
 // The ball-selection screen: a full-screen overlay over the title or the result screen
-// with the twelve balls in six columns and two rows. Unlocked balls can be tapped to make
-// them the current ball (stored at once through GameManager); locked ones show an empty
-// locked cell and ignore taps. A marker points at the current ball; the back button
-// closes the screen and tells the screen below to refresh its coin label.
+// with every ball of the roster in two rows (six columns for today's twelve). Unlocked
+// balls can be tapped to make them the current ball (stored at once through GameManager);
+// locked ones show an empty locked cell and ignore taps. A marker points at the current
+// ball; the back button closes the screen and tells the screen below to refresh its coin
+// label.
 //
 // The grid is built once, when the screen is created: a ball won elsewhere shows up the
 // next time the screen is opened.
@@ -11,6 +12,7 @@
 // The opener centres the screen on the visible size (its anchor is the middle of its
 // content) and adds it with the z-order and tag of its own choosing.
 
+#include "Utils/BallRoster.h"
 #include "engine/core/Node.h"
 
 namespace engine {
@@ -37,9 +39,9 @@ public:
     static constexpr const char* kEventUpdateCoins = "event_custom_update_coins";
     static constexpr const char* kButtonSound = "SE_Button.mp3";
 
-    static constexpr int kFirstCharacter = 1;
-    static constexpr int kCharacterCount = 12;
-    static constexpr int kGridColumns = 6;
+    static constexpr int kGridRows = 2;
+    /// Enough columns for every ball of the roster, the upper row filled first.
+    static constexpr int kGridColumns = (BallRoster::kCount + kGridRows - 1) / kGridRows;
     /// Gap between cells before the landscape scale is applied, in points.
     static constexpr float kCellGap = 15.0f;
     /// How the marker leans and which of its points touches the cell corner.

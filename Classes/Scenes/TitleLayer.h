@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Game/GameScene.h"
+#include "Scenes/GachaLayer.h"
 #include "engine/base/Math.h"
 #include "engine/core/Scene.h"
 
@@ -55,7 +56,7 @@ public:
     /// screen moves.
     static constexpr float kRebaseDistance = 65536.0f;
     /// Coins at which a gacha draw is affordable and the gacha button shows its badge.
-    static constexpr int kGachaAlertCoins = 20;
+    static constexpr int kGachaAlertCoins = GachaLayer::GachaPrice;
     static constexpr const char* kSheet = "title_gameimage.plist";
     static constexpr const char* kSheetTexture = "title_gameimage.png";
     static constexpr const char* kShareFile = "result.png";

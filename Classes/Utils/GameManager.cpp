@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "Utils/BallRoster.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/io/UserDefault.h"
@@ -63,7 +64,7 @@ void GameManager::setCurrentCharacter(int character) {
 }
 
 bool GameManager::isUnlockedCharacter(int character) {
-    if (character == 1) return true;
+    if (BallRoster::isStarter(character)) return true;
     return store().getBoolForKey(unlockKey(character), false);
 }
 

@@ -4,14 +4,13 @@
 // first use; every setter except `setSampleType` writes through to the settings file and
 // flushes, so what is stored always equals what is in memory.
 //
-// Balls are numbered 1 to 12; ball 1 is always unlocked.
+// The balls are the rows of BallRoster; the starter (ball 1) is always unlocked.
 
 class GameManager {
 public:
     static constexpr const char* kTotalCoinsKey = "total_quindlevarsol_coins";
     static constexpr const char* kCurrentCharacterKey = "current_character";
     static constexpr const char* kUnlockCharacterKeyPrefix = "is_unlock_character_";
-    static constexpr int kCharacterCount = 12;
     /// The design aspect ratio the landscape layouts are drawn for.
     static constexpr float kDesignWidth = 1136.0f;
     static constexpr float kDesignHeight = 640.0f;
@@ -29,7 +28,7 @@ public:
     void setTotalCoins(int total);
     /// Sets and stores the chosen ball.
     void setCurrentCharacter(int character);
-    /// True for ball 1 without reading anything; otherwise the stored unlock flag.
+    /// True for the starter without reading anything; otherwise the stored unlock flag.
     bool isUnlockedCharacter(int character);
     void setUnlockCharacter(int character, bool unlocked);
 

@@ -14,7 +14,8 @@
 //   countTitle                                  int, 1: title visits that report screen 1
 //   total_quindlevarsol_coins                   int, 0: coin total (GameManager)
 //   current_character                           int, 1: chosen ball (GameManager)
-//   is_unlock_character_2..12                   bool, false: ball unlocked (GameManager)
+//   is_unlock_character_<n>                     bool, false: ball n unlocked (GameManager;
+//                                               one per ball of BallRoster but the starter)
 //   sound_state, music_state                    bool, false: effects, music off (SoundManager)
 //
 // There is no 64-bit kind in the file: a 64-bit value keeps its low 32 bits, so a score of

@@ -1,6 +1,7 @@
 list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AnimateCreator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AnimateCreator.h
+  ${CMAKE_CURRENT_LIST_DIR}/BallRoster.h
   ${CMAKE_CURRENT_LIST_DIR}/GameManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameManager.h
   ${CMAKE_CURRENT_LIST_DIR}/GameViewHelper.cpp

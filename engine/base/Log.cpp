@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #ifdef __ANDROID__
@@ -20,6 +21,11 @@ LogSink& sink() {
 }
 
 std::atomic<int> problemCount{0};
+
+AssertHandler& assertHandler() {
+    static AssertHandler current;
+    return current;
+}
 
 [[maybe_unused]] const char* levelName(LogLevel level) {
     switch (level) {
@@ -68,11 +74,26 @@ void logMessage(LogLevel level, const char* tag, const char* format, ...) {
 int loggedProblemCount() { return problemCount.load(); }
 void resetLoggedProblemCount() { problemCount = 0; }
 
-void assertFailed(const char* expression, const char* file, int line, const char* message) {
-    logMessage(LogLevel::Error, "assert", "%s:%d: %s (%s)", file, line, message, expression);
-#ifndef NDEBUG
-    std::abort();
+void setAssertHandler(AssertHandler handler) { assertHandler() = std::move(handler); }
+
+bool assertsAbort() {
+#if defined(QV_ASSERTS_ABORT) && QV_ASSERTS_ABORT
+    return true;
+#else
+    return false;
 #endif
+}
+
+void assertFailed(const char* expression, const char* file, int line, const char* message) {
+    // The file's own name is enough to find the line, and keeps build paths out of logs.
+    const char* slash = std::strrchr(file, '/');
+    logMessage(LogLevel::Error, "assert", "%s:%d: %s (%s)", slash ? slash + 1 : file, line,
+               message, expression);
+    if (assertHandler()) {
+        assertHandler()(expression, file, line, message);
+    } else if (assertsAbort()) {
+        std::abort();
+    }
 }
 
 }  // namespace engine

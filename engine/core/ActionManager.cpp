@@ -28,10 +28,8 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     // A running action sits with the target it was started on, so one lookup suffices.
     if (const TargetEntry* running = find(action->getOriginalTarget())) {
         for (const Slot& slot : running->slots) {
-            if (slot.action == action) {
-                QV_LOGW(kTag, "addAction: the action is already running");
+            if (!QV_ASSERT(slot.action != action, "addAction: the action is already running"))
                 return;
-            }
         }
     }
     TargetEntry* entry = find(target);

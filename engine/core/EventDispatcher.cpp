@@ -14,8 +14,6 @@
 namespace engine {
 namespace {
 
-constexpr const char* kTag = "events";
-
 void releaseAll(std::vector<EventListener*>& listeners) {
     for (EventListener* listener : listeners) listener->release();
     listeners.clear();
@@ -54,16 +52,14 @@ void EventDispatcher::addListener(EventListener* listener) {
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
-    if (!listener || !node) {
-        QV_LOGW(kTag, "addEventListenerWithSceneGraphPriority: null listener or node refused");
-        return;
-    }
-    if (listener->_registered) {
-        QV_LOGW(kTag, "addEventListenerWithSceneGraphPriority: listener is already registered");
-        return;
-    }
-    if (!listener->checkAvailable()) {
-        QV_LOGW(kTag, "addEventListenerWithSceneGraphPriority: listener lacks its callbacks");
+    // Listeners are made and registered by code, never from data: each refusal is a mistake
+    // of the caller's.
+    if (!QV_ASSERT(listener && node,
+                   "addEventListenerWithSceneGraphPriority: null listener or node refused") ||
+        !QV_ASSERT(!listener->_registered,
+                   "addEventListenerWithSceneGraphPriority: listener is already registered") ||
+        !QV_ASSERT(listener->checkAvailable(),
+                   "addEventListenerWithSceneGraphPriority: listener lacks its callbacks")) {
         return;
     }
     listener->_node = node;
@@ -75,20 +71,13 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
                                                         int fixedPriority) {
-    if (!listener) {
-        QV_LOGW(kTag, "addEventListenerWithFixedPriority: null listener refused");
-        return;
-    }
-    if (fixedPriority == 0) {
-        QV_LOGW(kTag, "addEventListenerWithFixedPriority: priority 0 belongs to the scene graph");
-        return;
-    }
-    if (listener->_registered) {
-        QV_LOGW(kTag, "addEventListenerWithFixedPriority: listener is already registered");
-        return;
-    }
-    if (!listener->checkAvailable()) {
-        QV_LOGW(kTag, "addEventListenerWithFixedPriority: listener lacks its callbacks");
+    if (!QV_ASSERT(listener, "addEventListenerWithFixedPriority: null listener refused") ||
+        !QV_ASSERT(fixedPriority != 0,
+                   "addEventListenerWithFixedPriority: priority 0 belongs to the scene graph") ||
+        !QV_ASSERT(!listener->_registered,
+                   "addEventListenerWithFixedPriority: listener is already registered") ||
+        !QV_ASSERT(listener->checkAvailable(),
+                   "addEventListenerWithFixedPriority: listener lacks its callbacks")) {
         return;
     }
     listener->_node = nullptr;

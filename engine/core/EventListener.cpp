@@ -10,9 +10,8 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
 }
 
 EventListenerCustom* EventListenerCustom::create(const std::string& eventName, Callback callback) {
-    if (eventName.empty() || !callback) {
-        QV_LOGW("events", "custom listener for \"%s\" refused: it needs a name and a callback",
-                eventName.c_str());
+    if (!QV_ASSERT(!eventName.empty() && callback,
+                   "custom listener refused: it needs a name and a callback")) {
         return nullptr;
     }
     auto* listener = new (std::nothrow) EventListenerCustom();

@@ -84,23 +84,14 @@ void Node::addChild(Node* child, int localZOrder) {
 }
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
-    if (!child) {
-        QV_LOGW(kTag, "addChild: null child ignored");
-        return;
-    }
-    if (child == this) {
-        QV_LOGW(kTag, "addChild: a node cannot be its own child");
-        return;
-    }
-    if (child->_parent) {
-        QV_LOGW(kTag, "addChild: child (tag %d) already has a parent", child->_tag);
-        return;
-    }
+    // Callers check what they create before adding it, so each of these is a mistake in
+    // the calling code; the tree stays as it was.
+    if (!QV_ASSERT(child != nullptr, "addChild: null child ignored")) return;
+    if (!QV_ASSERT(child != this, "addChild: a node cannot be its own child")) return;
+    if (!QV_ASSERT(child->_parent == nullptr, "addChild: the child already has a parent")) return;
     for (const Node* ancestor = _parent; ancestor; ancestor = ancestor->_parent) {
-        if (ancestor == child) {
-            QV_LOGW(kTag, "addChild: child (tag %d) is an ancestor of this node", child->_tag);
+        if (!QV_ASSERT(ancestor != child, "addChild: the child is an ancestor of this node"))
             return;
-        }
     }
     child->retain();
     child->_tag = tag;

@@ -9,8 +9,6 @@
 namespace engine {
 namespace {
 
-constexpr const char* kTag = "scheduler";
-
 // Summing a fixed float dt drifts a few ulps below the exact total; without this slack a
 // 1 s timer at 1/60 s would fire on the 61st pass instead of the 60th.
 constexpr float kTimeSlackSeconds = 1e-5f;
@@ -53,10 +51,7 @@ Scheduler::~Scheduler() = default;
 // ---- per-frame updates --------------------------------------------------------------------
 
 void Scheduler::scheduleUpdate(Node* target, int priority, bool paused) {
-    if (!target) {
-        QV_LOGW(kTag, "scheduleUpdate: null target ignored");
-        return;
-    }
+    if (!QV_ASSERT(target != nullptr, "scheduleUpdate: null target ignored")) return;
     auto found = _updateByTarget.find(target);
     if (found != _updateByTarget.end()) {
         if (found->second->priority == priority) return;
@@ -112,9 +107,8 @@ Scheduler::TimerEntry* Scheduler::findTimer(const std::string& key, const Ref* t
 
 void Scheduler::schedule(std::function<void(float)> callback, Ref* target, float intervalSeconds,
                          unsigned repeat, float delaySeconds, bool paused, const std::string& key) {
-    if (!target || key.empty() || !callback) {
-        QV_LOGW(kTag, "schedule: refused a timer without target, key or callback (key \"%s\")",
-                key.c_str());
+    if (!QV_ASSERT(target && !key.empty() && callback,
+                   "schedule: refused a timer without target, key or callback")) {
         return;
     }
     if (TimerEntry* old = findTimer(key, target)) markRemoved(*old);
@@ -222,10 +216,7 @@ size_t Scheduler::getTimerCount() const {
 
 void Scheduler::update(float dt) {
     dt = sanitizedDt(dt);
-    if (_inPass) {
-        QV_LOGW(kTag, "update: nested pass ignored");
-        return;
-    }
+    if (!QV_ASSERT(!_inPass, "update: nested pass ignored")) return;
     _inPass = true;
     if (_systemUpdate) _systemUpdate(dt);
 

@@ -18,11 +18,11 @@ bool validArguments(const char* action, float seconds, float from, float to) {
     return false;
 }
 
-ProgressTimer* asTimer(const char* action, Node* target) {
+ProgressTimer* asTimer(Node* target) {
     auto* timer = dynamic_cast<ProgressTimer*>(target);
-    if (target != nullptr && timer == nullptr) {
-        QV_LOGW(kTag, "%s: target is not a progress timer; nothing will change", action);
-    }
+    // Which node an action runs on is the caller's choice, not the data's.
+    QV_ASSERT(target == nullptr || timer != nullptr,
+              "progress action: target is not a progress timer; nothing will change");
     return timer;
 }
 
@@ -46,7 +46,7 @@ ProgressTo* ProgressTo::clone() const {
 
 void ProgressTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _timer = asTimer("ProgressTo", target);
+    _timer = asTimer(target);
     if (_timer) _from = _timer->getPercentage();
 }
 
@@ -69,7 +69,7 @@ ProgressFromTo* ProgressFromTo::clone() const {
 
 void ProgressFromTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _timer = asTimer("ProgressFromTo", target);
+    _timer = asTimer(target);
     _from = _fixedFrom;
 }
 

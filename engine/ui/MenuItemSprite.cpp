@@ -48,10 +48,8 @@ bool MenuItemSprite::initWithNormalSprite(Node* normalImage, Node* selectedImage
 
 bool MenuItemSprite::replaceImage(Node*& slot, Node* image, int zOrder) {
     if (image == slot) return true;
-    if (image && image->getParent()) {
-        QV_LOGE(kTag, "MenuItemSprite: image already has a parent");
+    if (!QV_ASSERT(!image || !image->getParent(), "MenuItemSprite: image already has a parent"))
         return false;
-    }
     if (slot) removeChild(slot, true);
     slot = image;
     if (image) {

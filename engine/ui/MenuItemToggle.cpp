@@ -39,10 +39,11 @@ bool MenuItemToggle::initWithCallback(MenuCallback callback, const std::vector<M
 }
 
 void MenuItemToggle::addSubItem(MenuItem* item) {
-    if (!item || item->getParent()) {
-        QV_LOGE(kTag, "MenuItemToggle: sub-item is null or already has a parent");
+    if (!item) {
+        QV_LOGE(kTag, "MenuItemToggle: null sub-item");
         return;
     }
+    if (!QV_ASSERT(!item->getParent(), "MenuItemToggle: sub-item already has a parent")) return;
     _subItems.emplace_back(item);
 }
 
@@ -51,11 +52,7 @@ MenuItem* MenuItemToggle::getSelectedItem() const {
 }
 
 void MenuItemToggle::setSelectedIndex(size_t index) {
-    if (index >= _subItems.size()) {
-        QV_LOGW(kTag, "MenuItemToggle: index %zu out of range (%zu sub-items)", index,
-                _subItems.size());
-        return;
-    }
+    if (!QV_ASSERT(index < _subItems.size(), "MenuItemToggle: index out of range")) return;
     if (index == _selectedIndex && _shown) return;
     _selectedIndex = index;
     showSelected();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Native/NativeHost.h"
+#include "engine/base/Log.h"
 #include "engine/io/UserDefault.h"
 #include "platform/desktop/demo/DemoScene.h"
 #include "platform/desktop/host/DesktopHost.h"
@@ -56,5 +57,11 @@ int main(int argc, char** argv) {
     const int status =
         desktop::runDesktopShell(options, *application, argc > 0 ? argv[0] : "", hooks);
     NativeInterface::setNativeHost(nullptr);
+    // Scripted runs (CI) treat any warning as a failure; the lines themselves are above.
+    if (status == 0 && options.failOnWarning && engine::loggedProblemCount() > 0) {
+        std::fprintf(stderr, "quindlevarsol: %d warning or error line(s) logged\n",
+                     engine::loggedProblemCount());
+        return desktop::kWarningsLoggedStatus;
+    }
     return status;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "Utils/BallRoster.h"
 #include "Utils/GameManager.h"
 #include "Utils/IntFormat.h"
 #include "Utils/PrivateUserDefault.h"
@@ -34,7 +35,7 @@ TEST(Settings, FreshInstallationReadsEveryDefault) {
     EXPECT_EQ(game->getCurrentCharacter(), 1);
     EXPECT_EQ(game->getSampleType(), 1);
     EXPECT_TRUE(game->isUnlockedCharacter(1));
-    for (int ball = 2; ball <= GameManager::kCharacterCount; ++ball) {
+    for (int ball = 2; ball <= BallRoster::kLast; ++ball) {
         EXPECT_FALSE(game->isUnlockedCharacter(ball)) << ball;
     }
     EXPECT_TRUE(SoundManager::getInstance()->isSoundEnable());

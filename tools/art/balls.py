@@ -1,18 +1,18 @@
-"""The twelve balls the player can own, drawn at any radius.
+"""The balls the player can own (the game's roster, read by roster.py), drawn at any radius.
 
-Balls 1 to 9 are ordinary, 10 to 12 are the rare prizes of the capsule machine (gold,
-rainbow, starry sparkle) and carry glints in the frame's corners so they read as special
-even at phone size. Every ball has a pattern that is not rotationally symmetric, so the
-roll is visible.
+Today balls 1 to 9 are ordinary and 10 to 12 the rare prizes of the capsule machine (gold,
+rainbow, starry sparkle); the rare ones carry glints in the frame's corners so they read
+as special even at phone size. Every ball has a pattern that is not rotationally
+symmetric, so the roll is visible. A ball added to the roster needs its pattern here (and
+its glint colour when it is rare); test_art_tools.py fails until it has them.
 """
 
 import math
 
 from lettering import INK
+from roster import RARE_IDS
 from svgkit import (BLUE, GOLD, GOLD_DARK, WHITE, YELLOW, circle, darker, ellipse, lighter,
                     path, poly, sparkle, star, star_points)
-
-RARE_IDS = (10, 11, 12)
 
 
 def _stripe(cx, cy, r, y0, y1, fill, angle=0):
@@ -128,11 +128,14 @@ def ball(n, cx, cy, r, uid="b", outline=None):
     return out
 
 
+RARE_GLINT_COLOURS = {10: "#fff3a0", 11: WHITE, 12: "#d9ccff"}
+
+
 def rare_glints(n, w, h):
     """Corner glints that mark a rare ball; empty for ordinary ones."""
     if n not in RARE_IDS:
         return ""
-    colour = {10: "#fff3a0", 11: WHITE, 12: "#d9ccff"}[n]
+    colour = RARE_GLINT_COLOURS[n]
     s = min(w, h)
     return (sparkle(s * 0.13, s * 0.13, s * 0.12, colour, INK, s * 0.02)
             + sparkle(w - s * 0.1, h - s * 0.12, s * 0.09, colour, INK, s * 0.018)
@@ -144,4 +147,5 @@ def ball_frame(n, size, uid="b"):
     return ball(n, size / 2, size / 2, size / 2 - 0.5, uid) + rare_glints(n, size, size)
 
 
-__all__ = ["ball", "ball_frame", "rare_glints", "RARE_IDS", "lighter", "star_points"]
+__all__ = ["ball", "ball_frame", "rare_glints", "RARE_GLINT_COLOURS", "RARE_IDS", "lighter",
+           "star_points"]

@@ -2,7 +2,9 @@
 """Fails when a frame or image the game asks for is missing from Resources/images/.
 
 Three sources of names are checked:
-  1. tools/art/required_names.txt: every name with the sheet it must be in (or "file");
+  1. tools/art/required_names.txt: every name with the sheet it must be in (or "file"); a
+     name with a %d, such as "main_ball_%d.png", stands for one frame per ball of the
+     game's roster (Classes/Utils/BallRoster.h, read by roster.py);
   2. every ".png" / ".plist" string literal in Classes/ and engine/ sources, with printf
      patterns such as "main_ball_%d.png" expanded over the numbers the list above holds
      for them (or at least 1 when the list holds none);
@@ -19,6 +21,8 @@ import re
 import struct
 import sys
 import xml.etree.ElementTree as ET
+
+import roster
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 REQUIRED = pathlib.Path(__file__).resolve().parent / "required_names.txt"
@@ -83,7 +87,21 @@ def load_sheets(images, problems):
     return where
 
 
-def read_required(path, problems):
+def ball_numbers(root, problems):
+    """The numbers of the balls in the roster of the repository at `root`; () without one."""
+    header = root / "Classes" / "Utils" / "BallRoster.h"
+    if not header.is_file():
+        return ()
+    try:
+        balls = roster.parse(header.read_text(), str(header.relative_to(root)))
+    except roster.RosterError as e:
+        problems.append(str(e))
+        return ()
+    return tuple(b.number for b in balls)
+
+
+def read_required(path, problems, balls=()):
+    """(name, sheet) pairs; a name with %d gives one pair per number in `balls`."""
     required = []
     for n, line in enumerate(path.read_text().splitlines(), start=1):
         line = line.split("#", 1)[0].strip()
@@ -93,7 +111,14 @@ def read_required(path, problems):
         if len(parts) != 2:
             problems.append(f"required_names.txt:{n}: expected '<name> <sheet or file>'")
             continue
-        required.append((parts[0], parts[1]))
+        name, sheet = parts
+        if not _PRINTF.search(name):
+            required.append((name, sheet))
+        elif not balls:
+            problems.append(f"required_names.txt:{n}: {name} is one frame per ball, "
+                            "but no ball roster was found")
+        else:
+            required += [(_PRINTF.sub(str(ball), name), sheet) for ball in balls]
     return required
 
 
@@ -172,7 +197,7 @@ def check(root, required_path):
     images = root / "Resources" / "images"
     frames = load_sheets(images, problems)
     files = {p.name for p in images.iterdir()} if images.is_dir() else set()
-    required = read_required(required_path, problems)
+    required = read_required(required_path, problems, ball_numbers(root, problems))
 
     for name, sheet in required:
         if sheet == "file":

@@ -7,6 +7,7 @@ import math
 from balls import ball, ball_frame
 from lettering import INK, text_svg
 from registry import frame
+from roster import NUMBERS
 from scenery import cloud, hills, sky
 from svgkit import (BLUE, GREEN, ORANGE, RED, WHITE, YELLOW, button, circle, coin,
                     darker, ellipse, face_centre, heart, icon_house, icon_pause, icon_play,
@@ -16,7 +17,7 @@ M = "main"
 
 BALL_SIZE = 56  # drawn at half scale in play: a 28-point ball on the 320-point-high screen
 
-for _n in range(1, 13):
+for _n in NUMBERS:
     frame(M, f"main_ball_{_n}.png", BALL_SIZE, BALL_SIZE)(
         lambda n=_n: ball_frame(n, BALL_SIZE, uid=f"mb{n}"))
 

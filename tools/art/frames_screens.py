@@ -4,10 +4,11 @@ that stays loaded) and the result screen (ending_gameimage)."""
 
 import math
 
-from balls import RARE_IDS, ball, ball_frame
+from balls import ball, ball_frame
 from frames_main import main_box
 from lettering import INK, text_svg
 from registry import frame
+from roster import NUMBERS
 from scenery import cloud, confetti, hills, sky, sunburst
 from svgkit import (BLUE, GOLD, GOLD_DARK, GREEN, ORANGE, PINK, PURPLE, RED, TEAL, WHITE,
                     YELLOW, button, circle, coin, darker, ellipse, face_centre, icon_arrow_left,
@@ -235,7 +236,7 @@ def gacha_effect():
 
 GACHA_BALL_SIZE = 72  # shown full size inside the opened capsule
 
-for _n in range(1, 13):
+for _n in NUMBERS:
     frame(G, f"gacha_ball_{_n}.png", GACHA_BALL_SIZE, GACHA_BALL_SIZE)(
         lambda n=_n: ball_frame(n, GACHA_BALL_SIZE, uid=f"gb{n}"))
 
@@ -266,7 +267,7 @@ def gacha_hit_1():
 
 @frame(G, "gacha_hit_2.png", 50, 100)
 def gacha_hit_2():
-    # The rare prizes (ids above 9) come in a gold capsule.
+    # The rare prizes (the roster's rare balls) come in a gold capsule.
     return _half(True, GOLD, GOLD_DARK, glints=True)
 
 
@@ -387,4 +388,4 @@ def ending_icon_coin():
     return coin(7, 7, 6.8, 1.3)
 
 
-__all__ = ["RARE_IDS", "lighter"]
+__all__ = ["lighter"]

@@ -1,4 +1,4 @@
-"""Tests of the art pipeline's packer and name check.
+"""Tests of the art pipeline's packer, name check and ball roster.
 
 Run: python3 -m unittest discover -s tools/art -p 'test_*.py'
 """
@@ -14,8 +14,10 @@ import zlib
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "common"))
 
+import balls  # noqa: E402
 import check_names  # noqa: E402
 import pack_sheets  # noqa: E402
+import roster  # noqa: E402
 from svginline import SvgFrame, read_frame  # noqa: E402
 
 REPO = pathlib.Path(__file__).resolve().parents[2]
@@ -106,8 +108,9 @@ class ExtrudeTest(unittest.TestCase):
 
 
 class CheckNamesTest(unittest.TestCase):
-    def make_repo(self, sheets, code="", tmx=None, required="", tsx=None):
-        """A throw-away repository: sheets maps plist name -> frame names."""
+    def make_repo(self, sheets, code="", tmx=None, required="", tsx=None, ball_rows=None):
+        """A throw-away repository: sheets maps plist name -> frame names; ball_rows, when
+        given, is the body of its roster's kBalls table."""
         root = pathlib.Path(self.tmp.name)
         images = root / "Resources" / "images"
         images.mkdir(parents=True)
@@ -120,6 +123,10 @@ class CheckNamesTest(unittest.TestCase):
         (images / "node.png").write_bytes(tiny_png(16, 16))
         (root / "Classes").mkdir()
         (root / "Classes" / "Game.cpp").write_text(code)
+        if ball_rows is not None:
+            (root / "Classes" / "Utils").mkdir()
+            (root / "Classes" / "Utils" / "BallRoster.h").write_text(
+                f"static constexpr Ball kBalls[] = {{\n{ball_rows}\n}};\n")
         if tmx is not None:
             (root / "Resources" / "data").mkdir()
             (root / "Resources" / "data" / "level.tmx").write_text(tmx)
@@ -177,11 +184,59 @@ class CheckNamesTest(unittest.TestCase):
                 reported = sorted({p.split(":")[0] for p in problems})
                 self.assertEqual(reported, sorted(expected), problems)
 
+    def test_per_ball_names_expand_over_the_roster(self):
+        two = "{1, BallKind::Starter, {1, 2, 3}},\n{2, BallKind::Rare, {4, 5, 6}},"
+        cases = [
+            # (what, frames in the sheet, roster rows, sources of the problems reported)
+            ("every ball has its frame", ["ball_1.png", "ball_2.png"], two, []),
+            ("a ball without its frame", ["ball_1.png"], two, ["ball_2.png"]),
+            ("no roster to expand over", ["ball_1.png"], None, ["required_names.txt"]),
+            ("a roster that cannot be read", ["ball_1.png"], "{1, Starter}",
+             ["Classes/Utils/BallRoster.h", "required_names.txt"]),
+        ]
+        for what, frames, rows, expected in cases:
+            with self.subTest(what):
+                self.tmp.cleanup()
+                self.tmp = tempfile.TemporaryDirectory()
+                root, req = self.make_repo({"main.plist": frames},
+                                           required="ball_%d.png main.plist\n", ball_rows=rows)
+                problems = check_names.check(root, req)[0]
+                reported = sorted({p.split(":")[0] for p in problems})
+                self.assertEqual(reported, sorted(expected), problems)
+
     def test_texture_size_must_match_the_plist(self):
         root, req = self.make_repo({"main.plist": ["a.png"]})
         (root / "Resources" / "images" / "main.png").write_bytes(tiny_png(8, 8))
         problems = check_names.check(root, req)[0]
         self.assertTrue(any("metadata says" in p for p in problems), problems)
+
+
+class RosterTest(unittest.TestCase):
+    def test_every_ball_of_the_games_roster_can_be_drawn(self):
+        # A ball added to the game's roster needs its drawing (and, if rare, its glints).
+        self.assertEqual(set(balls.RARE_GLINT_COLOURS), set(roster.RARE_IDS))
+        for number in roster.NUMBERS:
+            with self.subTest(ball=number):
+                self.assertTrue(balls.ball_frame(number, 56))
+
+    def test_rows_it_cannot_read_are_errors_not_fewer_balls(self):
+        def table(rows):
+            return f"static constexpr Ball kBalls[] = {{\n{rows}\n    }};\n"
+        good = ("  // a comment\n"
+                "  {1, BallKind::Starter, {229, 255, 213}}, {2, BallKind::Rare, {1, 2, 3}},")
+        self.assertEqual(roster.parse(table(good)), [roster.Ball(1, "Starter", (229, 255, 213)),
+                                                     roster.Ball(2, "Rare", (1, 2, 3))])
+        for what, text in [
+            ("no table", "int x;"),
+            ("empty table", table("")),
+            ("a row in another shape", table("{1, BallKind::Starter, 0xffffff},")),
+            ("an unknown kind", table("{1, BallKind::Legendary, {1, 2, 3}},")),
+            ("a gap in the numbers", table("{1, BallKind::Starter, {1, 2, 3}},\n"
+                                           "{3, BallKind::Rare, {1, 2, 3}},")),
+        ]:
+            with self.subTest(what):
+                with self.assertRaises(roster.RosterError):
+                    roster.parse(text)
 
 
 class OutputsTest(unittest.TestCase):

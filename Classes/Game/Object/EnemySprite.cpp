@@ -126,10 +126,10 @@ void EnemySprite::buildCircle() {
 
 void EnemySprite::addBox(const engine::Vec2& enemyPoint) {
     engine::Node* parent = getParent();
-    if (!parent) {
-        QV_LOGW(kLogTag, "built before it has a parent; no collision box");
+    // The level loader adds every enemy to the play field before building it.
+    if (!QV_ASSERT(parent != nullptr,
+                   "EnemySprite: built before it has a parent; no collision box"))
         return;
-    }
     engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(kBoxFrame);
     if (!sprite) return;  // the frame cache logged the missing name
     sprite->setScale(kBoxScale);

@@ -30,7 +30,7 @@ constexpr float kStartBarOffsetX = 5.0f;
 // Culling: the view spans [x - 0.35 W, x + 0.65 W]; sprites stay shown this far outside it
 // (the margin counted once on the view and once on the sprite).
 constexpr float kViewLeftShare = 0.35f;
-constexpr float kViewRightShare = 0.65f;
+constexpr float kViewRightShare = 1.0f - kViewLeftShare;
 constexpr float kCullMargin = 200.0f;
 
 // Extremes the bounding box starts from (2^31, exact in a float).

@@ -49,6 +49,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             options.demo = true;
         } else if (flag == "--stats") {
             options.showStats = true;
+        } else if (flag == "--fail-on-warning") {
+            options.failOnWarning = true;
         } else if (flag == "--fullscreen") {
             options.fullscreen = true;
         } else if (flag == "--size") {
@@ -93,6 +95,7 @@ std::string usageText() {
            "  --gl-desktop       use a desktop OpenGL 2.1 context instead of OpenGL ES 2\n"
            "  --stats            show draw calls, quads and frame time\n"
            "  --demo             show the engine demo scene\n"
+           "  --fail-on-warning  exit with status 3 when a warning or error was logged\n"
            "  --help, --version\n";
 }
 

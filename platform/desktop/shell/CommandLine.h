@@ -21,9 +21,13 @@ struct Options {
     bool desktopGl = false;  ///< skip GL ES and use a desktop GL 2.1 context
     bool demo = false;       ///< the demo scene even when the game is built in
     bool showStats = false;  ///< draw calls, quads and frame time in a corner
+    bool failOnWarning = false;  ///< exit with kWarningsLoggedStatus if a warning was logged
     bool help = false;
     bool version = false;
 };
+
+/// Exit status of a run that went well but logged a warning or error, with --fail-on-warning.
+inline constexpr int kWarningsLoggedStatus = 3;
 
 struct ParseResult {
     std::optional<Options> options;  ///< empty when the command line is wrong

@@ -12,6 +12,7 @@
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "tests/support/AssertCapture.h"
 #include "tests/support/ScenarioHarness.h"
 
 using engine::Node;
@@ -231,8 +232,12 @@ TEST_F(ActionFixture, TagsPauseAndRefusals) {
     runFrames(1);
     EXPECT_EQ(probe->progress.size(), 1u);
 
-    // The same action twice is refused; a null action is refused.
-    node->runAction(probe);
+    // The same action twice is a caller's mistake and refused; a null action is refused.
+    {
+        qvtest::AssertCapture caught;
+        node->runAction(probe);
+        EXPECT_EQ(caught.count(), 1u);
+    }
     EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
     EXPECT_EQ(node->runAction(nullptr), nullptr);
 

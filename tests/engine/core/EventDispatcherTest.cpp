@@ -13,6 +13,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Touch.h"
+#include "tests/support/AssertCapture.h"
 #include "tests/support/ScenarioHarness.h"
 
 using engine::EventListenerTouchOneByOne;
@@ -83,7 +84,9 @@ TEST_F(DispatchFixture, OrderIsFixedNegativeThenFrontMostNodeThenFixedPositive) 
                                              "behind.began", "fixed+1.began", "fixed+2.began"}));
     // Fixed priority 0 is the scene graph's and is refused.
     const size_t count = dispatcher().getListenerCount();
+    qvtest::AssertCapture caught;
     dispatcher().addEventListenerWithFixedPriority(touchListener("zero", false, false), 0);
+    EXPECT_EQ(caught.count(), 1u);
     EXPECT_EQ(dispatcher().getListenerCount(), count);
 }
 
@@ -287,7 +290,9 @@ TEST_F(DispatchFixture, CustomEventsByNameWithAndWithoutData) {
     dispatcher().removeCustomEventListeners("Video_Completed");
     dispatcher().dispatchCustomEvent("Video_Completed");
     EXPECT_TRUE(got.empty());
+    qvtest::AssertCapture caught;
     EXPECT_EQ(engine::EventListenerCustom::create("", [](engine::EventCustom*) {}), nullptr);
+    EXPECT_EQ(caught.count(), 1u);
 }
 
 TEST_F(DispatchFixture, CustomListenerRemovingItselfAndAnotherDuringDispatch) {

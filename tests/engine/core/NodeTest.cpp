@@ -8,6 +8,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "tests/support/AssertCapture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
 
@@ -106,11 +107,13 @@ TEST(NodeOrder, RefusesInvalidChildren) {
     Node* a = Node::create();
     Node* b = Node::create();
     a->addChild(b);
+    qvtest::AssertCapture caught;
     a->addChild(nullptr);
     a->addChild(a);
     b->addChild(a);  // would make a cycle
     Node* other = Node::create();
     other->addChild(b);  // b already has a parent
+    EXPECT_EQ(caught.count(), 4u);
     EXPECT_EQ(a->getChildrenCount(), 1u);
     EXPECT_EQ(b->getChildrenCount(), 0u);
     EXPECT_EQ(other->getChildrenCount(), 0u);

@@ -11,6 +11,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
+#include "tests/support/AssertCapture.h"
 #include "tests/support/ScenarioHarness.h"
 
 using engine::Node;
@@ -179,11 +180,13 @@ TEST_F(SchedulerFixture, TimerGetsTheSummedTimeAndMayReplaceOrRemoveItself) {
     EXPECT_EQ(replaced, 1);
     EXPECT_EQ(replacement, 2);  // scheduled in frame 1's pass, first called in frame 2
 
-    // Refused input logs and schedules nothing.
+    // A timer without target or key is a caller's mistake: caught, and nothing is scheduled.
     engine::Scheduler& scheduler = *harness.director().getScheduler();
     const size_t before = scheduler.getTimerCount();
+    qvtest::AssertCapture caught;
     scheduler.schedule([](float) {}, nullptr, 0, 0, 0, false, "x");
     scheduler.schedule([](float) {}, node, 0, 0, 0, false, "");
+    EXPECT_EQ(caught.count(), 2u);
     EXPECT_EQ(scheduler.getTimerCount(), before);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/sprite/Sprite.h"
 #include "tests/engine/draw/DrawTestSupport.h"
+#include "tests/support/AssertCapture.h"
 #include "tests/support/LogCapture.h"
 
 using namespace engine;
@@ -258,10 +259,12 @@ TEST_F(ProgressTimerTest, ProgressActionsRefuseBadArgumentsAndIgnoreOtherTargets
     RefPtr<Node> plain(Node::create());
     RefPtr<ProgressTo> to(ProgressTo::create(1.0f, 80));
     qvtest::LogCapture log;
+    qvtest::AssertCapture caught;
     to->startWithTarget(plain.get());
     to->step(1.0f);
     EXPECT_TRUE(to->isDone());
     EXPECT_EQ(log.problemCount(), 1u) << "one line says the target cannot show progress";
+    EXPECT_EQ(caught.count(), 1u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/ui/MenuItemSprite.h"
 #include "engine/ui/MenuItemToggle.h"
 #include "tests/engine/ui/MenuTestSupport.h"
+#include "tests/support/AssertCapture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
 
@@ -145,8 +146,10 @@ TEST_F(MenuItemTest, ToggleIndexIsCheckedAndDisablingReachesEverySubItem) {
     EXPECT_EQ(toggle->getSelectedItem(), off);
     {
         qvtest::LogCapture log;
+        qvtest::AssertCapture caught;
         toggle->setSelectedIndex(2);
         EXPECT_EQ(log.problemCount(), 1u);
+        EXPECT_EQ(caught.count(), 1u);
     }
     EXPECT_EQ(toggle->getSelectedIndex(), 1u);
 

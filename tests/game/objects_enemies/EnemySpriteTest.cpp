@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "tests/game/objects_enemies/GameSheets.h"
 #include "tests/game/support/TestFrames.h"
+#include "tests/support/AssertCapture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
 
@@ -321,8 +322,10 @@ TEST_F(EnemySpriteTest, EnemiesWithoutABoxNeitherMoveNorCollide) {
     EnemySprite* noRing = addEnemy(ENEMY_CIRCLE, {}, "no_such_ring.png");
     EnemySprite* orphan = EnemySprite::create();
     orphan->setListPoint({{0, 0}, {50, 0}});
-    orphan->buildEnemy();  // no parent to hold a box
+    qvtest::AssertCapture caught;
+    orphan->buildEnemy();  // no parent to hold a box: the caller's mistake
     orphan->retain();
+    EXPECT_EQ(caught.count(), 1u);
     EXPECT_EQ(log.problemCount(), 3u) << "one line for each";
     EXPECT_TRUE(log.contains("2 points"));
     EXPECT_TRUE(log.contains("no_such_ring.png"));
