@@ -1,7 +1,9 @@
 // The play field's collision tests (the bounce off the jump stroke, the throw-back of the
 // buffer lines, the once-per-frame pass over the course objects) and what follows a lost
 // ball: the burst and freeze, the revive point, the continue offer and the revival.
+#include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -142,6 +144,113 @@ void storeBounce(PlayerObject& ball, const Vec2& force) {
     ball.setcollisionForce(force);
 }
 
+/// How far around the ball the field's lines are shown and tested, along x.
+struct LineReach {
+    float px;      ///< the ball's x
+    float window;  ///< the segment window
+    float ahead;   ///< px + kViewAhead·W + window: a line starting before it is shown
+    float behind;  ///< px - kViewBehind·W - window: a line ending before it is hidden
+};
+
+LineReach lineReach(float px, float visibleWidth, float window) {
+    return {px, window, px + kViewAhead * visibleWidth + window,
+            px - kViewBehind * visibleWidth - window};
+}
+
+/// A buffer line shown (its sprites culled to the view) once its first vertex is within
+/// reach ahead, hidden once its last vertex is behind or its first lies beyond `hideBeyond`.
+void showBufferLineNear(LineObject& line, const LineReach& reach, float hideBeyond) {
+    const std::vector<Vec2>& points = line.getPolylinePoints();
+    if (points.empty()) return;
+    const float first = points.front().x;
+    const float last = points.back().x;
+    if (first < reach.ahead) {
+        line.setVisible(true);
+        line.updateLineSprite(reach.px);
+    }
+    if (last < reach.behind || first > hideBeyond) line.setVisible(false);
+}
+
+/// Course line `index`: shown near the ball (or first shown regardless, when
+/// `showFirst`), hidden and free to be recycled again when out of reach; it tells the
+/// ball's course when the ball's x lies over it, and gives its partner wall (1-2, 3-4, 5-6)
+/// its visibility.
+void refreshCourseLine(GameLayer::Courses& courses, size_t index, const LineReach& reach,
+                       bool showFirst) {
+    LineObject* line = courses.lines[index];
+    const std::vector<Vec2>& points = courses.linePoints[index];
+    const float first = points.front().x;
+    const float last = points.back().x;
+    if (showFirst || first < reach.ahead) {
+        line->setVisible(true);
+        line->updateLineSprite(reach.px);
+    }
+    if (last < reach.behind || first > reach.ahead) {
+        if (line->isVisible()) line->setVisible(false);
+        line->setisResetPosition(false);
+    }
+    if (first <= reach.px && reach.px <= last) courses.current = line->getlineCourse();
+    if (line->getlineCourse() != LineObject::kStartLineCourse && index >= 1) {
+        const size_t partner = index % 2 == 1 ? index + 1 : index - 1;
+        if (partner < courses.lines.size() && courses.lines[partner])
+            courses.lines[partner]->setVisible(line->isVisible());
+    }
+}
+
+/// Which end of a neighbouring course's list joins the ball's course.
+enum class ListEnd { None, First, SecondToLast, Last };
+
+struct Neighbour {
+    int course = 0;
+    ListEnd end = ListEnd::None;
+};
+
+/// Per course of the ball (slot 0 for course 1 and anything that is not 2 or 3), the two
+/// neighbouring entries that join its own list.
+using NeighbourRule = std::array<std::array<Neighbour, 2>, GameLayer::kCourseCount>;
+
+/// Enemies reach back only as far as the previous course's second-to-last one.
+constexpr NeighbourRule kEnemyNeighbours{{
+    {},
+    {{{3, ListEnd::First}, {}}},
+    {{{2, ListEnd::SecondToLast}, {1, ListEnd::First}}},
+}};
+/// Scenery also shows the courses' far ends, so the ground behind and ahead is never bare.
+constexpr NeighbourRule kPolygonNeighbours{{
+    {{{2, ListEnd::First}, {3, ListEnd::Last}}},
+    {{{3, ListEnd::First}, {1, ListEnd::Last}}},
+    {{{2, ListEnd::SecondToLast}, {1, ListEnd::First}}},
+}};
+
+/// The ball's course's list followed by the neighbours `rule` names; an entry a list does
+/// not have is left out.
+template <class T>
+void selectNear(const GameLayer::PerCourse<T>& lists, int course, const NeighbourRule& rule,
+                std::vector<T>& near) {
+    const size_t slot = courseSlot(course);
+    near.assign(lists[slot].begin(), lists[slot].end());
+    for (const Neighbour& n : rule[slot]) {
+        if (n.end == ListEnd::None) continue;
+        const std::vector<T>& list = lists[static_cast<size_t>(n.course - 1)];
+        if (n.end == ListEnd::First && !list.empty()) near.push_back(list.front());
+        if (n.end == ListEnd::Last && !list.empty()) near.push_back(list.back());
+        if (n.end == ListEnd::SecondToLast && list.size() >= 2)
+            near.push_back(list[list.size() - 2]);
+    }
+}
+
+/// Whether `box` stays more than a point clear of the segment's axis-aligned range. Every
+/// sample the line tests count lies in that range, so none of them can then be inside the
+/// box; the point of margin covers rounding. Lets the tests pass over far segments without
+/// sampling them.
+bool boxClearOf(const engine::Rect& box, const Vec2& a, const Vec2& b) {
+    constexpr float kMargin = 1.0f;
+    return box.getMaxX() + kMargin < std::fmin(a.x, b.x) ||
+           box.getMinX() - kMargin > std::fmax(a.x, b.x) ||
+           box.getMaxY() + kMargin < std::fmin(a.y, b.y) ||
+           box.getMinY() - kMargin > std::fmax(a.y, b.y);
+}
+
 }  // namespace
 
 // ---- the jump stroke ------------------------------------------------------------------
@@ -218,11 +327,13 @@ void GameLayer::checkCollisionForPlayerWithBuffer() {
     std::vector<std::pair<Vec2, Vec2>> hitSegments;
     for (LineObject* line : _courses.bufferLines[courseSlot(_courses.current)]) {
         if (!line || !line->isVisible()) continue;
-        const std::vector<Vec2> points = line->getPolylinePoints();
+        const std::vector<Vec2>& points = line->getPolylinePoints();
         for (size_t i = 0; i + 1 < points.size(); ++i) {
             const Vec2& from = points[i];
             const Vec2& to = points[i + 1];
-            if (from.x < position.x - _courses.segmentWindow || to.x > position.x + _courses.segmentWindow) continue;
+            if (from.x < position.x - _courses.segmentWindow ||
+                to.x > position.x + _courses.segmentWindow || boxClearOf(box, from, to))
+                continue;
             // Buffer segments take one step per whole point of length.
             const int steps = static_cast<int>(from.distance(to));
             sampleSegment(from, to, steps, [&](const Vec2& s) {
@@ -311,19 +422,7 @@ void GameLayer::checkCollisionForPlayerWithObjects() {
     const float win = _courses.segmentWindow;
 
     // Enemies of the ball's course and the nearest ones of its neighbours.
-    const auto& e1 = _courses.enemies[0];
-    const auto& e2 = _courses.enemies[1];
-    const auto& e3 = _courses.enemies[2];
-    if (_courses.current == 2) {
-        _nearEnemies.assign(e2.begin(), e2.end());
-        if (!e3.empty()) _nearEnemies.push_back(e3.front());
-    } else if (_courses.current == 3) {
-        _nearEnemies.assign(e3.begin(), e3.end());
-        if (e2.size() >= 2) _nearEnemies.push_back(e2[e2.size() - 2]);
-        if (!e1.empty()) _nearEnemies.push_back(e1.front());
-    } else {
-        _nearEnemies.assign(e1.begin(), e1.end());
-    }
+    selectNear(_courses.enemies, _courses.current, kEnemyNeighbours, _nearEnemies);
     for (EnemySprite* enemy : _nearEnemies) {
         if (!enemy) continue;
         const float ex = enemy->getPositionX();
@@ -341,22 +440,7 @@ void GameLayer::checkCollisionForPlayerWithObjects() {
     }
 
     // Scenery: the course's polygons and the neighbouring ends of the other courses.
-    const auto& p1 = _courses.polygons[0];
-    const auto& p2 = _courses.polygons[1];
-    const auto& p3 = _courses.polygons[2];
-    if (_courses.current == 2) {
-        _nearPolygons.assign(p2.begin(), p2.end());
-        if (!p3.empty()) _nearPolygons.push_back(p3.front());
-        if (!p1.empty()) _nearPolygons.push_back(p1.back());
-    } else if (_courses.current == 3) {
-        _nearPolygons.assign(p3.begin(), p3.end());
-        if (p2.size() >= 2) _nearPolygons.push_back(p2[p2.size() - 2]);
-        if (!p1.empty()) _nearPolygons.push_back(p1.front());
-    } else {
-        _nearPolygons.assign(p1.begin(), p1.end());
-        if (!p2.empty()) _nearPolygons.push_back(p2.front());
-        if (!p3.empty()) _nearPolygons.push_back(p3.back());
-    }
+    selectNear(_courses.polygons, _courses.current, kPolygonNeighbours, _nearPolygons);
     for (FilledPolygon* polygon : _nearPolygons)
         if (polygon)
             polygon->setVisible(std::fabs(polygon->getPositionX() - px) <= kPolygonShownWidths * w);
@@ -388,45 +472,20 @@ void GameLayer::checkCollisionForPlayerWithObjects() {
     }
 
     // Buffer lines of the ball's course.
-    for (LineObject* line : _courses.bufferLines[courseSlot(_courses.current)]) {
-        if (!line) continue;
-        const std::vector<Vec2> points = line->getPolylinePoints();
-        if (points.empty()) continue;
-        const Vec2& first = points.front();
-        const Vec2& last = points.back();
-        if (first.x < px + kViewAhead * w + win) {
-            line->setVisible(true);
-            line->updateLineSprite(px);
-        }
-        if (last.x < px - kViewBehind * w - win || first.x > px + kViewBehind * w + win)
-            line->setVisible(false);
-    }
+    const LineReach reach = lineReach(px, w, win);
+    for (LineObject* line : _courses.bufferLines[courseSlot(_courses.current)])
+        if (line) showBufferLineNear(*line, reach, px + kViewBehind * w + win);
 
     // Course walls: shown near the ball, deadly to touch, and telling the ball's course.
     for (size_t i = 0; i < _courses.lines.size() && i < _courses.linePoints.size(); ++i) {
         LineObject* line = _courses.lines[i];
         const std::vector<Vec2>& points = _courses.linePoints[i];
         if (!line || points.size() < 2) continue;
-        const Vec2& first = points.front();
-        const Vec2& last = points.back();
-        if (first.x < px + kViewAhead * w + win) {
-            line->setVisible(true);
-            line->updateLineSprite(px);
-        }
-        if (last.x < px - kViewBehind * w - win || first.x > px + kViewAhead * w + win) {
-            if (line->isVisible()) line->setVisible(false);
-            line->setisResetPosition(false);
-        }
-        if (first.x <= px && px <= last.x) _courses.current = line->getlineCourse();
-        if (line->getlineCourse() != LineObject::kStartLineCourse && i >= 1) {
-            // The two walls of a course (1-2, 3-4, 5-6) show together.
-            const size_t partner = i % 2 == 1 ? i + 1 : i - 1;
-            if (partner < _courses.lines.size() && _courses.lines[partner])
-                _courses.lines[partner]->setVisible(line->isVisible());
-        }
+        refreshCourseLine(_courses, i, reach, false);
         if (!line->isVisible()) continue;
         const Vec2 ball = _player->getPosition();
         const float deadly = _player->getBoundingBox().size.width / 2 - kWallInset;
+        const engine::Rect deadlyBox{ball.x - deadly, ball.y - deadly, 2 * deadly, 2 * deadly};
         for (size_t s = 0; s + 1 < points.size(); ++s) {
             const Vec2& from = points[s];
             const Vec2& to = points[s + 1];
@@ -434,6 +493,7 @@ void GameLayer::checkCollisionForPlayerWithObjects() {
                 if (from.x > px + win) break;  // the rest lies ahead
                 continue;
             }
+            if (boxClearOf(deadlyBox, from, to)) continue;
             const int steps = static_cast<int>(from.distance(to)) + kWallExtraSamples;
             sampleSegment(from, to, steps, [&](const Vec2& sample) {
                 if (ball.distance(sample) <= deadly && _player->getIsAlive()) playerDie();
@@ -526,45 +586,17 @@ void GameLayer::revivePlayer() {
 
 void GameLayer::updateLinesWhenRetry() {
     if (!_player) return;
-    const float px = _player->getPositionX();
-    const float w = _visibleSize.width;
-    const float win = _courses.segmentWindow;
-    const float ahead = px + kViewAhead * w + win;
-    const float behind = px - kViewBehind * w - win;
+    const LineReach reach =
+        lineReach(_player->getPositionX(), _visibleSize.width, _courses.segmentWindow);
+    // Every course's buffer lines: the ball may have come back into another course. Only
+    // those behind are hidden.
+    for (const auto& course : _courses.bufferLines)
+        for (LineObject* line : course)
+            if (line) showBufferLineNear(*line, reach, std::numeric_limits<float>::infinity());
 
-    // Every course's buffer lines: the ball may have come back into another course.
-    for (const auto& course : _courses.bufferLines) {
-        for (LineObject* line : course) {
-            if (!line) continue;
-            const std::vector<Vec2> points = line->getPolylinePoints();
-            if (points.empty()) continue;
-            if (points.front().x < ahead) {
-                line->setVisible(true);
-                line->updateLineSprite(px);
-            }
-            if (points.back().x < behind) line->setVisible(false);
-        }
-    }
-
-    for (size_t i = 0; i < _courses.lines.size() && i < _courses.linePoints.size(); ++i) {
-        LineObject* line = _courses.lines[i];
-        const std::vector<Vec2>& points = _courses.linePoints[i];
-        if (!line || points.empty()) continue;
-        const Vec2& first = points.front();
-        const Vec2& last = points.back();
-        line->setVisible(true);
-        line->updateLineSprite(px);
-        if (last.x < behind || first.x > ahead) {
-            if (line->isVisible()) line->setVisible(false);
-            line->setisResetPosition(false);
-        }
-        if (first.x <= px && px <= last.x) _courses.current = line->getlineCourse();
-        if (line->getlineCourse() != LineObject::kStartLineCourse && i >= 1) {
-            const size_t partner = i % 2 == 1 ? i + 1 : i - 1;
-            if (partner < _courses.lines.size() && _courses.lines[partner])
-                _courses.lines[partner]->setVisible(line->isVisible());
-        }
-    }
+    for (size_t i = 0; i < _courses.lines.size() && i < _courses.linePoints.size(); ++i)
+        if (_courses.lines[i] && !_courses.linePoints[i].empty())
+            refreshCourseLine(_courses, i, reach, true);
 }
 
 // ---- the continue offer ---------------------------------------------------------------
