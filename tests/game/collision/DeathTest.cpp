@@ -119,6 +119,8 @@ TEST_F(DeathTest, TheBallComesBackAtTheNearestSavePointAtOrBehindIt) {
          {900, 250}},
         {"level with the ball counts", 1, {1000, 300}, {{1000, 0}, {600, 300}}, {}, {1000, 0}},
         {"none within 999: the fallback", 1, {1000, 300}, {{0, 300}}, {}, fallback},
+        {"998 away is within reach", 1, {1000, 300}, {{2, 300}}, {}, {2, 300}},
+        {"exactly 999 away is not", 1, {1000, 300}, {{1, 300}}, {}, fallback},
         {"no save points: the fallback", 1, {1000, 300}, {}, {}, fallback},
         {"over the start line: course 1's", 4, {1000, 300}, {{800, 300}}, {{990, 300}}, {800, 300}},
         {"course 2: its own", 2, {1000, 300}, {{990, 300}}, {{800, 300}}, {800, 300}},

@@ -184,6 +184,36 @@ TEST_F(GameSceneTest, TheFirstReleaseStartsTheRunAndTheNextStrokeDropsTheBall) {
     EXPECT_EQ(field->getRun().fallbackRevivePoint, field->getRun().path.second.front());
 }
 
+TEST_F(GameSceneTest, AStrokeReachesTwoHundredAndTwentyPointsAndNotOneMore) {
+    GameScene* scene = started();
+    ASSERT_NE(scene, nullptr);
+    GameLayer* field = scene->getGameLayer();
+    // The ball where the camera puts its view's origin on the field's: world and field
+    // points are then the same, and the distances below are exact.
+    const engine::Size v = field->getVisibleSize();
+    field->getPlayer()->setPosition(0.35f * v.width, 0.5f * v.height);
+    field->moveCamera({}, 0.0f);
+    const Vec2 start{200, 150};
+    ASSERT_EQ(field->convertToNodeSpace(start), start);
+
+    struct Case {
+        Vec2 dragTo;  // from the start, after a drag to 100 points right of it
+        Vec2 end;     // from the start
+    };
+    for (const Case c : {Case{{219, 0}, {219, 0}}, Case{{220, 0}, {220, 0}},
+                         Case{{221, 0}, {100, 0}}, Case{{300, 0}, {100, 0}},
+                         Case{{0, -220}, {0, -220}}, Case{{132, 176}, {132, 176}},
+                         Case{{133, 176}, {100, 0}}}) {
+        SCOPED_TRACE(testing::Message() << c.dragTo.x << ", " << c.dragTo.y);
+        field->touchBegan(start);
+        field->touchMoved(start + Vec2{100, 0});
+        field->touchMoved(start + c.dragTo);
+        EXPECT_EQ(field->getStroke().end - start, c.end);
+        field->touchEnded(start + c.dragTo);
+        EXPECT_EQ(field->getStroke().end - start, c.end) << "the release changes nothing more";
+    }
+}
+
 TEST_F(GameSceneTest, StrokesStayWithinReachAndAZeroLengthStrokeKeepsEverySample) {
     GameScene* scene = started();
     ASSERT_NE(scene, nullptr);
