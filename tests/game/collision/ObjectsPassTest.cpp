@@ -41,6 +41,7 @@ protected:
 TEST_F(ObjectsPassTest, CoinsOfTheCurrentCourseAreCollectedOnceWhenTheBallFliesClose) {
     engine::Sprite* near = addCoin(1, ballAt + Vec2{0.6f * ballWidth(), 0});
     engine::Sprite* far = addCoin(1, ballAt + Vec2{501, 0});
+    engine::Sprite* atTheEdge = addCoin(1, ballAt + Vec2{-500, 0});
     engine::Sprite* passedBy = addCoin(1, ballAt + Vec2{0.66f * ballWidth(), 0});
     engine::Sprite* otherCourse = addCoin(2, ballAt);
     pass();
@@ -48,6 +49,7 @@ TEST_F(ObjectsPassTest, CoinsOfTheCurrentCourseAreCollectedOnceWhenTheBallFliesC
     EXPECT_EQ(effectsPlayed("SE_Coin.mp3"), 1);
     EXPECT_EQ(near->getOpacity(), 254);
     EXPECT_FALSE(far->isVisible());
+    EXPECT_TRUE(atTheEdge->isVisible()) << "500 away is still near";
     EXPECT_TRUE(passedBy->isVisible());
     EXPECT_EQ(passedBy->getOpacity(), 255);
     EXPECT_EQ(otherCourse->getOpacity(), 255);
@@ -73,8 +75,11 @@ TEST_F(ObjectsPassTest, CoinsOfTheCurrentCourseAreCollectedOnceWhenTheBallFliesC
 TEST_F(ObjectsPassTest, EnemiesNearTheBallMoveAndKillItOnContactFarOnesStopAndHide) {
     EnemySprite* touching = addEnemy(1, ballAt);
     EnemySprite* far = addEnemy(1, ballAt + Vec2{601, 0});
+    EnemySprite* atTheEdge = addEnemy(1, ballAt + Vec2{600, 0});
     EnemySprite* otherCourse = addEnemy(2, ballAt + Vec2{0, 0});
     pass();
+    EXPECT_TRUE(atTheEdge->isVisible()) << "600 away is still near";
+    EXPECT_TRUE(atTheEdge->getIsMoving());
     EXPECT_TRUE(touching->isVisible());
     EXPECT_TRUE(touching->getIsMoving());
     EXPECT_FALSE(far->isVisible());
@@ -139,9 +144,13 @@ TEST_F(ObjectsPassTest, EachCourseLooksAtItsNeighboursEnemiesAndScenery) {
     }
     EXPECT_TRUE(ball->getIsAlive()) << "none of them was touching the ball";
 
-    // Far scenery is hidden.
-    polygons[0][0]->setPositionX(ballAt.x + 3.5f * 1136 + 10);
+    // Scenery is shown up to 3.5 view widths away, and hidden beyond.
+    const float shownReach = 3.5f * field->getVisibleSize().width;
     field->setCurrentCourse(1);
+    polygons[0][0]->setPositionX(ballAt.x + shownReach);
+    pass();
+    EXPECT_TRUE(polygons[0][0]->isVisible());
+    polygons[0][0]->setPositionX(ballAt.x + shownReach + 1);
     pass();
     EXPECT_FALSE(polygons[0][0]->isVisible());
 }
@@ -182,6 +191,12 @@ TEST_F(ObjectsPassTest, WallsShowNearTheBallTellItsCourseAndKillOnContact) {
     pass();
     EXPECT_EQ(field->getCourses().current, 2);
     EXPECT_TRUE(top2->isVisible());
+
+    // Half a point short of a wall's reach (half the ball's width less 3): still in play.
+    ball->setPosition(ballAt.x, ballAt.y - wallGap + ballWidth() / 2 - 2.5f);
+    field->setCurrentCourse(1);
+    pass();
+    EXPECT_TRUE(ball->getIsAlive());
 
     // Close enough to a wall: lost.
     ball->setPosition(ballAt.x, ballAt.y - wallGap + ballWidth() / 2 - 3.5f);
