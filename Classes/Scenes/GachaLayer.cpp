@@ -1,7 +1,5 @@
 #include "Scenes/GachaLayer.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -30,6 +28,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Spawn.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
@@ -64,7 +63,7 @@ GachaLayer::RandomSource& randomSource() {
 
 uint32_t drawRandom() {
     const GachaLayer::RandomSource& source = randomSource();
-    return source ? source() : arc4random();
+    return source ? source() : engine::randomU32();
 }
 
 void playEffect(const char* file) {

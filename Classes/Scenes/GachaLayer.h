@@ -47,7 +47,8 @@ public:
 
     /// Uniform 32-bit random numbers for the draws.
     using RandomSource = std::function<uint32_t()>;
-    /// Replaces the C library's arc4random (tests fix the draws); an empty source restores it.
+    /// Replaces the game's random source for the draws only (tests fix them); an empty source
+    /// restores it.
     static void setRandomSource(RandomSource source);
 
     /// Built without any picture or label that cannot be made (each named in the log).

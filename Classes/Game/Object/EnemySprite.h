@@ -83,6 +83,10 @@ public:
     engine::Sprite* getBox() const { return box.get(); }
     /// Orbit centre of a circle enemy, in enemy space.
     const engine::Vec2& getCentre() const { return centre; }
+    /// Where a circle enemy's box is on its orbit, degrees clockwise from the top.
+    float getAngle() const { return angle; }
+    /// The path point (0 or 1) a path enemy's box heads for.
+    int getTargetIndex() const { return targetIndex; }
 
     void startMove();
     /// Unschedules the update and puts the box back where a start begins.

@@ -1,17 +1,16 @@
 #include "Game/Object/FShake.h"
 
-#include <stdlib.h>
-
 #include <cmath>
 #include <new>
 
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/core/Node.h"
 
 namespace {
 
 constexpr const char* kTag = "FShake";
-// lrand48 yields 31-bit values.
+// Draws are taken as 31-bit values.
 constexpr float kRandRange = 2147483648.0f;
 
 bool isValidMagnitude(float value) {
@@ -21,9 +20,9 @@ bool isValidMagnitude(float value) {
 }  // namespace
 
 float fgRangeRand(float min, float max) {
-    const float r = static_cast<float>(lrand48()) / kRandRange;
+    const float r = static_cast<float>(engine::randomU32() >> 1) / kRandRange;
     const float value = (max - min) * r + min;
-    // Values of lrand48 near 2^31 round to 1.0 as floats; keep the upper bound open.
+    // Draws near 2^31 round to 1.0 as floats; keep the upper bound open.
     if (min < max && value >= max) return std::nextafter(max, min);
     return value;
 }

@@ -9,8 +9,8 @@
 #include "engine/base/Math.h"
 #include "engine/core/Action.h"
 
-/// A uniform random number in [min, max) from the C library's lrand48 (default seeding);
-/// `min` when the range is empty.
+/// A uniform random number in [min, max) from the game's random source; `min` when the
+/// range is empty.
 float fgRangeRand(float min, float max);
 
 class FShake : public engine::ActionInterval {

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop executable's command line.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,20 @@ struct Options {
     bool failOnWarning = false;  ///< exit with kWarningsLoggedStatus if a warning was logged
     bool help = false;
     bool version = false;
+
+    // Playing without a person, and replaying.
+    bool autoplay = false;        ///< the bot plays, run after run
+    float autoplaySkill = 1.0f;   ///< share of its strokes the bot does not miss (0..1]
+    bool hasSeed = false;         ///< `seed` was given
+    uint64_t seed = 0;            ///< the random source's seed
+    std::string recordPath;       ///< write the seed and every touch here ("" = none)
+    std::string replayPath;       ///< feed the touches of this recording ("" = none)
+    std::string tracePath;        ///< one CSV line per frame of play ("" = none)
+    struct ScreenshotAt {
+        long long frame = 0;      ///< frames counted from start-up, the first is 0
+        std::string path;
+    };
+    std::vector<ScreenshotAt> screenshotsAt;  ///< in the order given
 };
 
 /// Exit status of a run that went well but logged a warning or error, with --fail-on-warning.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
@@ -102,12 +103,17 @@ int runHeadless(const Options& options, engine::Application& application, const 
         return 1;
     }
     if (options.showStats) director->setDisplayStats(true);
+    if (!options.screenshotsAt.empty()) {
+        QV_LOGI(kTag, "--screenshot-at: headless mode draws no pixels, so no image will be written");
+    }
     std::signal(SIGINT, onHeadlessSignal);
     std::signal(SIGTERM, onHeadlessSignal);
     // Simulated time: every frame is one animation interval, as fast as the CPU allows.
     for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         if (headlessStopRequested) break;
+        if (hooks.beforeFrame && !hooks.beforeFrame(frame)) break;
         director->mainLoop(static_cast<float>(director->getAnimationInterval()));
+        if (hooks.afterFrame) hooks.afterFrame(frame);
     }
     const engine::RenderStats stats = director->getRenderer().getLastFrameStats();
     QV_LOGI(kTag, "headless run done: %llu frames, last frame %u draw calls, %u quads",
@@ -161,10 +167,15 @@ int runWindowed(const Options& options, engine::Application& application, const 
     director->setRenderer(renderer.get());
 
     TouchInput input(
-        {[director](int id, float x, float y) { director->handleTouchBegan(id, x, y); },
-         [director](int id, float x, float y) { director->handleTouchMoved(id, x, y); },
-         [director](int id, float x, float y) { director->handleTouchEnded(id, x, y); },
-         [director](int id, float x, float y) { director->handleTouchCancelled(id, x, y); }});
+        hooks.windowTouches.began
+            ? hooks.windowTouches
+            : TouchSink{
+                  [director](int id, float x, float y) { director->handleTouchBegan(id, x, y); },
+                  [director](int id, float x, float y) { director->handleTouchMoved(id, x, y); },
+                  [director](int id, float x, float y) { director->handleTouchEnded(id, x, y); },
+                  [director](int id, float x, float y) {
+                      director->handleTouchCancelled(id, x, y);
+                  }});
     auto fitFrameToWindow = [&] {
         int surfaceWidth = 0, surfaceHeight = 0;
         window->getDrawableSize(surfaceWidth, surfaceHeight);
@@ -187,6 +198,7 @@ int runWindowed(const Options& options, engine::Application& application, const 
     if (options.showStats) director->setDisplayStats(true);
 
     ScreenshotState screenshot;
+    std::vector<ScreenshotState> screenshotsAt(options.screenshotsAt.size());
     FramePacer pacer(director->getAnimationInterval());
     bool running = exitCode == 0;
     bool inBackground = false;
@@ -250,16 +262,39 @@ int runWindowed(const Options& options, engine::Application& application, const 
         if (const double wait = pacer.secondsUntilNextFrame(nowSeconds()); wait > 0.0) {
             std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
-        const double dt = pacer.beginFrame(nowSeconds());
+        const double paced = pacer.beginFrame(nowSeconds());
+        const double dt = hooks.fixedFrameSeconds > 0.0 ? hooks.fixedFrameSeconds : paced;
+        if (hooks.beforeFrame && !hooks.beforeFrame(frames)) break;
         const bool lastFrame = options.frames > 0 && frames + 1 >= options.frames;
         if (lastFrame && !options.screenshotPath.empty()) {
             screenshot.requested = true;
             renderer->captureScreenToPath(screenshotCallback(screenshot), options.screenshotPath);
         }
+        for (size_t i = 0; i < options.screenshotsAt.size(); ++i) {
+            if (options.screenshotsAt[i].frame != frames) continue;
+            screenshotsAt[i].requested = true;
+            renderer->captureScreenToPath(screenshotCallback(screenshotsAt[i]),
+                                          options.screenshotsAt[i].path);
+        }
         director->mainLoop(static_cast<float>(dt));
         window->swap();
+        if (hooks.afterFrame) hooks.afterFrame(frames);
         ++frames;
         if (lastFrame) running = false;
+    }
+
+    if (exitCode == 0 && !options.screenshotsAt.empty()) {
+        bool waiting = false;
+        for (const ScreenshotState& shot : screenshotsAt) waiting |= shot.requested && !shot.answered;
+        // The answer comes at the start of the next frame.
+        if (waiting) director->mainLoop(0.0f);
+        for (size_t i = 0; i < screenshotsAt.size(); ++i) {
+            if (!screenshotsAt[i].requested) {
+                QV_LOGE(kTag, "--screenshot-at %lld: the run ended before that frame",
+                        options.screenshotsAt[i].frame);
+            }
+            if (!screenshotsAt[i].written) exitCode = 1;
+        }
     }
 
     if (!options.screenshotPath.empty() && exitCode == 0) {

@@ -79,3 +79,37 @@ TEST(ResourceRootTest, PrefersTheGivenFolderThenTheInstalledOneThenTheWorkingDir
     fs::current_path(saved);
     fs::remove_all(base);
 }
+
+TEST(CommandLineTest, ReadsTheFlagsOfTheBotAndTheRecordings) {
+    const auto parsed = parseCommandLine(
+        {"--autoplay", "--seed", "18446744073709551615", "--record", "a.rec", "--trace", "t.csv",
+         "--screenshot-at", "0:first.png", "--screenshot-at", "600:later.png"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    const desktop::Options& o = *parsed.options;
+    EXPECT_TRUE(o.autoplay && o.hasSeed);
+    EXPECT_EQ(o.seed, 18446744073709551615ull);
+    EXPECT_EQ(o.recordPath, "a.rec");
+    EXPECT_EQ(o.tracePath, "t.csv");
+    ASSERT_EQ(o.screenshotsAt.size(), 2u);
+    EXPECT_EQ(o.screenshotsAt[1].frame, 600);
+    EXPECT_EQ(o.screenshotsAt[1].path, "later.png");
+    EXPECT_FALSE(parseCommandLine({}).options->hasSeed);
+    const auto weaker = parseCommandLine({"--autoplay-skill", "0.85"});
+    ASSERT_TRUE(weaker.options) << weaker.error;
+    EXPECT_TRUE(weaker.options->autoplay);
+    EXPECT_FLOAT_EQ(weaker.options->autoplaySkill, 0.85f);
+
+    const std::vector<std::vector<std::string>> wrong = {
+        {"--seed"},          {"--seed", "-1"},           {"--seed", "18446744073709551616"},
+        {"--seed", "1.5"},   {"--record"},               {"--replay"},
+        {"--trace"},         {"--screenshot-at", "5"},   {"--screenshot-at", "-5:a.png"},
+        {"--screenshot-at", "5:"},                       {"--autoplay", "--replay", "r.rec"},
+        {"--seed", "3", "--replay", "r.rec"},
+        {"--autoplay-skill", "0"},  {"--autoplay-skill", "1.5"},  {"--autoplay-skill", "nan"},
+    };
+    for (const auto& arguments : wrong) {
+        const auto refused = parseCommandLine(arguments);
+        EXPECT_FALSE(refused.options) << arguments.back();
+        EXPECT_FALSE(refused.error.empty());
+    }
+}

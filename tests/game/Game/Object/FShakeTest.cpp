@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "Game/Object/FShake.h"
 #include "engine/actions/Move.h"
+#include "engine/base/Random.h"
 #include "engine/base/RefPtr.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -165,7 +164,7 @@ TEST_F(FShakeTest, ArgumentsThatWouldBreakThePositionAreRefused) {
 }
 
 TEST(FgRangeRandTest, StaysInsideTheHalfOpenRangeAndCoversIt) {
-    srand48(12345);
+    engine::seedRandom(12345);
     struct Case {
         float min, max;
     };
@@ -186,6 +185,10 @@ TEST(FgRangeRandTest, StaysInsideTheHalfOpenRangeAndCoversIt) {
     // An empty range yields its one value.
     EXPECT_EQ(fgRangeRand(2.5f, 2.5f), 2.5f);
     EXPECT_EQ(fgRangeRand(0.0f, 0.0f), 0.0f);
+    // The largest draw rounds to 1.0 as a float; the bound stays open all the same.
+    engine::setRandomSource([] { return 0xffffffffu; });
+    EXPECT_LT(fgRangeRand(-3, 3), 3.0f);
+    engine::setRandomSource({});
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// The bot's way through the screens that end a run: it declines the continue offer, and on
+// the result screen it presses replay. Its touches go through the director, as in the
+// executable.
+
+#include <gtest/gtest.h>
+
+#include "Game/GameLayer.h"
+#include "Game/GameScene.h"
+#include "Game/InputLayer.h"
+#include "engine/base/RefPtr.h"
+#include "Scenes/ClearLayer.h"
+#include "engine/core/Scene.h"
+#include "platform/autoplay/AutoplayBot.h"
+#include "tests/game/gameplay/PlayFixture.h"
+
+namespace {
+
+class AutoplayBotTest : public qvtest::PlayFixture {
+protected:
+    /// Lets the bot play `frames` frames.
+    void play(int frames) {
+        for (int i = 0; i < frames; ++i, ++frame) {
+            for (const autoplay::BotTouch& t : bot.touchesFor(frame))
+                autoplay::sendToDirector(t.verb, 0, t.pixel.x, t.pixel.y);
+            harness.advanceFrames(1);
+        }
+    }
+
+    autoplay::AutoplayBot bot{7};
+    long long frame = 0;
+};
+
+TEST_F(AutoplayBotTest, StartsARunAndDeclinesTheContinueOffer) {
+    GameScene::setExitScenes([](GameMode, int64_t) { return engine::Scene::create(); },
+                             [] { return engine::Scene::create(); });
+    // Held: the run's end replaces the scene.
+    const engine::RefPtr<GameScene> scene(GameScene::createWithGameMode(GameMode::Normal));
+    ASSERT_NE(scene, nullptr);
+    harness.runScene(scene.get());
+    play(60);
+    GameLayer* field = scene->getGameLayer();
+    ASSERT_TRUE(field->getInputLayer()->getIsStarted()) << "the start card is still up";
+    EXPECT_TRUE(field->isPlaying()) << "the ball was not launched";
+
+    field->showPopupContinue();
+    play(120);
+    EXPECT_TRUE(scene->getIsGameOver()) << "the run should end on the offer's no";
+    EXPECT_EQ(host.countCalls("showVideoAdStir"), 0);
+    GameScene::setExitScenes({}, {});
+}
+
+TEST_F(AutoplayBotTest, PressesReplayOnTheResultScreen) {
+    harness.runScene(ClearLayer::sceneWithResult(GameMode::Normal, 42));
+    play(120);
+    EXPECT_NE(dynamic_cast<GameScene*>(harness.scene()), nullptr) << "no new run after replay";
+}
+
+}  // namespace
