@@ -20,30 +20,26 @@ protected:
     /// A fresh field with the ball at the origin, moving, and an earlier force stored.
     void reset() const {
         freshField();
-        ball->setPosition(0, 0);
-        ball->setspeedP({12, -34});
-        ball->setcollisionForce({5, 6});
+        _ball->setPosition(0, 0);
+        _ball->setspeedP({12, -34});
+        _ball->setcollisionForce({5, 6});
     }
     /// A drawn stroke from `from` to `to`, sampled as a release would.
-    void stroke(Vec2 from, Vec2 to) const {
-        field->drawStroke(from, to);
-    }
+    void stroke(Vec2 from, Vec2 to) const { _field->drawStroke(from, to); }
     /// The ball came from `approach` (the oldest position the bounce looks at).
-    void cameFrom(Vec2 approach) const {
-        field->setBallPath({approach, {1, 1}});
-    }
+    void cameFrom(Vec2 approach) const { _field->setBallPath({approach, {1, 1}}); }
     void expectBounce(Vec2 force, const char* sound) const {
-        EXPECT_TRUE(ball->getisForceChange());
-        EXPECT_EQ(ball->getspeedP(), Vec2{});
-        EXPECT_EQ(ball->getprevCollisionForce(), (Vec2{5, 6}));
-        EXPECT_NEAR(ball->getcollisionForce().x, force.x, 0.05f);
-        EXPECT_NEAR(ball->getcollisionForce().y, force.y, 0.05f);
+        EXPECT_TRUE(_ball->getisForceChange());
+        EXPECT_EQ(_ball->getspeedP(), Vec2{});
+        EXPECT_EQ(_ball->getprevCollisionForce(), (Vec2{5, 6}));
+        EXPECT_NEAR(_ball->getcollisionForce().x, force.x, 0.05f);
+        EXPECT_NEAR(_ball->getcollisionForce().y, force.y, 0.05f);
         EXPECT_EQ(effectsPlayed(sound), 1);
     }
     void expectNoBounce() const {
-        EXPECT_FALSE(ball->getisForceChange());
-        EXPECT_EQ(ball->getspeedP(), (Vec2{12, -34}));
-        EXPECT_EQ(ball->getcollisionForce(), (Vec2{5, 6}));
+        EXPECT_FALSE(_ball->getisForceChange());
+        EXPECT_EQ(_ball->getspeedP(), (Vec2{12, -34}));
+        EXPECT_EQ(_ball->getcollisionForce(), (Vec2{5, 6}));
     }
 };
 
@@ -58,26 +54,26 @@ TEST_F(BounceTest, AStrokeThrowsTheBallWithAForceGrowingWithItsLengthAndIsUsedUp
         // Flat under the ball, which drops onto it straight from above.
         stroke({-c.length / 2, 0}, {c.length / 2, 0});
         cameFrom({0, 10});
-        field->checkCollision();
+        _field->checkCollision();
         expectBounce({0, c.force}, "SE_Ball.mp3");
-        EXPECT_FALSE(field->getStroke().active);
-        EXPECT_TRUE(field->getStroke().samples.empty());
-        EXPECT_TRUE(field->getStrokeNode()->isEmpty());
-        EXPECT_TRUE(field->getRun().path.first.empty());
-        EXPECT_EQ(field->getRun().path.third.size(), 2u) << "the buffer's history is kept";
+        EXPECT_FALSE(_field->getStroke().active);
+        EXPECT_TRUE(_field->getStroke().samples.empty());
+        EXPECT_TRUE(_field->getStrokeNode()->isEmpty());
+        EXPECT_TRUE(_field->getRun().path.first.empty());
+        EXPECT_EQ(_field->getRun().path.third.size(), 2u) << "the buffer's history is kept";
 
         // The ring grows at the contact to force / 260, then fades.
-        engine::Sprite* ring = field->getEffectCircle();
-        harness.advanceFrames(37);
+        engine::Sprite* ring = _field->getEffectCircle();
+        _harness.advanceFrames(37);
         EXPECT_NEAR(ring->getPositionX(), 0, 1.0f);
         EXPECT_NEAR(ring->getScale(), c.force / 260, 1e-3f);
-        harness.advanceFrames(20);
+        _harness.advanceFrames(20);
         EXPECT_EQ(ring->getOpacity(), 0);
 
         // Used up: the same stroke does not catch the ball again.
-        ball->setisForceChange(false);
-        field->checkCollision();
-        EXPECT_FALSE(ball->getisForceChange());
+        _ball->setisForceChange(false);
+        _field->checkCollision();
+        EXPECT_FALSE(_ball->getisForceChange());
         EXPECT_EQ(effectsPlayed("SE_Ball.mp3"), 1);
     }
 }
@@ -101,7 +97,7 @@ TEST_F(BounceTest, TheStrokeMirrorsTheApproachAndAlwaysThrowsUpward) {
         reset();
         stroke({-110, 0}, {110, 0});
         cameFrom(c.approach);
-        field->checkCollision();
+        _field->checkCollision();
         expectBounce(c.share * 260, "SE_Ball.mp3");
     }
 }
@@ -110,28 +106,29 @@ TEST_F(BounceTest, TheStrokeHitsOnlyStrictlyWithinItsReachAndTakesTheNearestEarl
     const float reach = 0.45f * ballWidth();
     // A tap leaves a stroke of no length: all its samples lie on the one point.
     stroke({reach, 0}, {reach, 0});
-    field->checkCollision();
+    _field->checkCollision();
     expectNoBounce();
-    EXPECT_TRUE(field->getStroke().active);
+    EXPECT_TRUE(_field->getStroke().active);
 
     stroke({0.99f * reach, 0}, {0.99f * reach, 0});
-    field->checkCollision();
-    EXPECT_FALSE(field->getStroke().active) << "a stroke of no length is used up";
+    _field->checkCollision();
+    EXPECT_FALSE(_field->getStroke().active) << "a stroke of no length is used up";
     expectNoBounce();  // but has no direction to throw the ball in
     EXPECT_EQ(effectsPlayed("SE_Ball.mp3"), 0);
 
     // Samples on both sides at the same distance: the earlier one is the contact.
-    field->setStroke({{-100, -100}, {100, 100}, {{-5, -5}, {5, -5}, {-5, 5}, {1, 0}, {-1, 0}}, true});
-    field->setBallPath({{1, 10}});
-    field->checkCollision();
-    harness.advanceFrames(2);
-    EXPECT_EQ(field->getEffectCircle()->getPosition(), (Vec2{1, 0}));
+    _field->setStroke(
+        {{-100, -100}, {100, 100}, {{-5, -5}, {5, -5}, {-5, 5}, {1, 0}, {-1, 0}}, true});
+    _field->setBallPath({{1, 10}});
+    _field->checkCollision();
+    _harness.advanceFrames(2);
+    EXPECT_EQ(_field->getEffectCircle()->getPosition(), (Vec2{1, 0}));
 
     // Outside the ball's box nothing counts, however the stroke lies.
     reset();
-    stroke({-110, ball->getBoundingBox().getMaxY() + 1},
-           {110, ball->getBoundingBox().getMaxY() + 1});
-    field->checkCollision();
+    stroke({-110, _ball->getBoundingBox().getMaxY() + 1},
+           {110, _ball->getBoundingBox().getMaxY() + 1});
+    _field->checkCollision();
     expectNoBounce();
 }
 
@@ -155,12 +152,12 @@ TEST_F(BounceTest, BufferLinesThrowTheBallBackWithAFixedForce) {
         const Vec2 contact{0, -0.3f * ballWidth()};
         addBufferLine(1, {contact, contact + Vec2{100, 0}});
         cameFrom(contact + c.from);
-        field->checkCollisionForPlayerWithBuffer();
+        _field->checkCollisionForPlayerWithBuffer();
         expectBounce(c.share * 165, "SE_Safe.mp3");
-        EXPECT_TRUE(field->getBufferContact().touching);
-        EXPECT_EQ(field->getBufferContact().segmentStart, contact);
-        EXPECT_EQ(field->getBufferContact().segmentEnd, (contact + Vec2{100, 0}));
-        EXPECT_EQ(field->getRun().path.third.size(), 2u) << "not emptied";
+        EXPECT_TRUE(_field->getBufferContact().touching);
+        EXPECT_EQ(_field->getBufferContact().segmentStart, contact);
+        EXPECT_EQ(_field->getBufferContact().segmentEnd, (contact + Vec2{100, 0}));
+        EXPECT_EQ(_field->getRun().path.third.size(), 2u) << "not emptied";
     }
 
     // From below, the buffer throws the ball down again (the stroke never would).
@@ -168,7 +165,7 @@ TEST_F(BounceTest, BufferLinesThrowTheBallBackWithAFixedForce) {
     const float y = 0.3f * ballWidth();
     addBufferLine(1, {{0, y}, {100, y}});
     cameFrom({-5, y - 10});
-    field->checkCollisionForPlayerWithBuffer();
+    _field->checkCollisionForPlayerWithBuffer();
     expectBounce({0.5f * 165, -165}, "SE_Safe.mp3");
 }
 
@@ -176,8 +173,8 @@ TEST_F(BounceTest, BufferReachIncludesItsBoundaryAndOnlyTheCurrentCoursesVisible
     const float reach = 0.48f * ballWidth();
     addBufferLine(1, {{0, -reach}, {100, -reach}});
     cameFrom({0, 10});
-    field->checkCollisionForPlayerWithBuffer();
-    EXPECT_TRUE(ball->getisForceChange()) << "exactly at 0.48 of the width hits";
+    _field->checkCollisionForPlayerWithBuffer();
+    EXPECT_TRUE(_ball->getisForceChange()) << "exactly at 0.48 of the width hits";
 
     struct Case {
         const char* what;
@@ -199,18 +196,18 @@ TEST_F(BounceTest, BufferReachIncludesItsBoundaryAndOnlyTheCurrentCoursesVisible
         const float y = -c.depth * ballWidth();
         LineObject* line = addBufferLine(c.lineCourse, {{0, y}, {100, y}});
         line->setVisible(c.visible);
-        field->setCurrentCourse(c.currentCourse);
+        _field->setCurrentCourse(c.currentCourse);
         cameFrom({0, 10});
-        field->checkCollisionForPlayerWithBuffer();
-        EXPECT_EQ(ball->getisForceChange(), c.bounces);
+        _field->checkCollisionForPlayerWithBuffer();
+        EXPECT_EQ(_ball->getisForceChange(), c.bounces);
         if (!c.bounces) expectNoBounce();
     }
 
     // Only segments within the segment window of the ball are tested.
     reset();
-    field->setSegmentWindow(50);
+    _field->setSegmentWindow(50);
     addBufferLine(1, {{0, -10}, {100, -10}});
-    field->checkCollisionForPlayerWithBuffer();
+    _field->checkCollisionForPlayerWithBuffer();
     expectNoBounce();
 }
 
@@ -219,24 +216,24 @@ TEST_F(BounceTest, RestingOnABufferLineBouncesOnceUntilContactIsLost) {
     // Two segments sharing the vertex at x 60; the ball touches the first only.
     addBufferLine(1, {{-100, y}, {60, y}, {200, y}});
     cameFrom({0, 10});
-    for (int i = 0; i < 4; ++i) field->checkCollisionForPlayerWithBuffer();
+    for (int i = 0; i < 4; ++i) _field->checkCollisionForPlayerWithBuffer();
     EXPECT_EQ(effectsPlayed("SE_Safe.mp3"), 1);
-    EXPECT_EQ(field->getBufferContact().segmentEnd, (Vec2{60, y}));
+    EXPECT_EQ(_field->getBufferContact().segmentEnd, (Vec2{60, y}));
 
     // Rolled over onto the next segment: it shares an end with the remembered one.
-    ball->setPosition(120, 0);
-    field->checkCollisionForPlayerWithBuffer();
+    _ball->setPosition(120, 0);
+    _field->checkCollisionForPlayerWithBuffer();
     EXPECT_EQ(effectsPlayed("SE_Safe.mp3"), 1);
-    EXPECT_TRUE(field->getBufferContact().touching);
+    EXPECT_TRUE(_field->getBufferContact().touching);
 
     // Lifted off, then down again: a new contact bounces.
-    ball->setPosition(120, 200);
-    field->checkCollisionForPlayerWithBuffer();
-    EXPECT_FALSE(field->getBufferContact().touching);
-    ball->setPosition(120, 0);
-    field->checkCollisionForPlayerWithBuffer();
+    _ball->setPosition(120, 200);
+    _field->checkCollisionForPlayerWithBuffer();
+    EXPECT_FALSE(_field->getBufferContact().touching);
+    _ball->setPosition(120, 0);
+    _field->checkCollisionForPlayerWithBuffer();
     EXPECT_EQ(effectsPlayed("SE_Safe.mp3"), 2);
-    EXPECT_EQ(field->getBufferContact().segmentStart, (Vec2{60, y}));
+    EXPECT_EQ(_field->getBufferContact().segmentStart, (Vec2{60, y}));
 }
 
 TEST_F(BounceTest, AtAVertexTheSegmentOnTheApproachSideOfTheBisectorIsUsed) {
@@ -257,7 +254,7 @@ TEST_F(BounceTest, AtAVertexTheSegmentOnTheApproachSideOfTheBisectorIsUsed) {
         addBufferLine(1, {vertex, vertex + Vec2{100, 0}});
         addBufferLine(1, {vertex, vertex + Vec2{0, 100}});
         cameFrom(vertex + c.from);
-        field->checkCollisionForPlayerWithBuffer();
+        _field->checkCollisionForPlayerWithBuffer();
         expectBounce(c.share * 165, "SE_Safe.mp3");
     }
 
@@ -265,31 +262,31 @@ TEST_F(BounceTest, AtAVertexTheSegmentOnTheApproachSideOfTheBisectorIsUsed) {
     reset();
     addBufferLine(1, {vertex, vertex + Vec2{100, 0}}, true);
     cameFrom(vertex + Vec2{-10, 10});
-    field->checkCollisionForPlayerWithBuffer();
+    _field->checkCollisionForPlayerWithBuffer();
     expectBounce({-0.7f * 165, 165}, "SE_Safe.mp3");
 }
 
 TEST_F(BounceTest, AFallingBallMeetingADrawnStrokeIsThrownUpByIt) {
-    harness.tap({300, 300});  // starts the run
+    _harness.tap({300, 300});  // starts the run
     freshField();
-    const Vec2 onScreen = field->convertToWorldSpace(ball->getPosition());
+    const Vec2 onScreen = _field->convertToWorldSpace(_ball->getPosition());
     // A stroke 200 long, 40 below the ball; the release lets the ball fall onto it.
-    harness.drag(onScreen + Vec2{-100, -40}, onScreen + Vec2{100, -40}, 2);
-    ASSERT_TRUE(field->getRun().playing);
+    _harness.drag(onScreen + Vec2{-100, -40}, onScreen + Vec2{100, -40}, 2);
+    ASSERT_TRUE(_field->getRun().playing);
     bool rose = false;
     for (int frame = 0; frame < 120 && !rose; ++frame) {
-        harness.advanceFrames(1);
-        rose = ball->getspeedP().y > 0;
+        _harness.advanceFrames(1);
+        rose = _ball->getspeedP().y > 0;
     }
     EXPECT_TRUE(rose);
     EXPECT_EQ(effectsPlayed("SE_Ball.mp3"), 1);
-    EXPECT_FALSE(field->getStroke().active) << "used up";
+    EXPECT_FALSE(_field->getStroke().active) << "used up";
     // Straight down onto a flat stroke: straight up with the whole force, less a frame's
     // gravity and what the sub-steps after the contact added.
-    EXPECT_LE(ball->getspeedP().y, 240 - 3.5f + 0.01f);
-    EXPECT_GE(ball->getspeedP().y, 240 - 7.0f - 0.01f);
-    EXPECT_NEAR(ball->getspeedP().x, 0, 0.5f);
-    harness.advanceFrames(30);
+    EXPECT_LE(_ball->getspeedP().y, 240 - 3.5f + 0.01f);
+    EXPECT_GE(_ball->getspeedP().y, 240 - 7.0f - 0.01f);
+    EXPECT_NEAR(_ball->getspeedP().x, 0, 0.5f);
+    _harness.advanceFrames(30);
     EXPECT_EQ(effectsPlayed("SE_Ball.mp3"), 1) << "a used stroke never catches the ball again";
 }
 

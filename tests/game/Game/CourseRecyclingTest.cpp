@@ -45,48 +45,48 @@ class CourseRecyclingTest : public qvtest::LevelFixture {
 protected:
     void SetUp() override {
         LevelFixture::SetUp();
-        field = makeField();
-        ASSERT_NE(field, nullptr);
-        ASSERT_TRUE(field->getCourses().recyclable);
-        lapLength = lastX(5) - firstX(1);
-        for (int c = 1; c <= 3; ++c) loaded[c - 1] = courseXs(*field, c);
+        _field = makeField();
+        ASSERT_NE(_field, nullptr);
+        ASSERT_TRUE(_field->getCourses().recyclable);
+        _lapLength = lastX(5) - firstX(1);
+        for (int c = 1; c <= 3; ++c) _loaded[c - 1] = courseXs(*_field, c);
     }
 
     float firstX(int entry) const {
-        return field->getCourses().linePoints[static_cast<size_t>(entry)].front().x;
+        return _field->getCourses().linePoints[static_cast<size_t>(entry)].front().x;
     }
     float lastX(int entry) const {
-        return field->getCourses().linePoints[static_cast<size_t>(entry)].back().x;
+        return _field->getCourses().linePoints[static_cast<size_t>(entry)].back().x;
     }
 
     /// Shows the walls of every course but `hidden` and runs the step once with the ball
     /// moving at `vx`. The hidden walls are out of range, so, as the objects pass does for
     /// such walls, their reset-position flags are cleared first.
     void recycleWithHidden(int hidden, float vx) {
-        for (size_t i = 1; i < field->getCourses().lines.size(); ++i) {
-            LineObject* wall = field->getCourses().lines[i];
+        for (size_t i = 1; i < _field->getCourses().lines.size(); ++i) {
+            LineObject* wall = _field->getCourses().lines[i];
             wall->setVisible(wall->getlineCourse() != hidden);
             if (!wall->isVisible()) wall->setisResetPosition(false);
         }
-        field->getPlayer()->setspeedP({vx, 0});
-        field->recycleCourses();
+        _field->getPlayer()->setspeedP({vx, 0});
+        _field->recycleCourses();
     }
 
     /// Every x of course `course` is its loaded value plus `laps` lap lengths.
     void expectCourseAt(int course, float laps) {
-        const std::vector<float> now = courseXs(*field, course);
-        const std::vector<float>& before = loaded[static_cast<size_t>(course - 1)];
+        const std::vector<float> now = courseXs(*_field, course);
+        const std::vector<float>& before = _loaded[static_cast<size_t>(course - 1)];
         ASSERT_EQ(now.size(), before.size());
         for (size_t i = 0; i < now.size(); ++i)
-            ASSERT_NEAR(now[i], before[i] + laps * lapLength, kTolerance)
+            ASSERT_NEAR(now[i], before[i] + laps * _lapLength, kTolerance)
                 << "course " << course << ", x " << i;
     }
 
     /// The wall nodes still draw where the collision code believes the walls are.
     void expectWallsConsistent() {
-        for (size_t i = 0; i < field->getCourses().lines.size(); ++i) {
-            const std::vector<Vec2> drawn = field->getCourses().lines[i]->getPolylinePoints();
-            const std::vector<Vec2>& stored = field->getCourses().linePoints[i];
+        for (size_t i = 0; i < _field->getCourses().lines.size(); ++i) {
+            const std::vector<Vec2> drawn = _field->getCourses().lines[i]->getPolylinePoints();
+            const std::vector<Vec2>& stored = _field->getCourses().linePoints[i];
             ASSERT_EQ(drawn.size(), stored.size());
             for (size_t k = 0; k < drawn.size(); ++k)
                 ASSERT_NEAR(drawn[k].x, stored[k].x, kTolerance) << "line " << i << ", point " << k;
@@ -94,18 +94,18 @@ protected:
     }
 
     void expectCounters(int nextCourse, int lapCount) {
-        EXPECT_EQ(field->getCourses().next, nextCourse);
-        EXPECT_EQ(field->getCourses().lap, lapCount);
+        EXPECT_EQ(_field->getCourses().next, nextCourse);
+        EXPECT_EQ(_field->getCourses().lap, lapCount);
     }
 
-    GameLayer* field = nullptr;
-    float lapLength = 0;
-    std::vector<float> loaded[3];
+    GameLayer* _field = nullptr;
+    float _lapLength = 0;
+    std::vector<float> _loaded[3];
 };
 
 TEST_F(CourseRecyclingTest, NothingMovesAtRestBackwardAtTheStartOrWhileBusy) {
     // Three courses of 2432, 2816 and 3200 points.
-    EXPECT_NEAR(lapLength, 8448.0f, kTolerance);
+    EXPECT_NEAR(_lapLength, 8448.0f, kTolerance);
     struct Case {
         const char* what;
         int hidden;
@@ -117,12 +117,12 @@ TEST_F(CourseRecyclingTest, NothingMovesAtRestBackwardAtTheStartOrWhileBusy) {
           Case{"backward at the start", 3, -80.0f, false},
           Case{"backward, all hidden", -1, -80.0f, false}, Case{"busy", 1, 80.0f, true}}) {
         SCOPED_TRACE(c.what);
-        field->setRecyclingBusy(c.busy);
+        _field->setRecyclingBusy(c.busy);
         if (c.hidden == -1) {
-            for (size_t i = 1; i < field->getCourses().lines.size(); ++i)
-                field->getCourses().lines[i]->setVisible(false);
-            field->getPlayer()->setspeedP({c.vx, 0});
-            field->recycleCourses();
+            for (size_t i = 1; i < _field->getCourses().lines.size(); ++i)
+                _field->getCourses().lines[i]->setVisible(false);
+            _field->getPlayer()->setspeedP({c.vx, 0});
+            _field->recycleCourses();
         } else {
             recycleWithHidden(c.hidden, c.vx);
         }
@@ -149,8 +149,9 @@ TEST_F(CourseRecyclingTest, ForwardEachCourseLeavesBehindIsSetAfterTheLast) {
         EXPECT_NEAR(firstX(2 * s.course), lastX(2 * ahead), kTolerance);
         expectCounters(s.nextCourse, s.lapCount);
         expectWallsConsistent();
-        EXPECT_TRUE(
-            field->getCourses().lines[static_cast<size_t>(2 * s.course - 1)]->getisResetPosition());
+        EXPECT_TRUE(_field->getCourses()
+                        .lines[static_cast<size_t>(2 * s.course - 1)]
+                        ->getisResetPosition());
         // In its new place the course is ahead and no longer left behind: running the step
         // again with the same walls hidden moves nothing more.
         recycleWithHidden(s.course, 120.0f);
@@ -191,12 +192,12 @@ TEST_F(CourseRecyclingTest, TurningBackUndoesTheMovesCourseByCourse) {
 }
 
 TEST_F(CourseRecyclingTest, AMovedCourseStartsOverItsEnemiesAndCoins) {
-    EnemySprite* enemy = field->getCourses().enemies[0][0];
+    EnemySprite* enemy = _field->getCourses().enemies[0][0];
     enemy->startMove();
-    harness.advanceFrames(20);
+    _harness.advanceFrames(20);
     // A coin taken just before: half way through its fly-up, which would end by putting it
     // back where it was taken and hiding it.
-    engine::Sprite* coin = field->getCourses().coins[0][0];
+    engine::Sprite* coin = _field->getCourses().coins[0][0];
     const Vec2 takenAt = coin->getPosition();
     coin->setOpacity(254);
     coin->runAction(
@@ -206,7 +207,7 @@ TEST_F(CourseRecyclingTest, AMovedCourseStartsOverItsEnemiesAndCoins) {
                                      coin->setPosition(takenAt);
                                      coin->setVisible(false);
                                  })));
-    harness.advanceFrames(9);
+    _harness.advanceFrames(9);
     const float coinX = coin->getPositionX();
 
     recycleWithHidden(1, 120.0f);
@@ -215,11 +216,11 @@ TEST_F(CourseRecyclingTest, AMovedCourseStartsOverItsEnemiesAndCoins) {
     // The box is back at the start of its path, at the enemy's new place.
     EXPECT_NEAR(enemy->getBox()->getPositionX(), enemy->getPositionX(), kTolerance);
 
-    harness.advanceFrames(30);
+    _harness.advanceFrames(30);
     EXPECT_EQ(coin->getOpacity(), 255);
     EXPECT_TRUE(coin->isVisible());
-    EXPECT_NEAR(coin->getPositionX(), coinX + lapLength, kTolerance);
-    for (engine::Sprite* other : field->getCourses().coins[0]) {
+    EXPECT_NEAR(coin->getPositionX(), coinX + _lapLength, kTolerance);
+    for (engine::Sprite* other : _field->getCourses().coins[0]) {
         EXPECT_EQ(other->getOpacity(), 255);
         EXPECT_TRUE(other->isVisible());
     }
@@ -228,16 +229,17 @@ TEST_F(CourseRecyclingTest, AMovedCourseStartsOverItsEnemiesAndCoins) {
 // Driven by the objects pass: course 1 moves ahead in the first pass after the ball is so
 // far into course 2 that course 1's walls are out of range behind it, and not before.
 TEST_F(CourseRecyclingTest, TheObjectsPassMovesCourseOneOnceTheBallHasLeftIt) {
-    PlayerObject* ball = field->getPlayer();
+    PlayerObject* ball = _field->getPlayer();
     ball->setIsAlive(false);  // walls and enemies are not what is tested here
     ball->setspeedP({120, 0});
-    const float outOfRange = lastX(2) + 0.35f * field->getVisibleSize().width + field->getCourses().segmentWindow;
+    const float outOfRange =
+        lastX(2) + 0.35f * _field->getVisibleSize().width + _field->getCourses().segmentWindow;
     const float courseOneStart = firstX(1);
     bool moved = false;
     for (float px = outOfRange - 100; px < outOfRange + 60; px += 20) {
         ball->setPosition(px, 400);
-        field->checkCollisionForPlayerWithObjects();
-        field->recycleCourses();
+        _field->checkCollisionForPlayerWithObjects();
+        _field->recycleCourses();
         if (!moved && firstX(1) != courseOneStart) {
             moved = true;
             EXPECT_GT(px, outOfRange);
@@ -249,7 +251,7 @@ TEST_F(CourseRecyclingTest, TheObjectsPassMovesCourseOneOnceTheBallHasLeftIt) {
     expectCourseAt(2, 0);
     expectCourseAt(3, 0);
     expectCounters(2, 1);
-    EXPECT_EQ(field->getCourses().current, 2);
+    EXPECT_EQ(_field->getCourses().current, 2);
     expectWallsConsistent();
 }
 

@@ -34,20 +34,20 @@ struct Notice {
 
 class RecordingPresenter final : public engine::MessageBoxPresenter {
 public:
-    explicit RecordingPresenter(std::vector<Notice>& notices) : shown(notices) {}
+    explicit RecordingPresenter(std::vector<Notice>& notices) : _shown(notices) {}
     void showMessageBox(const std::string& message, const std::string& title) override {
-        shown.push_back({message, title});
+        _shown.push_back({message, title});
     }
 
 private:
-    std::vector<Notice>& shown;
+    std::vector<Notice>& _shown;
 };
 
 class DeathTest : public qvtest::FieldFixture {
 protected:
     void SetUp() override {
         FieldFixture::SetUp();
-        engine::setMessageBoxPresenter(std::make_unique<RecordingPresenter>(notices));
+        engine::setMessageBoxPresenter(std::make_unique<RecordingPresenter>(_notices));
     }
     void TearDown() override {
         engine::setMessageBoxPresenter(nullptr);
@@ -56,36 +56,36 @@ protected:
 
     int audioCalls(const std::string& name) const {
         int count = 0;
-        for (const engine::AudioCall& call : audioBackend->calls())
+        for (const engine::AudioCall& call : _audioBackend->calls())
             if (call.name == name) ++count;
         return count;
     }
     /// Starts the run (the first release) and drops the ball with a stroke far from it.
     void startRun() {
-        harness.tap({300, 300});
-        harness.drag({1000, 600}, {1050, 600}, 2);
+        _harness.tap({300, 300});
+        _harness.drag({1000, 600}, {1050, 600}, 2);
     }
     /// Loses the ball and waits out the heart, the fade and the revival.
     void loseAndRevive() {
-        field->playerDie();
-        harness.advanceSeconds(2.3f);
+        _field->playerDie();
+        _harness.advanceSeconds(2.3f);
     }
     /// With hearts gone and a best score the run came close to: the offer on screen.
     /// `whileHidden` runs while the popup waits, hidden, to show.
     ContinuePopup* offered(const std::function<void()>& whileHidden = {}) {
         PrivateUserDefault::setNormalBestScore(1, 10);
-        harness.tap({300, 300});  // starts the run
+        _harness.tap({300, 300});  // starts the run
         loseAndRevive();
         loseAndRevive();
-        field->playerDie();
-        harness.advanceSeconds(1.3f);
-        auto* popup = dynamic_cast<ContinuePopup*>(scene->getChildByTag(20));
+        _field->playerDie();
+        _harness.advanceSeconds(1.3f);
+        auto* popup = dynamic_cast<ContinuePopup*>(_scene->getChildByTag(20));
         EXPECT_NE(popup, nullptr);
         if (!popup) return nullptr;
         EXPECT_EQ(popup->getLocalZOrder(), 20);
         EXPECT_FALSE(popup->isVisible()) << "hidden for 0.9 s";
         if (whileHidden) whileHidden();
-        harness.advanceSeconds(1.0f);
+        _harness.advanceSeconds(1.0f);
         EXPECT_TRUE(popup->isVisible());
         return popup;
     }
@@ -95,10 +95,10 @@ protected:
         ASSERT_NE(menu, nullptr);
         ASSERT_EQ(menu->getChildren().size(), 2u);
         engine::Node* button = menu->getChildren()[index];
-        harness.tap(menu->convertToWorldSpace(button->getPosition()));
+        _harness.tap(menu->convertToWorldSpace(button->getPosition()));
     }
 
-    std::vector<Notice> notices;
+    std::vector<Notice> _notices;
 };
 
 TEST_F(DeathTest, TheBallComesBackAtTheNearestSavePointAtOrBehindIt) {
@@ -128,88 +128,88 @@ TEST_F(DeathTest, TheBallComesBackAtTheNearestSavePointAtOrBehindIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         freshField();
-        field->setCurrentCourse(c.course);
-        for (const Vec2& p : c.course1) field->addSavePoint(1, p);
-        for (const Vec2& p : c.course2) field->addSavePoint(2, p);
-        field->setFallbackRevivePoint(fallback);
-        ball->setPosition(c.ball);
-        ball->setIsAlive(true);
-        field->playerDie();
-        EXPECT_EQ(ball->getPosition(), c.expected);
-        EXPECT_EQ(field->getMotionStreak()->getPosition(), c.expected);
-        scene->reviveOnceHeart();  // keeps the run going for the next case
+        _field->setCurrentCourse(c.course);
+        for (const Vec2& p : c.course1) _field->addSavePoint(1, p);
+        for (const Vec2& p : c.course2) _field->addSavePoint(2, p);
+        _field->setFallbackRevivePoint(fallback);
+        _ball->setPosition(c.ball);
+        _ball->setIsAlive(true);
+        _field->playerDie();
+        EXPECT_EQ(_ball->getPosition(), c.expected);
+        EXPECT_EQ(_field->getMotionStreak()->getPosition(), c.expected);
+        _scene->reviveOnceHeart();  // keeps the run going for the next case
     }
 }
 
 TEST_F(DeathTest, ALostBallBurstsFreezesTheFieldCostsAHeartAndRevivesWaitingForAStroke) {
     startRun();
-    ASSERT_TRUE(field->getRun().playing);
-    EnemySprite* enemy = addEnemy(1, ball->getPosition() + Vec2{300, 300});
+    ASSERT_TRUE(_field->getRun().playing);
+    EnemySprite* enemy = addEnemy(1, _ball->getPosition() + Vec2{300, 300});
     enemy->startMove();
-    GameLayer::Stroke drawn = field->getStroke();
+    GameLayer::Stroke drawn = _field->getStroke();
     drawn.active = true;
     drawn.samples = {{1, 2}};
-    field->setStroke(drawn);
-    field->setBufferContact({true, {}, {}});
-    audioBackend->clearCalls();
+    _field->setStroke(drawn);
+    _field->setBufferContact({true, {}, {}});
+    _audioBackend->clearCalls();
 
     // Due half a second into the loss: the frozen field holds it until the revival.
     bool probeRan = false;
-    field->runAction(engine::Sequence::create(engine::DelayTime::create(0.45f),
-                                              engine::CallFunc::create([&] { probeRan = true; })));
-    const Vec2 lostAt = ball->getPosition();
-    field->playerDie();
-    EXPECT_FALSE(field->isUpdateScheduled());
-    EXPECT_TRUE(field->getStrokeNode()->isEmpty());
+    _field->runAction(engine::Sequence::create(engine::DelayTime::create(0.45f),
+                                               engine::CallFunc::create([&] { probeRan = true; })));
+    const Vec2 lostAt = _ball->getPosition();
+    _field->playerDie();
+    EXPECT_FALSE(_field->isUpdateScheduled());
+    EXPECT_TRUE(_field->getStrokeNode()->isEmpty());
     EXPECT_EQ(effectsPlayed("SE_dead.mp3"), 1);
     EXPECT_EQ(audioCalls("pauseMusic"), 1);
-    EXPECT_FALSE(ball->getIsAlive());
-    EXPECT_FALSE(ball->isVisible());
-    EXPECT_EQ(ball->getspeedP(), Vec2{});
-    EXPECT_EQ(ball->getcollisionForce(), Vec2{});
-    EXPECT_EQ(ball->getprevCollisionForce(), Vec2{});
-    EXPECT_FALSE(field->getMotionStreak()->isVisible());
-    EXPECT_EQ(field->getStroke().start, Vec2{});
-    EXPECT_EQ(field->getStroke().end, Vec2{});
-    EXPECT_TRUE(field->getStroke().samples.empty());
+    EXPECT_FALSE(_ball->getIsAlive());
+    EXPECT_FALSE(_ball->isVisible());
+    EXPECT_EQ(_ball->getspeedP(), Vec2{});
+    EXPECT_EQ(_ball->getcollisionForce(), Vec2{});
+    EXPECT_EQ(_ball->getprevCollisionForce(), Vec2{});
+    EXPECT_FALSE(_field->getMotionStreak()->isVisible());
+    EXPECT_EQ(_field->getStroke().start, Vec2{});
+    EXPECT_EQ(_field->getStroke().end, Vec2{});
+    EXPECT_TRUE(_field->getStroke().samples.empty());
     EXPECT_TRUE(enemy->getPauseMovement());
-    EXPECT_FALSE(field->getInputLayer()->isTouchEnabled());
-    EXPECT_EQ(scene->getHeartsLeft(), 2);
-    engine::Node* burst = field->getChildByTag(16);
+    EXPECT_FALSE(_field->getInputLayer()->isTouchEnabled());
+    EXPECT_EQ(_scene->getHeartsLeft(), 2);
+    engine::Node* burst = _field->getChildByTag(16);
     ASSERT_NE(burst, nullptr);
     EXPECT_EQ(burst->getLocalZOrder(), 16);
     EXPECT_EQ(burst->getPosition(), lostAt);
 
     // The shake ends with the field at rest and frozen; the burst has played and gone.
-    harness.advanceSeconds(0.5f);
-    EXPECT_EQ(field->getPosition(), Vec2{});
-    EXPECT_EQ(field->getChildByTag(16), nullptr);
-    harness.advanceSeconds(0.5f);
+    _harness.advanceSeconds(0.5f);
+    EXPECT_EQ(_field->getPosition(), Vec2{});
+    EXPECT_EQ(_field->getChildByTag(16), nullptr);
+    _harness.advanceSeconds(0.5f);
     EXPECT_FALSE(probeRan);
 
     // The heart (1.2 s) and the fade to black (0.75 s): revived where it was placed.
-    const Vec2 revivedAt = ball->getPosition();
-    harness.advanceSeconds(1.1f);
-    EXPECT_TRUE(ball->getIsAlive());
-    EXPECT_TRUE(ball->isVisible());
-    EXPECT_TRUE(field->getMotionStreak()->isVisible());
-    EXPECT_FALSE(field->getRun().playing);
-    EXPECT_FALSE(field->getBufferContact().touching);
-    EXPECT_TRUE(field->isUpdateScheduled());
+    const Vec2 revivedAt = _ball->getPosition();
+    _harness.advanceSeconds(1.1f);
+    EXPECT_TRUE(_ball->getIsAlive());
+    EXPECT_TRUE(_ball->isVisible());
+    EXPECT_TRUE(_field->getMotionStreak()->isVisible());
+    EXPECT_FALSE(_field->getRun().playing);
+    EXPECT_FALSE(_field->getBufferContact().touching);
+    EXPECT_TRUE(_field->isUpdateScheduled());
     EXPECT_FALSE(enemy->getPauseMovement());
-    EXPECT_TRUE(field->getInputLayer()->isTouchEnabled());
+    EXPECT_TRUE(_field->getInputLayer()->isTouchEnabled());
     EXPECT_GE(audioCalls("resumeMusic"), 1);
-    EXPECT_TRUE(field->getRun().path.second.empty());
-    EXPECT_TRUE(field->getRun().path.third.empty());
-    harness.advanceSeconds(0.2f);
+    EXPECT_TRUE(_field->getRun().path.second.empty());
+    EXPECT_TRUE(_field->getRun().path.third.empty());
+    _harness.advanceSeconds(0.2f);
     EXPECT_TRUE(probeRan) << "resumed";
 
     // It hangs there until the next finished stroke.
-    harness.advanceFrames(30);
-    EXPECT_EQ(ball->getPosition(), revivedAt);
-    harness.drag({1000, 600}, {1050, 600}, 2);
-    harness.advanceFrames(10);
-    EXPECT_LT(ball->getPositionY(), revivedAt.y);
+    _harness.advanceFrames(30);
+    EXPECT_EQ(_ball->getPosition(), revivedAt);
+    _harness.drag({1000, 600}, {1050, 600}, 2);
+    _harness.advanceFrames(10);
+    EXPECT_LT(_ball->getPositionY(), revivedAt.y);
 }
 
 TEST_F(DeathTest, WithoutACloseBestScoreTheLastHeartEndsTheRun) {
@@ -221,20 +221,20 @@ TEST_F(DeathTest, WithoutACloseBestScoreTheLastHeartEndsTheRun) {
     for (const Case c : {Case{"no best score", 0, 0}, Case{"more than 20 below", 100, 79}}) {
         SCOPED_TRACE(c.what);
         PrivateUserDefault::setNormalBestScore(1, c.best);
-        scene = GameScene::createWithGameMode(GameMode::Normal);
-        harness.runScene(scene);
-        harness.advanceFrames(1);
-        field = scene->getGameLayer();
-        ball = field->getPlayer();
+        _scene = GameScene::createWithGameMode(GameMode::Normal);
+        _harness.runScene(_scene);
+        _harness.advanceFrames(1);
+        _field = _scene->getGameLayer();
+        _ball = _field->getPlayer();
         freshField();
-        scene->setScore(c.score);
+        _scene->setScore(c.score);
         loseAndRevive();
         loseAndRevive();
-        EXPECT_FALSE(scene->getIsGameOver());
-        field->playerDie();
-        harness.advanceSeconds(1.3f);
-        EXPECT_TRUE(scene->getIsGameOver());
-        EXPECT_EQ(scene->getChildByTag(20), nullptr);
+        EXPECT_FALSE(_scene->getIsGameOver());
+        _field->playerDie();
+        _harness.advanceSeconds(1.3f);
+        EXPECT_TRUE(_scene->getIsGameOver());
+        EXPECT_EQ(_scene->getChildByTag(20), nullptr);
     }
 }
 
@@ -242,13 +242,13 @@ TEST_F(DeathTest, TheOfferDeclinedEndsTheRun) {
     // From the moment it is added, hidden or shown, it takes every touch: the pause button
     // below does nothing.
     auto tapPauseButton = [this] {
-        engine::Menu* pauseMenu = scene->getPauseMenu();
+        engine::Menu* pauseMenu = _scene->getPauseMenu();
         ASSERT_NE(pauseMenu, nullptr);
         ASSERT_TRUE(pauseMenu->isEnabled());
         ASSERT_FALSE(pauseMenu->getChildren().empty());
-        harness.tap(pauseMenu->convertToWorldSpace(pauseMenu->getChildren()[0]->getPosition()));
-        EXPECT_EQ(scene->getChildByTag(GameScene::kPauseLayerTag), nullptr);
-        EXPECT_FALSE(harness.director().isPaused());
+        _harness.tap(pauseMenu->convertToWorldSpace(pauseMenu->getChildren()[0]->getPosition()));
+        EXPECT_EQ(_scene->getChildByTag(GameScene::kPauseLayerTag), nullptr);
+        EXPECT_FALSE(_harness.director().isPaused());
     };
     ContinuePopup* popup = offered(tapPauseButton);
     ASSERT_NE(popup, nullptr);
@@ -259,12 +259,12 @@ TEST_F(DeathTest, TheOfferDeclinedEndsTheRun) {
     }
     tapPauseButton();
 
-    audioBackend->clearCalls();
+    _audioBackend->clearCalls();
     press(popup, 0);
     EXPECT_EQ(effectsPlayed("SE_Button.mp3"), 1);
-    EXPECT_EQ(scene->getChildByTag(20), nullptr);
-    EXPECT_TRUE(scene->getIsGameOver());
-    EXPECT_TRUE(field->getRun().ended);
+    EXPECT_EQ(_scene->getChildByTag(20), nullptr);
+    EXPECT_TRUE(_scene->getIsGameOver());
+    EXPECT_TRUE(_field->getRun().ended);
 }
 
 TEST_F(DeathTest, AcceptingWithoutAVideoExplainsWhyAndLeavesTheRunHalted) {
@@ -283,62 +283,62 @@ TEST_F(DeathTest, AcceptingWithoutAVideoExplainsWhyAndLeavesTheRunHalted) {
                   "時間を置いて再度お試しください。"},
          }) {
         SCOPED_TRACE(c.what);
-        scene = GameScene::createWithGameMode(GameMode::Normal);
-        harness.runScene(scene);
-        harness.advanceFrames(1);
-        field = scene->getGameLayer();
-        ball = field->getPlayer();
+        _scene = GameScene::createWithGameMode(GameMode::Normal);
+        _harness.runScene(_scene);
+        _harness.advanceFrames(1);
+        _field = _scene->getGameLayer();
+        _ball = _field->getPlayer();
         freshField();
-        notices.clear();
-        host.connected = c.connected;
-        host.videoAvailable = c.available;
-        host.videoStarted = c.started;
+        _notices.clear();
+        _host.connected = c.connected;
+        _host.videoAvailable = c.available;
+        _host.videoStarted = c.started;
         ContinuePopup* popup = offered();
         ASSERT_NE(popup, nullptr);
-        audioBackend->clearCalls();
+        _audioBackend->clearCalls();
         press(popup, 1);
-        ASSERT_EQ(notices.size(), 1u);
-        EXPECT_EQ(notices[0].title, c.title);
-        EXPECT_EQ(notices[0].message, c.message);
-        EXPECT_EQ(scene->getChildByTag(20), nullptr);
+        ASSERT_EQ(_notices.size(), 1u);
+        EXPECT_EQ(_notices[0].title, c.title);
+        EXPECT_EQ(_notices[0].message, c.message);
+        EXPECT_EQ(_scene->getChildByTag(20), nullptr);
         EXPECT_GE(audioCalls("resumeMusic"), 1);
         EXPECT_FALSE(PrivateUserDefault::getValue(PrivateUserDefault::kIsPause, false));
-        harness.advanceSeconds(1.0f);
-        EXPECT_FALSE(scene->getIsGameOver());
-        EXPECT_FALSE(ball->getIsAlive());
-        EXPECT_FALSE(ball->isVisible());
+        _harness.advanceSeconds(1.0f);
+        EXPECT_FALSE(_scene->getIsGameOver());
+        EXPECT_FALSE(_ball->getIsAlive());
+        EXPECT_FALSE(_ball->isVisible());
     }
 }
 
 TEST_F(DeathTest, AWatchedVideoGivesAHeartBackAndRevivesTheBall) {
-    host.connected = host.videoAvailable = host.videoStarted = true;
+    _host.connected = _host.videoAvailable = _host.videoStarted = true;
     ContinuePopup* popup = offered();
     ASSERT_NE(popup, nullptr);
-    const Vec2 revivePoint = ball->getPosition();
+    const Vec2 revivePoint = _ball->getPosition();
     press(popup, 1);
-    EXPECT_EQ(host.countCalls("showVideoAdStir"), 1);
+    EXPECT_EQ(_host.countCalls("showVideoAdStir"), 1);
     EXPECT_TRUE(PrivateUserDefault::getValue(PrivateUserDefault::kIsPause, false));
-    EXPECT_TRUE(notices.empty());
-    EXPECT_FALSE(ball->getIsAlive());
+    EXPECT_TRUE(_notices.empty());
+    EXPECT_FALSE(_ball->getIsAlive());
 
     // The host's report arrives as the event; what the host said about it does not matter.
     engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
     events->dispatchCustomEvent("Video_Completed");
-    EXPECT_EQ(scene->getHeartsLeft(), 1);
-    EXPECT_EQ(scene->getContinuesUsed(), 1);
-    EXPECT_TRUE(ball->getIsAlive());
-    EXPECT_TRUE(ball->isVisible());
-    EXPECT_EQ(ball->getPosition(), revivePoint);
-    EXPECT_FALSE(field->getRun().playing);
-    EXPECT_TRUE(field->isUpdateScheduled());
+    EXPECT_EQ(_scene->getHeartsLeft(), 1);
+    EXPECT_EQ(_scene->getContinuesUsed(), 1);
+    EXPECT_TRUE(_ball->getIsAlive());
+    EXPECT_TRUE(_ball->isVisible());
+    EXPECT_EQ(_ball->getPosition(), revivePoint);
+    EXPECT_FALSE(_field->getRun().playing);
+    EXPECT_TRUE(_field->isUpdateScheduled());
     EXPECT_TRUE(PrivateUserDefault::getValue(PrivateUserDefault::kIsPause, false))
         << "cleared only when the application comes back to the foreground";
 
     // A repeated report finds no lost ball: no second heart.
     events->dispatchCustomEvent("Video_Completed");
-    EXPECT_EQ(scene->getHeartsLeft(), 1);
-    EXPECT_EQ(scene->getContinuesUsed(), 1);
-    EXPECT_FALSE(scene->getIsGameOver());
+    EXPECT_EQ(_scene->getHeartsLeft(), 1);
+    EXPECT_EQ(_scene->getContinuesUsed(), 1);
+    EXPECT_FALSE(_scene->getIsGameOver());
 }
 
 // A picture of the offer that the sheet lacks is named once and left out, and the offer
@@ -353,36 +353,36 @@ TEST_F(DeathTest, AMissingPictureOfTheOfferIsLeftOutAndWithoutButtonsTheRunEnds)
                           {{"pop_btn_yes.png", "pop_btn_no.png"}, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.missing.front());
-        scene = GameScene::createWithGameMode(GameMode::Normal);
-        const engine::RefPtr<GameScene> keep(scene);  // the run may end and leave
-        harness.runScene(scene);
-        harness.advanceFrames(1);
-        field = scene->getGameLayer();
-        ball = field->getPlayer();
+        _scene = GameScene::createWithGameMode(GameMode::Normal);
+        const engine::RefPtr<GameScene> keep(_scene);  // the run may end and leave
+        _harness.runScene(_scene);
+        _harness.advanceFrames(1);
+        _field = _scene->getGameLayer();
+        _ball = _field->getPlayer();
         freshField();
         ASSERT_TRUE(qvtest::loadSheetWithout("main_gameimage.plist", ""));
         for (const char* frame : c.missing)
             engine::SpriteFrameCache::getInstance()->removeSpriteFrameByName(frame);
         qvtest::LogCapture log;
         PrivateUserDefault::setNormalBestScore(1, 10);
-        harness.tap({300, 300});
+        _harness.tap({300, 300});
         loseAndRevive();
         loseAndRevive();
-        field->playerDie();
-        harness.advanceSeconds(2.5f);
+        _field->playerDie();
+        _harness.advanceSeconds(2.5f);
         for (const char* frame : c.missing) EXPECT_TRUE(log.contains(frame));
-        auto* popup = dynamic_cast<ContinuePopup*>(scene->getChildByTag(20));
+        auto* popup = dynamic_cast<ContinuePopup*>(_scene->getChildByTag(20));
         if (c.buttons == 0) {
             EXPECT_EQ(popup, nullptr);
-            EXPECT_TRUE(scene->getIsGameOver()) << "the run ended, as on no";
+            EXPECT_TRUE(_scene->getIsGameOver()) << "the run ended, as on no";
             continue;
         }
         EXPECT_EQ(log.problemCount(), c.missing.size());
         ASSERT_NE(popup, nullptr);
         ASSERT_EQ(popup->getButtons()->getChildren().size(), c.buttons);
         engine::Node* no = popup->getButtons()->getChildren().front();
-        harness.tap(popup->getButtons()->convertToWorldSpace(no->getPosition()));
-        EXPECT_TRUE(scene->getIsGameOver());
+        _harness.tap(popup->getButtons()->convertToWorldSpace(no->getPosition()));
+        EXPECT_TRUE(_scene->getIsGameOver());
     }
 }
 
@@ -394,7 +394,7 @@ TEST_F(DeathTest, BackInPlayTheLinesAroundTheBallAreShownAndItsCourseFound) {
         for (float x = fromX; x <= toX; x += 100) points.push_back({x, y});
         return points;
     };
-    field->setSegmentWindow(100);
+    _field->setSegmentWindow(100);
     addCourseLine(4, line(-3000, -2500, 300));
     LineObject* wall1 = addCourseLine(1, line(-2400, -1500, 500));
     addCourseLine(1, line(-2400, -1500, 100));
@@ -406,11 +406,11 @@ TEST_F(DeathTest, BackInPlayTheLinesAroundTheBallAreShownAndItsCourseFound) {
     for (LineObject* l : {wall1, wall2, wall2b, buffer1, buffer3}) l->setVisible(false);
     wall1->setVisible(true);
     wall1->setisResetPosition(true);
-    field->setCurrentCourse(1);
-    ball->setPosition(0, 300);
+    _field->setCurrentCourse(1);
+    _ball->setPosition(0, 300);
 
-    field->updateLinesWhenRetry();
-    EXPECT_EQ(field->getCourses().current, 2);
+    _field->updateLinesWhenRetry();
+    EXPECT_EQ(_field->getCourses().current, 2);
     EXPECT_TRUE(wall2->isVisible());
     EXPECT_TRUE(wall2b->isVisible());
     EXPECT_FALSE(wall1->isVisible()) << "behind the view";
@@ -418,7 +418,7 @@ TEST_F(DeathTest, BackInPlayTheLinesAroundTheBallAreShownAndItsCourseFound) {
     EXPECT_FALSE(wall3->isVisible()) << "beyond 0.65 of the view ahead";
     EXPECT_TRUE(buffer3->isVisible()) << "course 3's buffer line within reach";
     EXPECT_FALSE(buffer1->isVisible());
-    EXPECT_TRUE(ball->getIsAlive()) << "no death test here";
+    EXPECT_TRUE(_ball->getIsAlive()) << "no death test here";
 }
 
 }  // namespace

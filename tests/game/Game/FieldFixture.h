@@ -22,16 +22,16 @@ class FieldFixture : public PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        GameScene::setExitScenes([this](GameMode, int64_t) { return resultScene.get(); },
-                                 [this] { return titleScene.get(); });
-        scene = GameScene::createWithGameMode(GameMode::Normal);
-        ASSERT_NE(scene, nullptr);
-        harness.runScene(scene);
-        harness.advanceFrames(1);
-        field = scene->getGameLayer();
-        ASSERT_NE(field, nullptr);
-        ball = field->getPlayer();
-        ASSERT_NE(ball, nullptr);
+        GameScene::setExitScenes([this](GameMode, int64_t) { return _resultScene.get(); },
+                                 [this] { return _titleScene.get(); });
+        _scene = GameScene::createWithGameMode(GameMode::Normal);
+        ASSERT_NE(_scene, nullptr);
+        _harness.runScene(_scene);
+        _harness.advanceFrames(1);
+        _field = _scene->getGameLayer();
+        ASSERT_NE(_field, nullptr);
+        _ball = _field->getPlayer();
+        ASSERT_NE(_ball, nullptr);
         freshField();
     }
     void TearDown() override { GameScene::setExitScenes({}, {}); }
@@ -40,27 +40,27 @@ protected:
     /// lets a table of cases share one scene. (The loaded level's nodes stay, out of every
     /// list.)
     void freshField() const {
-        field->clearCourse();
-        field->setSegmentWindow(200.0f);
-        field->setBufferContact({});
-        field->setBallPath({});
-        GameLayer::Stroke unused = field->getStroke();
+        _field->clearCourse();
+        _field->setSegmentWindow(200.0f);
+        _field->setBufferContact({});
+        _field->setBallPath({});
+        GameLayer::Stroke unused = _field->getStroke();
         unused.active = false;
         unused.samples.clear();
-        field->setStroke(unused);
-        if (engine::Sprite* ring = field->getEffectCircle()) {
+        _field->setStroke(unused);
+        if (engine::Sprite* ring = _field->getEffectCircle()) {
             ring->stopAllActions();
             ring->setScale(0);
             ring->setOpacity(0);
         }
-        ball->setspeedP({});
-        ball->setcollisionForce({});
-        ball->setprevCollisionForce({});
-        ball->setisForceChange(false);
-        audioBackend->clearCalls();
+        _ball->setspeedP({});
+        _ball->setcollisionForce({});
+        _ball->setprevCollisionForce({});
+        _ball->setisForceChange(false);
+        _audioBackend->clearCalls();
     }
 
-    float ballWidth() const { return ball->getBoundingBox().size.width; }
+    float ballWidth() const { return _ball->getBoundingBox().size.width; }
 
     LineObject* makeLine(const std::vector<engine::Vec2>& points, int course, bool buffer) const {
         LineObject* line = LineObject::create();
@@ -69,7 +69,7 @@ protected:
         line->setisBufferLine(buffer);
         line->setlineCourse(course);
         line->setPolylinePoints(points);
-        field->addChild(line);
+        _field->addChild(line);
         return line;
     }
     LineObject* addBufferLine(int course, const std::vector<engine::Vec2>& points,
@@ -77,14 +77,14 @@ protected:
         LineObject* line = makeLine(points, 0, true);
         if (!line) return nullptr;
         line->setisCheckVertex(checkVertex);
-        field->addBufferLine(course, line);
+        _field->addBufferLine(course, line);
         return line;
     }
     /// The next course line (index 0 is the start line, then two walls per course).
     LineObject* addCourseLine(int course, const std::vector<engine::Vec2>& points) const {
         LineObject* line = makeLine(points, course, false);
         if (!line) return nullptr;
-        field->addCourseLine(line, points);
+        _field->addCourseLine(line, points);
         return line;
     }
     engine::Sprite* addCoin(int course, engine::Vec2 at) const {
@@ -92,8 +92,8 @@ protected:
         EXPECT_NE(coin, nullptr);
         if (!coin) return nullptr;
         coin->setPosition(at);
-        field->addChild(coin);
-        field->addCoin(course, coin);
+        _field->addChild(coin);
+        _field->addCoin(course, coin);
         return coin;
     }
     /// A path enemy at `at` whose box starts there.
@@ -103,17 +103,17 @@ protected:
         if (!enemy) return nullptr;
         enemy->setListPoint({{0, 0}, {100, 0}});
         enemy->setPosition(at);
-        field->addChild(enemy, 10, 10);
+        _field->addChild(enemy, 10, 10);
         enemy->buildEnemy();
-        field->addEnemy(course, enemy);
+        _field->addEnemy(course, enemy);
         return enemy;
     }
 
-    engine::RefPtr<engine::Scene> resultScene = engine::Scene::create();
-    engine::RefPtr<engine::Scene> titleScene = engine::Scene::create();
-    GameScene* scene = nullptr;
-    GameLayer* field = nullptr;
-    PlayerObject* ball = nullptr;
+    engine::RefPtr<engine::Scene> _resultScene = engine::Scene::create();
+    engine::RefPtr<engine::Scene> _titleScene = engine::Scene::create();
+    GameScene* _scene = nullptr;
+    GameLayer* _field = nullptr;
+    PlayerObject* _ball = nullptr;
 };
 
 }  // namespace qvtest

@@ -36,10 +36,10 @@ protected:
         PlayFixture::SetUp();
         GameScene::setExitScenes(
             [this](GameMode mode, int64_t score) {
-                results.push_back({mode, score});
-                return resultScene.get();
+                _results.push_back({mode, score});
+                return _resultScene.get();
             },
-            [this] { return titleScene.get(); });
+            [this] { return _titleScene.get(); });
     }
     void TearDown() override { GameScene::setExitScenes({}, {}); }
 
@@ -48,14 +48,14 @@ protected:
         GameScene* scene = GameScene::createWithGameMode(mode);
         EXPECT_NE(scene, nullptr);
         if (!scene) return nullptr;
-        harness.runScene(scene);
-        harness.advanceFrames(1);
+        _harness.runScene(scene);
+        _harness.advanceFrames(1);
         return scene;
     }
     /// Shown and started by a first release.
     GameScene* started() {
         GameScene* scene = show();
-        if (scene) harness.tap({300, 300});
+        if (scene) _harness.tap({300, 300});
         return scene;
     }
 
@@ -63,9 +63,9 @@ protected:
         GameMode mode;
         int64_t score;
     };
-    std::vector<Result> results;
-    engine::RefPtr<engine::Scene> resultScene = engine::Scene::create();
-    engine::RefPtr<engine::Scene> titleScene = engine::Scene::create();
+    std::vector<Result> _results;
+    engine::RefPtr<engine::Scene> _resultScene = engine::Scene::create();
+    engine::RefPtr<engine::Scene> _titleScene = engine::Scene::create();
 };
 
 TEST_F(GameSceneTest, BuildsTheHeadsUpDisplayAndTheStartCard) {
@@ -101,7 +101,7 @@ TEST_F(GameSceneTest, BuildsTheHeadsUpDisplayAndTheStartCard) {
     EXPECT_EQ(coins->getString(), "57");
 
     // Everything hangs off the score frame in the top-left corner.
-    const engine::Size visible = harness.director().getVisibleSize();
+    const engine::Size visible = _harness.director().getVisibleSize();
     const engine::Rect f = scene->getChildByTag(6)->getBoundingBox();
     EXPECT_FLOAT_EQ(f.getMinX(), -1);
     EXPECT_FLOAT_EQ(f.getMaxY(), visible.height + 1);
@@ -132,7 +132,7 @@ TEST_F(GameSceneTest, BuildsTheHeadsUpDisplayAndTheStartCard) {
     // The card sits above the advertisement banner.
     const engine::Rect card = scene->getChildByTag(302)->getBoundingBox();
     EXPECT_GE(card.getMinY(), 50.0f - 1e-3f);
-    EXPECT_EQ(host.countCalls("onSceneEnter"), 1);
+    EXPECT_EQ(_host.countCalls("onSceneEnter"), 1);
     EXPECT_TRUE(audio().isBackgroundMusicPlaying());
 }
 
@@ -151,13 +151,13 @@ TEST_F(GameSceneTest, TheFirstReleaseStartsTheRunAndTheNextStrokeDropsTheBall) {
     PlayerObject* ball = field->getPlayer();
     const Vec2 start = ball->getPosition();
     EXPECT_FLOAT_EQ(start.x, 0.35f * 1136);
-    harness.advanceFrames(10);
+    _harness.advanceFrames(10);
     EXPECT_EQ(ball->getPosition(), start);
     EXPECT_FALSE(field->getRun().playing);
 
     // A stroke in world points, stored in the field's own space (shifted by the camera).
     const Vec2 from{300, 200}, to{400, 150};
-    harness.drag(from, to, 4);
+    _harness.drag(from, to, 4);
     EXPECT_TRUE(field->getRun().playing);
     EXPECT_EQ(field->getChildByTag(GameLayer::kTutorialTag), nullptr) << "the hand goes";
     EXPECT_TRUE(field->getStroke().active);
@@ -178,7 +178,7 @@ TEST_F(GameSceneTest, TheFirstReleaseStartsTheRunAndTheNextStrokeDropsTheBall) {
     // Falling: gravity adds -3.5 per frame to the vertical speed; nothing collides yet.
     const float vy = ball->getspeedP().y;
     const float y = ball->getPositionY();
-    harness.advanceFrames(30);
+    _harness.advanceFrames(30);
     EXPECT_NEAR(ball->getspeedP().y, vy - 30 * 3.5f, 1e-2f);
     EXPECT_LT(ball->getPositionY(), y);
     EXPECT_EQ(field->getRun().fallbackRevivePoint, field->getRun().path.second.front());
@@ -220,31 +220,31 @@ TEST_F(GameSceneTest, StrokesStayWithinReachAndAZeroLengthStrokeKeepsEverySample
     GameLayer* field = scene->getGameLayer();
 
     // Dragged out to 300 points: the end stays at the last point within 220.
-    harness.touchDown({200, 300});
-    harness.advanceFrames(1);
+    _harness.touchDown({200, 300});
+    _harness.advanceFrames(1);
     for (float x : {300.0f, 410.0f, 450.0f, 500.0f}) {
-        harness.touchMove({x, 300});
-        harness.advanceFrames(1);
+        _harness.touchMove({x, 300});
+        _harness.advanceFrames(1);
     }
-    harness.touchUp({500, 300});
-    harness.advanceFrames(1);
+    _harness.touchUp({500, 300});
+    _harness.advanceFrames(1);
     EXPECT_NEAR((field->getStroke().end - field->getStroke().start).x, 210, 0.5f);
 
     // A tap: start and end coincide, no sample is dropped, all at the start point. (The
     // ball is held so that the camera cannot move the field between press and release.)
     field->getPlayer()->setIsAlive(false);
-    harness.tap({700, 400});
+    _harness.tap({700, 400});
     EXPECT_EQ(field->getStroke().end, field->getStroke().start);
     ASSERT_EQ(field->getStroke().samples.size(), 100u);
     for (const Vec2& s : field->getStroke().samples) EXPECT_EQ(s, field->getStroke().start);
 
     // A new press replaces the stroke start at once and clears the drawing.
-    harness.touchDown({100, 100});
-    harness.advanceFrames(1);
+    _harness.touchDown({100, 100});
+    _harness.advanceFrames(1);
     EXPECT_TRUE(field->getStrokeNode()->isEmpty());
     EXPECT_LT((field->getStroke().start - field->convertToNodeSpace({100, 100})).length(), 0.5f);
-    harness.touchUp({100, 100});
-    harness.advanceFrames(1);
+    _harness.touchUp({100, 100});
+    _harness.advanceFrames(1);
 }
 
 TEST_F(GameSceneTest, TheCameraSnapsOntoTheBallAndThenEasesTowardIt) {
@@ -252,7 +252,7 @@ TEST_F(GameSceneTest, TheCameraSnapsOntoTheBallAndThenEasesTowardIt) {
     ASSERT_NE(scene, nullptr);
     GameLayer* field = scene->getGameLayer();
     PlayerObject* ball = field->getPlayer();
-    const engine::Size v = harness.director().getVisibleSize();
+    const engine::Size v = _harness.director().getVisibleSize();
     // Set up on the ball: drawn at 35 % of the width, half the height.
     const Vec2 onScreen = field->convertToWorldSpace(ball->getPosition());
     EXPECT_NEAR(onScreen.x, 0.35f * v.width, 1e-3f);
@@ -279,9 +279,9 @@ TEST_F(GameSceneTest, TheCameraSnapsOntoTheBallAndThenEasesTowardIt) {
     // camera that stood still would leave it. The course is taken away so the ball falls
     // freely instead of landing on the start line.
     field->clearCourse();
-    harness.tap({300, 300});
-    harness.tap({300, 300});
-    harness.advanceFrames(60);
+    _harness.tap({300, 300});
+    _harness.tap({300, 300});
+    _harness.advanceFrames(60);
     const Vec2 followed = field->convertToWorldSpace(ball->getPosition());
     const float fallen = snapped.y - ball->getPositionY();
     EXPECT_GT(followed.y, 0.5f * v.height - fallen);
@@ -294,7 +294,7 @@ TEST_F(GameSceneTest, TheScoreCountsOneStepPerFrameOfFortyPointsAndCuesANewBestO
     ASSERT_NE(scene, nullptr);
     GameLayer* field = scene->getGameLayer();
     PlayerObject* ball = field->getPlayer();
-    harness.tap({300, 300});  // the first stroke: the ball moves
+    _harness.tap({300, 300});  // the first stroke: the ball moves
     ASSERT_TRUE(field->getRun().playing);
     const int64_t before = scene->getScore();
 
@@ -308,15 +308,15 @@ TEST_F(GameSceneTest, TheScoreCountsOneStepPerFrameOfFortyPointsAndCuesANewBestO
         ball->setspeedP({s.pointsPerFrame * 60, 0});
         field->setLastScoredX(ball->getPositionX());
         const int64_t at = scene->getScore();
-        harness.advanceFrames(1);
+        _harness.advanceFrames(1);
         EXPECT_EQ(scene->getScore() - at, s.gained);
     }
     // Moving left did not lower the mark: the ball must first make up the way back.
     ball->setspeedP({60 * 50, 0});
-    harness.advanceFrames(3);
+    _harness.advanceFrames(3);
     EXPECT_EQ(scene->getScore(), before + 2 + 1);
     field->setLastScoredX(ball->getPositionX());
-    harness.advanceFrames(4);
+    _harness.advanceFrames(4);
     EXPECT_EQ(scene->getScore(), before + 2 + 1 + 4);
     EXPECT_EQ(scene->getScoreLabel()->getString(), std::to_string(scene->getScore()));
     EXPECT_EQ(effectsPlayed("SE_Hiscore.mp3"), 1) << "played once, when passing 3";
@@ -327,10 +327,10 @@ TEST_F(GameSceneTest, NoNewBestCueWithoutABestScoreAndNoScoreBeforeTheStart) {
     ASSERT_NE(scene, nullptr);
     scene->addScore(5);
     EXPECT_EQ(scene->getScore(), 0) << "nothing counts before the run has started";
-    harness.tap({300, 300});
-    harness.tap({300, 300});
+    _harness.tap({300, 300});
+    _harness.tap({300, 300});
     scene->getGameLayer()->getPlayer()->setspeedP({60 * 50, 0});
-    harness.advanceFrames(10);
+    _harness.advanceFrames(10);
     EXPECT_EQ(scene->getScore(), 10);
     EXPECT_EQ(effectsPlayed("SE_Hiscore.mp3"), 0);
 }
@@ -359,7 +359,7 @@ TEST_F(GameSceneTest, CoinsGoToTheBankAtOnce) {
     scene->addCoin(1);
     scene->addCoin(2);
     EXPECT_EQ(dynamic_cast<engine::Label*>(scene->getChildByTag(10))->getString(), "13");
-    EXPECT_EQ(settings.storedInt(GameManager::kTotalCoinsKey, 0), 13);
+    EXPECT_EQ(_settings.storedInt(GameManager::kTotalCoinsKey, 0), 13);
 }
 
 TEST_F(GameSceneTest, BestScoresRankThreeDeepPerModeAndTiesStayBelow) {
@@ -416,44 +416,44 @@ TEST_F(GameSceneTest, LosingHeartsRevivesUntilTheLastThenOffersOrEnds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "best " << c.best << " score " << c.score);
         PrivateUserDefault::setNormalBestScore(1, c.best);
-        results.clear();
+        _results.clear();
         GameScene* scene = started();
         ASSERT_NE(scene, nullptr);
         scene->setScore(c.score);
         for (int i = 0; i < c.continuesUsed; ++i) {
             scene->decreaseOnceHeart();
-            harness.advanceSeconds(2.5f);
+            _harness.advanceSeconds(2.5f);
             scene->reviveOnceHeart();
         }
         EXPECT_EQ(scene->getContinuesUsed(), c.continuesUsed);
 
         scene->decreaseOnceHeart();
         EXPECT_EQ(scene->getHeartsLeft(), 2) << "taken at once, before the animation";
-        harness.advanceSeconds(1.3f);
+        _harness.advanceSeconds(1.3f);
         EXPECT_FALSE(scene->getHeartSprites()[2]->isVisible());
         EXPECT_EQ(scene->getHeartSprites()[2]->getOpacity(), 255);
         auto* fade = scene->getChildByTag(GameScene::kReviveFadeTag);
         ASSERT_NE(fade, nullptr) << "hearts left: the screen fades for the revival";
         EXPECT_EQ(fade->getLocalZOrder(), 305);
-        harness.advanceSeconds(1.5f);
+        _harness.advanceSeconds(1.5f);
         EXPECT_EQ(fade->getOpacity(), 0);
 
         scene->decreaseOnceHeart();
-        harness.advanceSeconds(2.5f);
+        _harness.advanceSeconds(2.5f);
         scene->decreaseOnceHeart();
         EXPECT_EQ(scene->getHeartsLeft(), 0);
-        harness.advanceSeconds(1.3f);
+        _harness.advanceSeconds(1.3f);
         EXPECT_EQ(scene->getIsGameOver(), c.ends);
-        harness.advanceSeconds(1.0f);
-        EXPECT_EQ(results.size(), c.ends ? 1u : 0u);
+        _harness.advanceSeconds(1.0f);
+        EXPECT_EQ(_results.size(), c.ends ? 1u : 0u);
         if (c.ends) {
-            EXPECT_EQ(results[0].score, c.score);
-            EXPECT_GE(host.countCalls("rankingReportScore"), 1);
-            harness.advanceSeconds(0.5f);
-            EXPECT_EQ(harness.director().getRunningScene(), resultScene.get());
+            EXPECT_EQ(_results[0].score, c.score);
+            EXPECT_GE(_host.countCalls("rankingReportScore"), 1);
+            _harness.advanceSeconds(0.5f);
+            EXPECT_EQ(_harness.director().getRunningScene(), _resultScene.get());
         }
         engine::Director::getInstance()->replaceScene(engine::Scene::create());
-        harness.advanceFrames(2);
+        _harness.advanceFrames(2);
     }
 }
 
@@ -464,7 +464,7 @@ TEST_F(GameSceneTest, AWatchedVideoGivesOneHeartBack) {
     scene->setScore(90);  // within reach of the best: the continue is offered, the run stays
     for (int i = 0; i < 3; ++i) {
         scene->decreaseOnceHeart();
-        harness.advanceSeconds(2.5f);
+        _harness.advanceSeconds(2.5f);
     }
     ASSERT_EQ(scene->getHeartsLeft(), 0);
     ASSERT_FALSE(scene->getIsGameOver());
@@ -485,13 +485,13 @@ TEST_F(GameSceneTest, PausingTwiceOpensOneMenuAndBackResumesTheRun) {
         if (dynamic_cast<PauseLayer*>(child)) ++menus;
     EXPECT_EQ(menus, 1);
     EXPECT_EQ(scene->getChildByTag(304)->getLocalZOrder(), 304);
-    EXPECT_TRUE(harness.director().isPaused());
+    EXPECT_TRUE(_harness.director().isPaused());
     EXPECT_FALSE(scene->getPauseMenu()->isEnabled());
     EXPECT_FALSE(scene->getInputLayer()->isTouchEnabled());
-    EXPECT_GE(host.countCalls("onSceneEnter"), 2);
+    EXPECT_GE(_host.countCalls("onSceneEnter"), 2);
 
     scene->restartTouched();
-    EXPECT_FALSE(harness.director().isPaused());
+    EXPECT_FALSE(_harness.director().isPaused());
     EXPECT_TRUE(scene->getPauseMenu()->isEnabled());
     EXPECT_TRUE(scene->getInputLayer()->isTouchEnabled());
     EXPECT_FALSE(scene->getIsGameOver());
@@ -500,19 +500,19 @@ TEST_F(GameSceneTest, PausingTwiceOpensOneMenuAndBackResumesTheRun) {
 // The host hears of the play scene and its music starts as soon as the scene shows,
 // halfway through the fade from the loading screen, not when the fade is over.
 TEST_F(GameSceneTest, AFadeShowsThePlaySceneWithItsMusicAlreadyPlaying) {
-    harness.runScene(engine::Scene::create());
-    harness.advanceFrames(1);
+    _harness.runScene(engine::Scene::create());
+    _harness.advanceFrames(1);
     GameScene* scene = GameScene::createWithGameMode(GameMode::Normal);
     ASSERT_NE(scene, nullptr);
-    harness.runScene(engine::TransitionFade::create(0.8f, scene));
-    harness.advanceSeconds(0.55f);
-    ASSERT_NE(dynamic_cast<engine::TransitionFade*>(harness.director().getRunningScene()), nullptr)
+    _harness.runScene(engine::TransitionFade::create(0.8f, scene));
+    _harness.advanceSeconds(0.55f);
+    ASSERT_NE(dynamic_cast<engine::TransitionFade*>(_harness.director().getRunningScene()), nullptr)
         << "the fade is still under way";
-    EXPECT_EQ(host.calls(), std::vector<std::string>{"onSceneEnter(0)"});
+    EXPECT_EQ(_host.calls(), std::vector<std::string>{"onSceneEnter(0)"});
     EXPECT_TRUE(audio().isBackgroundMusicPlaying());
-    harness.advanceSeconds(0.5f);
-    EXPECT_EQ(harness.director().getRunningScene(), scene);
-    EXPECT_EQ(host.countCalls("onSceneEnter"), 1);
+    _harness.advanceSeconds(0.5f);
+    EXPECT_EQ(_harness.director().getRunningScene(), scene);
+    EXPECT_EQ(_host.countCalls("onSceneEnter"), 1);
 }
 
 TEST_F(GameSceneTest, ThePauseButtonTurnsGreyWhilePressed) {
@@ -525,11 +525,11 @@ TEST_F(GameSceneTest, ThePauseButtonTurnsGreyWhilePressed) {
     EXPECT_EQ(button->getSelectedColor(), engine::Color3B::gray());
 
     const Vec2 at = menu->convertToWorldSpace(button->getPosition());
-    harness.touchDown(at);
-    harness.advanceFrames(1);
+    _harness.touchDown(at);
+    _harness.advanceFrames(1);
     EXPECT_EQ(button->getColor(), engine::Color3B::gray());
-    harness.touchUp(at);
-    harness.advanceFrames(1);
+    _harness.touchUp(at);
+    _harness.advanceFrames(1);
     EXPECT_EQ(button->getColor(), engine::Color3B::white());
     EXPECT_NE(scene->getChildByTag(GameScene::kPauseLayerTag), nullptr);
 }
@@ -556,8 +556,8 @@ TEST_F(GameSceneTest, AMissingPictureIsNamedOnceAndLeftOut) {
          [](const GameScene& s) { return !s.getChildByTag(GameScene::kStartCardTag); }},
     };
     // The game's geometry, where the score frame is 260 x 34 points.
-    harness.director().setContentScaleFactor(2.0f);
-    harness.setDesignResolution(568, 320);
+    _harness.director().setContentScaleFactor(2.0f);
+    _harness.setDesignResolution(568, 320);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
         for (const char* sheet : {"main_gameimage.plist", "help_gameimage.plist"})
@@ -576,7 +576,7 @@ TEST_F(GameSceneTest, AMissingPictureIsNamedOnceAndLeftOut) {
         EXPECT_NEAR(score->getBoundingBox().getMaxX(), -1 + 0.635f * 260, 0.5f);
         EXPECT_NEAR(score->getBoundingBox().getMidY(), 321 - 17, 0.5f);
         scene->decreaseOnceHeart();
-        harness.advanceSeconds(2.5f);
+        _harness.advanceSeconds(2.5f);
         EXPECT_EQ(scene->getHeartsLeft(), 2);
     }
 }
@@ -587,12 +587,12 @@ TEST_F(GameSceneTest, APauseMenuThatCannotBeBuiltLeavesTheRunGoing) {
     ASSERT_NE(scene, nullptr);
     for (const char* frame : {"pause_btn_title.png", "pause_btn_back.png"})
         engine::SpriteFrameCache::getInstance()->removeSpriteFrameByName(frame);
-    host.takeCalls();
+    _host.takeCalls();
     scene->pauseTouched(nullptr);
     EXPECT_EQ(scene->getChildByTag(GameScene::kPauseLayerTag), nullptr);
-    EXPECT_FALSE(harness.director().isPaused());
+    EXPECT_FALSE(_harness.director().isPaused());
     EXPECT_TRUE(scene->getPauseMenu()->isEnabled());
-    EXPECT_EQ(host.countCalls("onSceneEnter"), 0);
+    EXPECT_EQ(_host.countCalls("onSceneEnter"), 0);
 }
 
 TEST_F(GameSceneTest, LeavingForTheTitleSavesNoScore) {
@@ -602,12 +602,12 @@ TEST_F(GameSceneTest, LeavingForTheTitleSavesNoScore) {
     scene->pauseGame(false);
     scene->titleTouched();
     EXPECT_TRUE(scene->getIsGameOver());
-    EXPECT_FALSE(harness.director().isPaused());
-    EXPECT_TRUE(settings.storedBool(PrivateUserDefault::kIsEnding, false));
-    harness.advanceSeconds(1.0f);
-    EXPECT_EQ(harness.director().getRunningScene(), titleScene.get());
+    EXPECT_FALSE(_harness.director().isPaused());
+    EXPECT_TRUE(_settings.storedBool(PrivateUserDefault::kIsEnding, false));
+    _harness.advanceSeconds(1.0f);
+    EXPECT_EQ(_harness.director().getRunningScene(), _titleScene.get());
     EXPECT_EQ(GameScene::getBestPoint(GameMode::Normal, 1), 0);
-    EXPECT_TRUE(results.empty());
+    EXPECT_TRUE(_results.empty());
 }
 
 TEST_F(GameSceneTest, StreakColoursFollowTheChosenBall) {

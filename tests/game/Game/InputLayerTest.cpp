@@ -32,11 +32,11 @@ public:
     void touchBegan(const Vec2& p) override { add("began", text(p)); }
     void touchMoved(const Vec2& p) override { add("moved", text(p)); }
     void touchEnded(const Vec2& p) override { add("ended", text(p)); }
-    std::vector<std::string> take() { return std::exchange(calls, {}); }
+    std::vector<std::string> take() { return std::exchange(_calls, {}); }
 
 private:
-    void add(const char* name, const std::string& arg) { calls.push_back(name + (" " + arg)); }
-    std::vector<std::string> calls;
+    void add(const char* name, const std::string& arg) { _calls.push_back(name + (" " + arg)); }
+    std::vector<std::string> _calls;
 };
 
 using Calls = std::vector<std::string>;
@@ -46,108 +46,108 @@ class InputLayerTest : public qvtest::PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        scene = GameScene::createWithGameMode(GameMode::Normal);
-        ASSERT_NE(scene, nullptr);
-        harness.runScene(scene);
-        harness.advanceFrames(1);
-        input = scene->getInputLayer();
-        ASSERT_NE(input, nullptr);
-        input->setTouchDelegate(&recorder);
+        _scene = GameScene::createWithGameMode(GameMode::Normal);
+        ASSERT_NE(_scene, nullptr);
+        _harness.runScene(_scene);
+        _harness.advanceFrames(1);
+        _input = _scene->getInputLayer();
+        ASSERT_NE(_input, nullptr);
+        _input->setTouchDelegate(&_recorder);
     }
     void startRun() {
-        harness.tap({300, 300});
-        ASSERT_TRUE(scene->getIsGameStart());
-        recorder.take();
+        _harness.tap({300, 300});
+        ASSERT_TRUE(_scene->getIsGameStart());
+        _recorder.take();
     }
 
-    GameScene* scene = nullptr;
-    InputLayer* input = nullptr;
-    RecordingDelegate recorder;
+    GameScene* _scene = nullptr;
+    InputLayer* _input = nullptr;
+    RecordingDelegate _recorder;
 };
 
 TEST_F(InputLayerTest, StartsIdleAndTheFirstReleaseStartsTheRunOnce) {
-    EXPECT_EQ(input->getTouchStatus(), InputLayer::TouchNone);
-    EXPECT_FALSE(input->getIsStarted());
-    EXPECT_EQ(input->getLastMovedPos(), Vec2{});
-    EXPECT_EQ(input->getGameScene(), scene);
-    EXPECT_FALSE(input->isInGame());
+    EXPECT_EQ(_input->getTouchStatus(), InputLayer::TouchNone);
+    EXPECT_FALSE(_input->getIsStarted());
+    EXPECT_EQ(_input->getLastMovedPos(), Vec2{});
+    EXPECT_EQ(_input->getGameScene(), _scene);
+    EXPECT_FALSE(_input->isInGame());
 
-    harness.touchDown({100, 100});
-    harness.advanceFrames(1);
-    harness.touchMove({150, 120});
-    harness.advanceFrames(1);
-    EXPECT_TRUE(recorder.take().empty()) << "a press and a move before the start reach nobody";
-    EXPECT_FALSE(scene->getIsGameStart());
+    _harness.touchDown({100, 100});
+    _harness.advanceFrames(1);
+    _harness.touchMove({150, 120});
+    _harness.advanceFrames(1);
+    EXPECT_TRUE(_recorder.take().empty()) << "a press and a move before the start reach nobody";
+    EXPECT_FALSE(_scene->getIsGameStart());
 
-    harness.touchUp({150, 120});
-    harness.advanceFrames(1);
-    EXPECT_TRUE(recorder.take().empty()) << "the starting release is not a stroke";
-    EXPECT_TRUE(input->getIsStarted());
-    EXPECT_TRUE(scene->getIsGameStart());
-    EXPECT_TRUE(input->isInGame());
+    _harness.touchUp({150, 120});
+    _harness.advanceFrames(1);
+    EXPECT_TRUE(_recorder.take().empty()) << "the starting release is not a stroke";
+    EXPECT_TRUE(_input->getIsStarted());
+    EXPECT_TRUE(_scene->getIsGameStart());
+    EXPECT_TRUE(_input->isInGame());
     EXPECT_EQ(effectsPlayed("SE_Gamestart.mp3"), 1);
 
     // Were the scene to report the run as not started yet, a second release would start
     // nothing again.
-    scene->setIsGameStart(false);
-    harness.tap({200, 200});
-    EXPECT_TRUE(recorder.take().empty());
+    _scene->setIsGameStart(false);
+    _harness.tap({200, 200});
+    EXPECT_TRUE(_recorder.take().empty());
     EXPECT_EQ(effectsPlayed("SE_Gamestart.mp3"), 1);
 }
 
 TEST_F(InputLayerTest, ReportsTheHalfOfTheScreenAndItsChanges) {
     startRun();
     // The window is 1136 wide: x = 568 is the middle line and counts as left.
-    harness.touchDown({568, 300});
-    harness.advanceFrames(1);
-    EXPECT_EQ(recorder.take(), (Calls{"began 568,300", "status 2", "change 2"}));
-    EXPECT_EQ(input->getTouchStatus(), InputLayer::TouchLeft);
+    _harness.touchDown({568, 300});
+    _harness.advanceFrames(1);
+    EXPECT_EQ(_recorder.take(), (Calls{"began 568,300", "status 2", "change 2"}));
+    EXPECT_EQ(_input->getTouchStatus(), InputLayer::TouchLeft);
 
-    harness.touchMove({500, 310});
-    harness.advanceFrames(1);
-    EXPECT_EQ(recorder.take(), (Calls{"moved 500,310", "status 2", "delta 0,0"}))
+    _harness.touchMove({500, 310});
+    _harness.advanceFrames(1);
+    EXPECT_EQ(_recorder.take(), (Calls{"moved 500,310", "status 2", "delta 0,0"}))
         << "a move in the same half sends no change; the first move has no movement";
 
-    harness.touchMove({569, 300});
-    harness.advanceFrames(1);
-    EXPECT_EQ(recorder.take(), (Calls{"moved 569,300", "status 4", "change 4", "delta 69,-10"}));
+    _harness.touchMove({569, 300});
+    _harness.advanceFrames(1);
+    EXPECT_EQ(_recorder.take(), (Calls{"moved 569,300", "status 4", "change 4", "delta 69,-10"}));
 
-    harness.touchUp({600, 280});
-    harness.advanceFrames(1);
-    EXPECT_EQ(recorder.take(), (Calls{"ended 600,280", "status 1", "change 1"}));
-    EXPECT_EQ(input->getTouchStatus(), InputLayer::TouchNone);
+    _harness.touchUp({600, 280});
+    _harness.advanceFrames(1);
+    EXPECT_EQ(_recorder.take(), (Calls{"ended 600,280", "status 1", "change 1"}));
+    EXPECT_EQ(_input->getTouchStatus(), InputLayer::TouchNone);
 
     // The next touch's first move is measured from the last move of the previous touch.
-    harness.touchDown({700, 300});
-    harness.advanceFrames(1);
-    harness.touchMove({710, 305});
-    harness.advanceFrames(1);
-    EXPECT_EQ(recorder.take(), (Calls{"began 700,300", "status 4", "change 4", "moved 710,305",
-                                      "status 4", "delta 141,5"}));
+    _harness.touchDown({700, 300});
+    _harness.advanceFrames(1);
+    _harness.touchMove({710, 305});
+    _harness.advanceFrames(1);
+    EXPECT_EQ(_recorder.take(), (Calls{"began 700,300", "status 4", "change 4", "moved 710,305",
+                                       "status 4", "delta 141,5"}));
 }
 
 TEST_F(InputLayerTest, WorksWithoutADelegate) {
-    input->setTouchDelegate(nullptr);
-    harness.tap({300, 300});
-    EXPECT_TRUE(scene->getIsGameStart());
-    harness.touchDown({900, 300});
-    harness.advanceFrames(1);
-    EXPECT_EQ(input->getTouchStatus(), InputLayer::TouchRight);
-    harness.touchMove({910, 300});
-    harness.advanceFrames(1);
-    EXPECT_EQ(input->getLastMovedPos(), (Vec2{910, 300}));
-    harness.touchUp({910, 300});
-    harness.advanceFrames(1);
-    EXPECT_EQ(input->getTouchStatus(), InputLayer::TouchNone);
-    EXPECT_TRUE(recorder.take().empty());
+    _input->setTouchDelegate(nullptr);
+    _harness.tap({300, 300});
+    EXPECT_TRUE(_scene->getIsGameStart());
+    _harness.touchDown({900, 300});
+    _harness.advanceFrames(1);
+    EXPECT_EQ(_input->getTouchStatus(), InputLayer::TouchRight);
+    _harness.touchMove({910, 300});
+    _harness.advanceFrames(1);
+    EXPECT_EQ(_input->getLastMovedPos(), (Vec2{910, 300}));
+    _harness.touchUp({910, 300});
+    _harness.advanceFrames(1);
+    EXPECT_EQ(_input->getTouchStatus(), InputLayer::TouchNone);
+    EXPECT_TRUE(_recorder.take().empty());
 }
 
 TEST_F(InputLayerTest, DropsEverythingOnceTheRunIsOver) {
     startRun();
-    scene->setIsGameOver(true);
-    harness.drag({300, 300}, {400, 350});
-    EXPECT_TRUE(recorder.take().empty());
-    EXPECT_EQ(input->getTouchStatus(), InputLayer::TouchNone);
+    _scene->setIsGameOver(true);
+    _harness.drag({300, 300}, {400, 350});
+    EXPECT_TRUE(_recorder.take().empty());
+    EXPECT_EQ(_input->getTouchStatus(), InputLayer::TouchNone);
     EXPECT_EQ(effectsPlayed("SE_Gamestart.mp3"), 1) << "the run is not started again";
 }
 
@@ -160,10 +160,10 @@ TEST_F(InputLayerTest, AStandaloneLayerHasNoPlaySceneAndNeverStarts) {
     // Two levels up must be the play scene, not just any node.
     engine::Node* holder = engine::Node::create();
     holder->addChild(loose);
-    scene->addChild(holder, 50);
-    EXPECT_EQ(loose->getGameScene(), scene);
-    EXPECT_EQ(scene->getGameLayer()->getInputLayer()->getGameScene(), scene);
-    scene->removeChild(holder);
+    _scene->addChild(holder, 50);
+    EXPECT_EQ(loose->getGameScene(), _scene);
+    EXPECT_EQ(_scene->getGameLayer()->getInputLayer()->getGameScene(), _scene);
+    _scene->removeChild(holder);
     EXPECT_EQ(loose->getGameScene(), nullptr);
 }
 

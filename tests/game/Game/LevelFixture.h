@@ -33,7 +33,7 @@ protected:
     /// Sample type under which a test's own level is served.
     static constexpr int kTestLevel = 7;
 
-    LevelFixture() : installed(host) {
+    LevelFixture() : _installed(_host) {
         auto backend = std::make_unique<engine::NullAudioBackend>(true);
         engine::AudioPlayer::getInstance()->setBackend(std::move(backend));
         engine::AudioPlayer::getInstance()->setFileResolver(
@@ -51,30 +51,30 @@ protected:
     /// The game's geometry for a frame of `frame` pixels and a design height of `height`
     /// points, then the resources; sizes in points follow the content scale.
     void useScreen(engine::Size frame, float designHeight, float contentScale) {
-        harness.director().setFrameSize(frame.width, frame.height);
-        harness.director().setContentScaleFactor(contentScale);
-        harness.setDesignResolution(designHeight * frame.width / frame.height, designHeight);
+        _harness.director().setFrameSize(frame.width, frame.height);
+        _harness.director().setContentScaleFactor(contentScale);
+        _harness.setDesignResolution(designHeight * frame.width / frame.height, designHeight);
         engine::SpriteFrameCache::destroyInstance();
         engine::TextureCache::destroyInstance();
         engine::FileUtils* files = engine::FileUtils::getInstance();
         files->setResourceRoot("Resources");
         files->setSearchPaths({"images", "data", "fonts", "sounds"});
         auto source = std::make_unique<OverlayFileSource>();
-        overlay = source.get();
+        _overlay = source.get();
         files->setFileSource(std::move(source));
         engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-        sheetsLoaded = frames->addSpriteFramesWithFile("main_gameimage.plist") &&
-                       frames->addSpriteFramesWithFile("help_gameimage.plist");
+        _sheetsLoaded = frames->addSpriteFramesWithFile("main_gameimage.plist") &&
+                        frames->addSpriteFramesWithFile("help_gameimage.plist");
     }
 
     void SetUp() override {
         useScreen({1136, 640}, 320, 2);
-        ASSERT_TRUE(sheetsLoaded);
+        ASSERT_TRUE(_sheetsLoaded);
     }
 
     /// Serves `tmx` as the level the next field loads.
     void serveLevel(const std::string& tmx) {
-        overlay->files["Resources/data/samplelc7.tmx"] = tmx;
+        _overlay->files["Resources/data/samplelc7.tmx"] = tmx;
         GameManager::getInstance()->setSampleType(kTestLevel);
     }
 
@@ -84,16 +84,16 @@ protected:
         GameLayer* field = GameLayer::create();
         if (!scene || !field) return nullptr;
         scene->addChild(field);
-        harness.runScene(scene);
+        _harness.runScene(scene);
         return field;
     }
 
-    ScenarioHarness harness{{1136, 640}};
-    SettingsSandbox settings;
-    RecordingHost host;
-    RecordingHost::Installed installed;
-    OverlayFileSource* overlay = nullptr;
-    bool sheetsLoaded = false;
+    ScenarioHarness _harness{{1136, 640}};
+    SettingsSandbox _settings;
+    RecordingHost _host;
+    RecordingHost::Installed _installed;
+    OverlayFileSource* _overlay = nullptr;
+    bool _sheetsLoaded = false;
 };
 
 /// A map of `heightTiles` rows of 32-pixel tiles around the given object groups.

@@ -289,7 +289,7 @@ TEST_F(LevelLoadingTest, EachObjectFollowsItsRule) {
 TEST_F(LevelLoadingTest, ScreenRatiosScaleOnlyWhatTheyShould) {
     // A 960 x 512 frame at design height 256: a 480 x 256 view, rx = 480 / 568, ry = 0.8.
     useScreen({960, 512}, 256, 2);
-    ASSERT_TRUE(sheetsLoaded);
+    ASSERT_TRUE(_sheetsLoaded);
     serveLevel(qvtest::tmxMap(kRulesGroups, 20, kRulesTileset));
     GameLayer* field = makeField();
     ASSERT_NE(field, nullptr);

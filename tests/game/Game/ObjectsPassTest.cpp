@@ -18,32 +18,32 @@ protected:
     void SetUp() override {
         FieldFixture::SetUp();
         if (HasFatalFailure()) return;
-        ball->setPosition(ballAt);
+        _ball->setPosition(_ballAt);
     }
-    void pass() const { field->checkCollisionForPlayerWithObjects(); }
+    void pass() const { _field->checkCollisionForPlayerWithObjects(); }
     FilledPolygon* addPolygon(int course, float x) {
         FilledPolygon* polygon =
-            FilledPolygon::create(texture.get(), {{0, 0}, {10, 0}, {0, 10}}, false);
+            FilledPolygon::create(_texture.get(), {{0, 0}, {10, 0}, {0, 10}}, false);
         EXPECT_NE(polygon, nullptr);
         if (!polygon) return nullptr;
         polygon->setPosition(x, 0);
-        field->addChild(polygon);
-        field->addFilledPolygon(course, polygon);
+        _field->addChild(polygon);
+        _field->addFilledPolygon(course, polygon);
         return polygon;
     }
 
-    const Vec2 ballAt{400, 300};
-    const std::vector<uint8_t> pixels = std::vector<uint8_t>(16 * 16 * 4, 200);
-    engine::RefPtr<engine::Texture2D> texture{
-        engine::Texture2D::createWithRgba(pixels.data(), 16, 16, true)};
+    const Vec2 _ballAt{400, 300};
+    const std::vector<uint8_t> _pixels = std::vector<uint8_t>(16 * 16 * 4, 200);
+    engine::RefPtr<engine::Texture2D> _texture{
+        engine::Texture2D::createWithRgba(_pixels.data(), 16, 16, true)};
 };
 
 TEST_F(ObjectsPassTest, CoinsOfTheCurrentCourseAreCollectedOnceWhenTheBallFliesClose) {
-    engine::Sprite* near = addCoin(1, ballAt + Vec2{0.6f * ballWidth(), 0});
-    engine::Sprite* far = addCoin(1, ballAt + Vec2{501, 0});
-    engine::Sprite* atTheEdge = addCoin(1, ballAt + Vec2{-500, 0});
-    engine::Sprite* passedBy = addCoin(1, ballAt + Vec2{0.66f * ballWidth(), 0});
-    engine::Sprite* otherCourse = addCoin(2, ballAt);
+    engine::Sprite* near = addCoin(1, _ballAt + Vec2{0.6f * ballWidth(), 0});
+    engine::Sprite* far = addCoin(1, _ballAt + Vec2{501, 0});
+    engine::Sprite* atTheEdge = addCoin(1, _ballAt + Vec2{-500, 0});
+    engine::Sprite* passedBy = addCoin(1, _ballAt + Vec2{0.66f * ballWidth(), 0});
+    engine::Sprite* otherCourse = addCoin(2, _ballAt);
     pass();
     EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 1);
     EXPECT_EQ(effectsPlayed("SE_Coin.mp3"), 1);
@@ -57,7 +57,7 @@ TEST_F(ObjectsPassTest, CoinsOfTheCurrentCourseAreCollectedOnceWhenTheBallFliesC
     // It flies up and fades while the ball stays beside it; it is not counted again.
     const Vec2 home = near->getPosition();
     for (int frame = 0; frame < 30; ++frame) {
-        harness.advanceFrames(1);
+        _harness.advanceFrames(1);
         pass();
     }
     EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 1);
@@ -66,17 +66,17 @@ TEST_F(ObjectsPassTest, CoinsOfTheCurrentCourseAreCollectedOnceWhenTheBallFliesC
     EXPECT_EQ(near->getPosition(), home) << "back in place, hidden, for the course's next lap";
 
     // In course 2 its own coins count.
-    field->setCurrentCourse(2);
+    _field->setCurrentCourse(2);
     pass();
     EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 2);
     EXPECT_EQ(otherCourse->getOpacity(), 254);
 }
 
 TEST_F(ObjectsPassTest, EnemiesNearTheBallMoveAndKillItOnContactFarOnesStopAndHide) {
-    EnemySprite* touching = addEnemy(1, ballAt);
-    EnemySprite* far = addEnemy(1, ballAt + Vec2{601, 0});
-    EnemySprite* atTheEdge = addEnemy(1, ballAt + Vec2{600, 0});
-    EnemySprite* otherCourse = addEnemy(2, ballAt + Vec2{0, 0});
+    EnemySprite* touching = addEnemy(1, _ballAt);
+    EnemySprite* far = addEnemy(1, _ballAt + Vec2{601, 0});
+    EnemySprite* atTheEdge = addEnemy(1, _ballAt + Vec2{600, 0});
+    EnemySprite* otherCourse = addEnemy(2, _ballAt + Vec2{0, 0});
     pass();
     EXPECT_TRUE(atTheEdge->isVisible()) << "600 away is still near";
     EXPECT_TRUE(atTheEdge->getIsMoving());
@@ -85,13 +85,13 @@ TEST_F(ObjectsPassTest, EnemiesNearTheBallMoveAndKillItOnContactFarOnesStopAndHi
     EXPECT_FALSE(far->isVisible());
     EXPECT_FALSE(far->getIsMoving());
     EXPECT_FALSE(otherCourse->getIsMoving()) << "course 1 tests its own enemies only";
-    EXPECT_FALSE(ball->getIsAlive());
-    EXPECT_EQ(scene->getHeartsLeft(), 2);
+    EXPECT_FALSE(_ball->getIsAlive());
+    EXPECT_EQ(_scene->getHeartsLeft(), 2);
     EXPECT_TRUE(touching->getPauseMovement()) << "enemies freeze with the lost ball";
 
     // An enemy out of range stops.
-    ball->setPosition(ballAt);
-    touching->setPositionX(ballAt.x - 700);
+    _ball->setPosition(_ballAt);
+    touching->setPositionX(_ballAt.x - 700);
     pass();
     EXPECT_FALSE(touching->getIsMoving());
     EXPECT_FALSE(touching->isVisible());
@@ -104,8 +104,8 @@ TEST_F(ObjectsPassTest, EachCourseLooksAtItsNeighboursEnemiesAndScenery) {
     std::vector<std::vector<FilledPolygon*>> polygons(3);
     for (int course = 1; course <= 3; ++course)
         for (int i = 0; i < 3; ++i) {
-            enemies[course - 1].push_back(addEnemy(course, ballAt + Vec2{100.0f + 50 * i, 200}));
-            polygons[course - 1].push_back(addPolygon(course, ballAt.x));
+            enemies[course - 1].push_back(addEnemy(course, _ballAt + Vec2{100.0f + 50 * i, 200}));
+            polygons[course - 1].push_back(addPolygon(course, _ballAt.x));
         }
     struct Reached {
         int course, index;
@@ -127,7 +127,7 @@ TEST_F(ObjectsPassTest, EachCourseLooksAtItsNeighboursEnemiesAndScenery) {
                 enemies[course][i]->stopMove();
                 polygons[course][i]->setVisible(false);
             }
-        field->setCurrentCourse(c.current);
+        _field->setCurrentCourse(c.current);
         pass();
         for (int course = 1; course <= 3; ++course)
             for (int i = 0; i < 3; ++i) {
@@ -142,15 +142,15 @@ TEST_F(ObjectsPassTest, EachCourseLooksAtItsNeighboursEnemiesAndScenery) {
                     << "polygon " << course << "/" << i;
             }
     }
-    EXPECT_TRUE(ball->getIsAlive()) << "none of them was touching the ball";
+    EXPECT_TRUE(_ball->getIsAlive()) << "none of them was touching the ball";
 
     // Scenery is shown up to 3.5 view widths away, and hidden beyond.
-    const float shownReach = 3.5f * field->getVisibleSize().width;
-    field->setCurrentCourse(1);
-    polygons[0][0]->setPositionX(ballAt.x + shownReach);
+    const float shownReach = 3.5f * _field->getVisibleSize().width;
+    _field->setCurrentCourse(1);
+    polygons[0][0]->setPositionX(_ballAt.x + shownReach);
     pass();
     EXPECT_TRUE(polygons[0][0]->isVisible());
-    polygons[0][0]->setPositionX(ballAt.x + shownReach + 1);
+    polygons[0][0]->setPositionX(_ballAt.x + shownReach + 1);
     pass();
     EXPECT_FALSE(polygons[0][0]->isVisible());
 }
@@ -162,48 +162,48 @@ TEST_F(ObjectsPassTest, WallsShowNearTheBallTellItsCourseAndKillOnContact) {
         for (float x = fromX; x <= toX; x += 100) points.push_back({x, y});
         return points;
     };
-    field->setSegmentWindow(100);
+    _field->setSegmentWindow(100);
     const float wallGap = 200;
     LineObject* start = addCourseLine(4, wall(-900, -300, 200));
-    LineObject* top = addCourseLine(1, wall(200, 900, ballAt.y + wallGap));
-    LineObject* bottom = addCourseLine(1, wall(200, 900, ballAt.y - wallGap));
+    LineObject* top = addCourseLine(1, wall(200, 900, _ballAt.y + wallGap));
+    LineObject* bottom = addCourseLine(1, wall(200, 900, _ballAt.y - wallGap));
     LineObject* top2 = addCourseLine(2, wall(1000, 1700, 500));
     LineObject* bottom2 = addCourseLine(2, wall(1000, 1700, 100));
-    field->setCurrentCourse(2);
+    _field->setCurrentCourse(2);
     pass();
-    EXPECT_EQ(field->getCourses().current, 1) << "the ball lies within course 1's walls";
+    EXPECT_EQ(_field->getCourses().current, 1) << "the ball lies within course 1's walls";
     EXPECT_TRUE(top->isVisible());
     EXPECT_TRUE(bottom->isVisible());
     EXPECT_TRUE(top2->isVisible()) << "ahead within 0.65 of the view";
     EXPECT_FALSE(start->isVisible()) << "behind, beyond 0.35 of the view";
-    EXPECT_TRUE(ball->getIsAlive());
+    EXPECT_TRUE(_ball->getIsAlive());
 
     // Over the start line.
-    ball->setPositionX(-500);
+    _ball->setPositionX(-500);
     pass();
-    EXPECT_EQ(field->getCourses().current, 4);
+    EXPECT_EQ(_field->getCourses().current, 4);
     EXPECT_FALSE(top2->isVisible());
     EXPECT_FALSE(bottom2->isVisible()) << "the partner follows";
 
     // Course 2: within its range, and only the walls' stored points count, not the nodes.
     top2->setPositionX(-5000);
-    ball->setPositionX(1200);
+    _ball->setPositionX(1200);
     pass();
-    EXPECT_EQ(field->getCourses().current, 2);
+    EXPECT_EQ(_field->getCourses().current, 2);
     EXPECT_TRUE(top2->isVisible());
 
     // Half a point short of a wall's reach (half the ball's width less 3): still in play.
-    ball->setPosition(ballAt.x, ballAt.y - wallGap + ballWidth() / 2 - 2.5f);
-    field->setCurrentCourse(1);
+    _ball->setPosition(_ballAt.x, _ballAt.y - wallGap + ballWidth() / 2 - 2.5f);
+    _field->setCurrentCourse(1);
     pass();
-    EXPECT_TRUE(ball->getIsAlive());
+    EXPECT_TRUE(_ball->getIsAlive());
 
     // Close enough to a wall: lost.
-    ball->setPosition(ballAt.x, ballAt.y - wallGap + ballWidth() / 2 - 3.5f);
-    field->setCurrentCourse(1);
+    _ball->setPosition(_ballAt.x, _ballAt.y - wallGap + ballWidth() / 2 - 3.5f);
+    _field->setCurrentCourse(1);
     pass();
-    EXPECT_FALSE(ball->getIsAlive());
-    EXPECT_EQ(scene->getHeartsLeft(), 2) << "one heart, however many samples touch";
+    EXPECT_FALSE(_ball->getIsAlive());
+    EXPECT_EQ(_scene->getHeartsLeft(), 2) << "one heart, however many samples touch";
 }
 
 }  // namespace

@@ -20,40 +20,40 @@ namespace qvtest {
 
 class PlayFixture : public ::testing::Test {
 protected:
-    PlayFixture() : installed(host) {
+    PlayFixture() : _installed(_host) {
         engine::FileUtils* files = engine::FileUtils::getInstance();
         files->setResourceRoot("Resources");
         files->setSearchPaths({"images", "data", "fonts", "sounds"});
         auto backend = std::make_unique<engine::NullAudioBackend>(true);
-        audioBackend = backend.get();
+        _audioBackend = backend.get();
         audio().setBackend(std::move(backend));
         audio().setFileResolver([](const std::string& name) { return name; });
         engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-        sheetsLoaded = frames->addSpriteFramesWithFile("main_gameimage.plist") &&
-                       frames->addSpriteFramesWithFile("help_gameimage.plist");
+        _sheetsLoaded = frames->addSpriteFramesWithFile("main_gameimage.plist") &&
+                        frames->addSpriteFramesWithFile("help_gameimage.plist");
     }
     ~PlayFixture() override {
         audio().setBackend(nullptr);
         audio().setFileResolver({});
         engine::SpriteFrameCache::destroyInstance();
     }
-    void SetUp() override { ASSERT_TRUE(sheetsLoaded); }
+    void SetUp() override { ASSERT_TRUE(_sheetsLoaded); }
 
     static engine::AudioPlayer& audio() { return *engine::AudioPlayer::getInstance(); }
     /// How many effects named `file` were started.
     int effectsPlayed(const std::string& file) const {
         int count = 0;
-        for (const engine::AudioCall& call : audioBackend->calls())
+        for (const engine::AudioCall& call : _audioBackend->calls())
             if (call.name == "playEffect" && call.file == file) ++count;
         return count;
     }
 
-    ScenarioHarness harness{{1136, 640}};
-    SettingsSandbox settings;
-    RecordingHost host;
-    RecordingHost::Installed installed;
-    engine::NullAudioBackend* audioBackend = nullptr;
-    bool sheetsLoaded = false;
+    ScenarioHarness _harness{{1136, 640}};
+    SettingsSandbox _settings;
+    RecordingHost _host;
+    RecordingHost::Installed _installed;
+    engine::NullAudioBackend* _audioBackend = nullptr;
+    bool _sheetsLoaded = false;
 };
 
 }  // namespace qvtest

@@ -91,7 +91,7 @@ void expectAt(const engine::Node* node, Vec2 expected, const char* what) {
 /// audio backend and an English device.
 class TitleLayerTest : public ::testing::Test {
 protected:
-    TitleLayerTest() : installed(host) {
+    TitleLayerTest() : _installed(_host) {
         useFrame(1136, 640);
         engine::FileUtils* files = engine::FileUtils::getInstance();
         files->setResourceRoot("Resources");
@@ -102,41 +102,41 @@ protected:
         frames->addSpriteFramesWithFile("main_gameimage.plist");
 
         auto backend = std::make_unique<engine::NullAudioBackend>(true);
-        audioBackend = backend.get();
+        _audioBackend = backend.get();
         audio().setBackend(std::move(backend));
         audio().setFileResolver([](const std::string& name) { return name; });
         engine::setLanguageSource(std::make_unique<FixedLanguage>("en_GB.UTF-8"));
     }
     ~TitleLayerTest() override {
         engine::setLanguageSource(nullptr);
-        harness.director().setRenderer(nullptr);
+        _harness.director().setRenderer(nullptr);
         // The title goes (and unloads its sheet) before the caches it uses.
-        title = nullptr;
-        harness.runScene(engine::Scene::create());
-        harness.advanceFrames(1);
+        _title = nullptr;
+        _harness.runScene(engine::Scene::create());
+        _harness.advanceFrames(1);
         audio().setBackend(nullptr);
         audio().setFileResolver({});
         engine::SpriteFrameCache::destroyInstance();
     }
 
     void useFrame(float width, float height) {
-        harness.director().setFrameSize(width, height);
-        harness.director().setContentScaleFactor(2.0f);
-        harness.setDesignResolution(568, 320);
+        _harness.director().setFrameSize(width, height);
+        _harness.director().setContentScaleFactor(2.0f);
+        _harness.setDesignResolution(568, 320);
     }
 
     static engine::AudioPlayer& audio() { return *engine::AudioPlayer::getInstance(); }
 
     /// Builds and shows a title (it enters at once), then runs `frames` frames.
     TitleLayer* show(int frames = 1) {
-        title = TitleLayer::create();
-        if (!title) return nullptr;
-        harness.runScene(title);
-        harness.advanceFrames(frames);
-        return title;
+        _title = TitleLayer::create();
+        if (!_title) return nullptr;
+        _harness.runScene(_title);
+        _harness.advanceFrames(frames);
+        return _title;
     }
 
-    engine::Node* child(int tag) const { return title->getChildByTag(tag); }
+    engine::Node* child(int tag) const { return _title->getChildByTag(tag); }
     engine::Menu& menu(int tag) const { return must(dynamic_cast<engine::Menu*>(child(tag))); }
     engine::Node* mainButton(size_t index) const {
         return menu(T::kTagMainMenu).getChildren().at(index);
@@ -152,11 +152,11 @@ protected:
     static Vec2 worldOf(const engine::Node* node) {
         return node->getParent()->convertToWorldSpace(node->getPosition());
     }
-    void tapNode(const engine::Node* node) { harness.tap(worldOf(node)); }
+    void tapNode(const engine::Node* node) { _harness.tap(worldOf(node)); }
     /// Effect files played since the last call; every one once, at pitch 1, gain 1.
     std::vector<std::string> takeEffects() {
         std::vector<std::string> files;
-        for (const engine::AudioCall& call : audioBackend->calls()) {
+        for (const engine::AudioCall& call : _audioBackend->calls()) {
             if (call.name != "playEffect") continue;
             EXPECT_FALSE(call.loop);
             EXPECT_FLOAT_EQ(call.pitch, 1.0f);
@@ -164,11 +164,11 @@ protected:
             EXPECT_FLOAT_EQ(call.gain, 1.0f);
             files.push_back(call.file);
         }
-        audioBackend->clearCalls();
+        _audioBackend->clearCalls();
         return files;
     }
     bool musicCalled(const std::string& name, const std::string& file = "") const {
-        for (const engine::AudioCall& call : audioBackend->calls()) {
+        for (const engine::AudioCall& call : _audioBackend->calls()) {
             if (call.name == name && (file.empty() || call.file == file)) return true;
         }
         return false;
@@ -178,9 +178,9 @@ protected:
     /// tile with no gap, in world space.
     ::testing::AssertionResult stripCoversScreen() const {
         std::vector<engine::Rect> boxes;
-        for (const engine::Sprite* tile : title->getListBg()) {
+        for (const engine::Sprite* tile : _title->getListBg()) {
             const engine::Rect box = tile->getBoundingBox();
-            const Vec2 low = title->getScrollContainer()->convertToWorldSpace(box.origin);
+            const Vec2 low = _title->getScrollContainer()->convertToWorldSpace(box.origin);
             boxes.push_back({low, box.size});
         }
         std::sort(boxes.begin(), boxes.end(), [](const engine::Rect& a, const engine::Rect& b) {
@@ -191,19 +191,19 @@ protected:
                 return ::testing::AssertionFailure()
                        << "gap or overlap between tiles at x " << boxes[i - 1].getMaxX();
         }
-        const float width = harness.director().getVisibleSize().width;
+        const float width = _harness.director().getVisibleSize().width;
         if (boxes.front().getMinX() > 0.0f || boxes.back().getMaxX() < width)
             return ::testing::AssertionFailure()
                    << "strip spans " << boxes.front().getMinX() << " to " << boxes.back().getMaxX();
         return ::testing::AssertionSuccess();
     }
 
-    qvtest::ScenarioHarness harness{{1136, 640}};
-    qvtest::SettingsSandbox settings;
-    qvtest::RecordingHost host;
-    qvtest::RecordingHost::Installed installed;
-    engine::NullAudioBackend* audioBackend = nullptr;
-    TitleLayer* title = nullptr;
+    qvtest::ScenarioHarness _harness{{1136, 640}};
+    qvtest::SettingsSandbox _settings;
+    qvtest::RecordingHost _host;
+    qvtest::RecordingHost::Installed _installed;
+    engine::NullAudioBackend* _audioBackend = nullptr;
+    TitleLayer* _title = nullptr;
 };
 
 // Frames at content scale 2 in points: strip tile 760 x 320, ball 40 x 40, main buttons
@@ -213,23 +213,23 @@ TEST_F(TitleLayerTest, LaysOutTheScreenOnTheVisibleSize) {
     GameManager::getInstance()->setTotalCoins(57);
     ASSERT_NE(show(0), nullptr);
 
-    EXPECT_EQ(title->getWindowSize(), (engine::Size{568, 320}));
-    engine::Node* container = title->getScrollContainer();
+    EXPECT_EQ(_title->getWindowSize(), (engine::Size{568, 320}));
+    engine::Node* container = _title->getScrollContainer();
     ASSERT_EQ(container, child(T::kTagScrollContainer));
     EXPECT_EQ(container->getContentSize(), (engine::Size{568, 320}));
     EXPECT_EQ(container->getAnchorPoint(), (Vec2{0.5f, 0.5f}));
     expectAt(container, {284, 160}, "scroll container");
-    ASSERT_EQ(title->getListBg().size(), 3u);
+    ASSERT_EQ(_title->getListBg().size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        engine::Sprite* tile = title->getListBg()[i];
+        engine::Sprite* tile = _title->getListBg()[i];
         EXPECT_EQ(tile->getParent(), container);
         EXPECT_EQ(tile->getTag(), 1);
         EXPECT_EQ(tile->getAnchorPoint(), (Vec2{0, 0.5f}));
         expectAt(tile, {(static_cast<float>(i) - 1) * 760, 160}, "strip tile");
     }
-    ASSERT_EQ(title->getBall(), container->getChildByTag(T::kTagBall));
-    EXPECT_EQ(title->getBall()->getLocalZOrder(), 7);
-    expectAt(title->getBall(), {0.85f * 568, 50 + 0.65f * 40}, "ball");
+    ASSERT_EQ(_title->getBall(), container->getChildByTag(T::kTagBall));
+    EXPECT_EQ(_title->getBall()->getLocalZOrder(), 7);
+    expectAt(_title->getBall(), {0.85f * 568, 50 + 0.65f * 40}, "ball");
     expectAt(child(T::kTagLogo), {284, 320 - 0.7f * 50}, "logo");
 
     engine::Label* best = &label(T::kTagBestLabel);
@@ -279,13 +279,13 @@ TEST_F(TitleLayerTest, LaysOutTheScreenOnTheVisibleSize) {
         EXPECT_EQ(child(tag)->getLocalZOrder(), tag) << "tags equal z-orders";
 
     // 57 coins pay for a draw: the badge pulses on the gacha button's top-right corner.
-    engine::Sprite* badge = title->getGachaAlert();
+    engine::Sprite* badge = _title->getGachaAlert();
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->getParent(), mainButton(1));
     expectAt(badge, {160 - 0.2f * 18, 38 - 0.2f * 18}, "badge");
     float largest = 0, smallest = 2;
     for (int frame = 0; frame < 120; ++frame) {
-        harness.advanceFrames(1);
+        _harness.advanceFrames(1);
         largest = std::max(largest, badge->getScale());
         smallest = std::min(smallest, badge->getScale());
     }
@@ -345,15 +345,15 @@ TEST_F(TitleLayerTest, GachaBadgeAndSoundToggleFollowTheStoredState) {
         GameManager::getInstance()->setTotalCoins(c.coins);
         SoundManager::getInstance()->setSoundEnable(c.soundOn);
         SoundManager::getInstance()->setBackgroundMusicEnable(c.musicOn);
-        title = TitleLayer::create();
-        ASSERT_NE(title, nullptr);
-        engine::RefPtr<TitleLayer> keep(title);
-        EXPECT_EQ(title->getGachaAlert() != nullptr, c.badge) << c.coins << " coins";
+        _title = TitleLayer::create();
+        ASSERT_NE(_title, nullptr);
+        engine::RefPtr<TitleLayer> keep(_title);
+        EXPECT_EQ(_title->getGachaAlert() != nullptr, c.badge) << c.coins << " coins";
         EXPECT_EQ(soundToggle().getSelectedIndex(), c.toggleState)
             << "effects " << c.soundOn << ", music " << c.musicOn;
     }
-    title = nullptr;
-    harness.advanceFrames(1);
+    _title = nullptr;
+    _harness.advanceFrames(1);
 }
 
 TEST_F(TitleLayerTest, ReportsItsVisitsToTheHost) {
@@ -379,42 +379,42 @@ TEST_F(TitleLayerTest, ReportsItsVisitsToTheHost) {
         if (v.afterRun) PrivateUserDefault::setValue(PrivateUserDefault::kIsEnding, true);
         if (v.countAfter == INT_MAX)
             PrivateUserDefault::setValue(PrivateUserDefault::kCountTitle, INT_MAX);
-        host.takeCalls();
-        title = TitleLayer::create();
-        ASSERT_NE(title, nullptr);
-        harness.runScene(title);
-        harness.advanceFrames(2);
-        EXPECT_EQ(host.calls(), Calls{v.screen}) << "visit " << visit;
-        EXPECT_EQ(settings.storedInt("countTitle", 1), v.countAfter) << "visit " << visit;
-        EXPECT_FALSE(settings.storedBool("isEnding", true)) << "visit " << visit;
-        EXPECT_TRUE(title->isUpdateScheduled());
+        _host.takeCalls();
+        _title = TitleLayer::create();
+        ASSERT_NE(_title, nullptr);
+        _harness.runScene(_title);
+        _harness.advanceFrames(2);
+        EXPECT_EQ(_host.calls(), Calls{v.screen}) << "visit " << visit;
+        EXPECT_EQ(_settings.storedInt("countTitle", 1), v.countAfter) << "visit " << visit;
+        EXPECT_FALSE(_settings.storedBool("isEnding", true)) << "visit " << visit;
+        EXPECT_TRUE(_title->isUpdateScheduled());
         EXPECT_TRUE(musicCalled("playMusic", "BGM_Title.mp3")) << "visit " << visit;
-        audioBackend->clearCalls();
+        _audioBackend->clearCalls();
     }
 }
 
 TEST_F(TitleLayerTest, AJapaneseDeviceAsksTheHostForItsPopup) {
     engine::setLanguageSource(std::make_unique<FixedLanguage>("ja_JP.UTF-8"));
     ASSERT_NE(show(), nullptr);
-    EXPECT_EQ(host.countCalls("checkShowPopUp"), 1);
-    EXPECT_EQ(host.calls().front(), "onSceneEnter(1)");
+    EXPECT_EQ(_host.countCalls("checkShowPopUp"), 1);
+    EXPECT_EQ(_host.calls().front(), "onSceneEnter(1)");
 }
 
 TEST_F(TitleLayerTest, OtherLanguagesDoNotAskForThePopup) {
     ASSERT_NE(show(), nullptr);
-    EXPECT_EQ(host.countCalls("checkShowPopUp"), 0);
+    EXPECT_EQ(_host.countCalls("checkShowPopUp"), 0);
 }
 
 TEST_F(TitleLayerTest, TheBallRollsAndJumpsInPlaceWhileTheLandscapeScrolls) {
     ASSERT_NE(show(), nullptr);
-    engine::Sprite* ball = title->getBall();
+    engine::Sprite* ball = _title->getBall();
     const float restY = ball->getPositionY();
     const float screenX = worldOf(ball).x;
     float highest = restY;
     float lowest = restY;
     // Ten minutes at 60 frames per second, checked every frame.
     for (int frame = 0; frame < 36000; ++frame) {
-        harness.advanceFrames(1);
+        _harness.advanceFrames(1);
         ASSERT_TRUE(stripCoversScreen()) << "frame " << frame;
         ASSERT_NEAR(worldOf(ball).x, screenX, 0.05f) << "frame " << frame;
         highest = std::max(highest, ball->getPositionY());
@@ -424,52 +424,52 @@ TEST_F(TitleLayerTest, TheBallRollsAndJumpsInPlaceWhileTheLandscapeScrolls) {
     EXPECT_NEAR(highest - restY, 3 * 40, 1.0f);
     EXPECT_NEAR(lowest, restY, 0.05f);
     EXPECT_GT(std::fabs(ball->getRotation()), 0.0f);
-    EXPECT_NEAR(title->getScrollContainer()->getPositionY(), 160, 0.001f);
+    EXPECT_NEAR(_title->getScrollContainer()->getPositionY(), 160, 0.001f);
 }
 
 TEST_F(TitleLayerTest, TheStripStaysSeamlessAfterStallsAndLongRuns) {
     ASSERT_NE(show(), nullptr);
-    engine::Sprite* ball = title->getBall();
+    engine::Sprite* ball = _title->getBall();
     const float screenX = worldOf(ball).x;
     // A stall of many screens in one step, steps past the container's rebase distance, and
     // clocks that must change nothing.
     const float steps[] = {30.0f, 1.0f / 60, 437.0f, 0.5f, 500.0f, 2000.0f, 1.0f / 60};
     for (float dt : steps) {
-        title->update(dt);
+        _title->update(dt);
         ASSERT_TRUE(stripCoversScreen()) << "after a step of " << dt << " s";
         EXPECT_NEAR(worldOf(ball).x, screenX, 0.05f) << "after a step of " << dt << " s";
-        EXPECT_GE(title->getScrollContainer()->getPositionX(), -2 * T::kRebaseDistance);
+        EXPECT_GE(_title->getScrollContainer()->getPositionX(), -2 * T::kRebaseDistance);
     }
-    const Vec2 before = title->getScrollContainer()->getPosition();
-    for (float dt : {std::nanf(""), -1.0f, 0.0f, INFINITY}) title->update(dt);
-    EXPECT_EQ(title->getScrollContainer()->getPosition(), before);
+    const Vec2 before = _title->getScrollContainer()->getPosition();
+    for (float dt : {std::nanf(""), -1.0f, 0.0f, INFINITY}) _title->update(dt);
+    EXPECT_EQ(_title->getScrollContainer()->getPosition(), before);
     EXPECT_TRUE(stripCoversScreen());
 }
 
 TEST_F(TitleLayerTest, TheLandscapeScrollsAtOneHundredAndFiftyPointsASecond) {
     ASSERT_NE(show(), nullptr);
-    engine::Sprite* ball = title->getBall();
+    engine::Sprite* ball = _title->getBall();
     ASSERT_NE(ball, nullptr);
     const float ballX = ball->getPositionX();
-    const float containerX = title->getScrollContainer()->getPositionX();
-    title->update(0.5f);
+    const float containerX = _title->getScrollContainer()->getPositionX();
+    _title->update(0.5f);
     EXPECT_FLOAT_EQ(ball->getPositionX() - ballX, 75.0f);
-    EXPECT_FLOAT_EQ(title->getScrollContainer()->getPositionX() - containerX, -75.0f);
+    EXPECT_FLOAT_EQ(_title->getScrollContainer()->getPositionX() - containerX, -75.0f);
 }
 
 TEST_F(TitleLayerTest, MaxXOfTheStripIsTheRightMostEdgeAndNeverBelowZero) {
     ASSERT_NE(show(0), nullptr);
-    EXPECT_FLOAT_EQ(title->getMaxXOfListBg(), 2 * 760);
-    for (engine::Sprite* tile : title->getListBg()) tile->setPositionX(-5000);
-    EXPECT_FLOAT_EQ(title->getMaxXOfListBg(), 0);
-    title->getListBg()[1]->setPositionX(-100);
-    EXPECT_FLOAT_EQ(title->getMaxXOfListBg(), 660);
+    EXPECT_FLOAT_EQ(_title->getMaxXOfListBg(), 2 * 760);
+    for (engine::Sprite* tile : _title->getListBg()) tile->setPositionX(-5000);
+    EXPECT_FLOAT_EQ(_title->getMaxXOfListBg(), 0);
+    _title->getListBg()[1]->setPositionX(-100);
+    EXPECT_FLOAT_EQ(_title->getMaxXOfListBg(), 660);
 }
 
 TEST_F(TitleLayerTest, StartOpensTheLoadingScreenOnce) {
     ASSERT_NE(show(), nullptr);
     GameManager::getInstance()->setSampleType(3);
-    host.takeCalls();
+    _host.takeCalls();
     takeEffects();
     auto* start = dynamic_cast<engine::MenuItem*>(mainButton(0));
     ASSERT_NE(start, nullptr);
@@ -479,24 +479,24 @@ TEST_F(TitleLayerTest, StartOpensTheLoadingScreenOnce) {
     EXPECT_TRUE(musicCalled("stopMusic"));
     EXPECT_EQ(takeEffects(), std::vector<std::string>{"SE_Button.mp3"});
     EXPECT_EQ(GameManager::getInstance()->getSampleType(), 1);
-    EXPECT_EQ(host.takeCalls(), (Calls{"reportFlurryWithEvent(T_GAME_START)", "onSceneEnter(8)"}));
+    EXPECT_EQ(_host.takeCalls(), (Calls{"reportFlurryWithEvent(T_GAME_START)", "onSceneEnter(8)"}));
     auto* loading = dynamic_cast<LoadingLayer*>(child(T::kTagOverlay));
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->getLocalZOrder(), 28);
     expectAt(loading, {284, 160}, "loading screen");
 
     // With the loading screen gone, a second press of start does nothing.
-    title->removeChild(loading);
+    _title->removeChild(loading);
     tapNode(start);
     EXPECT_EQ(child(T::kTagOverlay), nullptr) << "the start button disabled itself";
-    EXPECT_TRUE(host.calls().empty());
+    EXPECT_TRUE(_host.calls().empty());
 }
 
 TEST_F(TitleLayerTest, GachaAndSelectionOpenAsOverlaysAndRefreshTheCoinsWhenClosed) {
     GameManager::getInstance()->setTotalCoins(25);
     ASSERT_NE(show(), nullptr);
-    ASSERT_NE(title->getGachaAlert(), nullptr);
-    host.takeCalls();
+    ASSERT_NE(_title->getGachaAlert(), nullptr);
+    _host.takeCalls();
     takeEffects();
 
     tapNode(mainButton(1));
@@ -505,17 +505,17 @@ TEST_F(TitleLayerTest, GachaAndSelectionOpenAsOverlaysAndRefreshTheCoinsWhenClos
     EXPECT_EQ(gacha->getLocalZOrder(), 28);
     expectAt(gacha, {284, 160}, "gacha");
     EXPECT_EQ(takeEffects(), std::vector<std::string>{"SE_Button.mp3"});
-    EXPECT_EQ(host.takeCalls(), Calls{"onSceneEnter(6)"});
+    EXPECT_EQ(_host.takeCalls(), Calls{"onSceneEnter(6)"});
 
     // Spent elsewhere down to 19: closing the gacha refreshes the label and drops the badge.
     GameManager::getInstance()->setTotalCoins(19);
     engine::Node* back = gacha->getChildByTag(GachaLayer::kTagBackMenu);
-    harness.tap(gacha->convertToWorldSpace(back->getPosition()));
-    harness.advanceFrames(1);
+    _harness.tap(gacha->convertToWorldSpace(back->getPosition()));
+    _harness.advanceFrames(1);
     EXPECT_EQ(child(T::kTagOverlay), nullptr) << "the gacha removed itself";
     EXPECT_EQ(label(T::kTagCoinLabel).getString(), "19");
-    EXPECT_FALSE(title->getGachaAlert()->isVisible());
-    EXPECT_EQ(host.takeCalls(), Calls{"onSceneEnter(1)"});
+    EXPECT_FALSE(_title->getGachaAlert()->isVisible());
+    EXPECT_EQ(_host.takeCalls(), Calls{"onSceneEnter(1)"});
     takeEffects();
 
     tapNode(mainButton(2));
@@ -523,30 +523,30 @@ TEST_F(TitleLayerTest, GachaAndSelectionOpenAsOverlaysAndRefreshTheCoinsWhenClos
     ASSERT_NE(select, nullptr);
     expectAt(select, {284, 160}, "ball selection");
     EXPECT_EQ(takeEffects(), std::vector<std::string>{"SE_Button.mp3"});
-    EXPECT_EQ(host.takeCalls(), Calls{"onSceneEnter(7)"});
+    EXPECT_EQ(_host.takeCalls(), Calls{"onSceneEnter(7)"});
 }
 
 TEST_F(TitleLayerTest, CoinRefreshWithEnoughCoinsKeepsTheBadgeAndSurvivesAMissingLabel) {
     GameManager::getInstance()->setTotalCoins(40);
     ASSERT_NE(show(), nullptr);
-    host.takeCalls();
+    _host.takeCalls();
     GameManager::getInstance()->setTotalCoins(20);
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
         "event_custom_update_coins");
     EXPECT_EQ(label(T::kTagCoinLabel).getString(), "20");
-    EXPECT_TRUE(title->getGachaAlert()->isVisible());
+    EXPECT_TRUE(_title->getGachaAlert()->isVisible());
 
-    title->removeChildByTag(T::kTagCoinLabel);
+    _title->removeChildByTag(T::kTagCoinLabel);
     GameManager::getInstance()->setTotalCoins(3);
-    title->updateCoinLabel();
-    EXPECT_FALSE(title->getGachaAlert()->isVisible());
-    EXPECT_EQ(host.takeCalls(), (Calls{"onSceneEnter(1)", "onSceneEnter(1)"}));
+    _title->updateCoinLabel();
+    EXPECT_FALSE(_title->getGachaAlert()->isVisible());
+    EXPECT_EQ(_host.takeCalls(), (Calls{"onSceneEnter(1)", "onSceneEnter(1)"}));
 }
 
 TEST_F(TitleLayerTest, SoundToggleSwitchesEffectsAndMusicTogether) {
     ASSERT_NE(show(), nullptr);
-    host.takeCalls();
-    audioBackend->clearCalls();
+    _host.takeCalls();
+    _audioBackend->clearCalls();
     qvtest::LogCapture log;
     SoundManager* sound = SoundManager::getInstance();
 
@@ -555,71 +555,71 @@ TEST_F(TitleLayerTest, SoundToggleSwitchesEffectsAndMusicTogether) {
     EXPECT_FALSE(sound->isSoundEnable());
     EXPECT_FALSE(sound->isBackgroundMusicEnable());
     EXPECT_TRUE(musicCalled("stopMusic"));
-    EXPECT_EQ(host.takeCalls(), Calls{"reportFlurryWithEvent(T_SOUND_OFF)"});
+    EXPECT_EQ(_host.takeCalls(), Calls{"reportFlurryWithEvent(T_SOUND_OFF)"});
     EXPECT_TRUE(log.contains("soundTouched toggle.selected:1"));
-    EXPECT_TRUE(settings.storedBool(SoundManager::kSoundStateKey, false) ||
+    EXPECT_TRUE(_settings.storedBool(SoundManager::kSoundStateKey, false) ||
                 !sound->isSoundEnable());
-    audioBackend->clearCalls();
+    _audioBackend->clearCalls();
 
     tapNode(&soundToggle());
     EXPECT_EQ(soundToggle().getSelectedIndex(), 0u);
     EXPECT_TRUE(sound->isSoundEnable());
     EXPECT_TRUE(sound->isBackgroundMusicEnable());
     EXPECT_TRUE(musicCalled("playMusic", "BGM_Title.mp3"));
-    EXPECT_EQ(host.takeCalls(), Calls{"reportFlurryWithEvent(T_SOUND_ON)"});
+    EXPECT_EQ(_host.takeCalls(), Calls{"reportFlurryWithEvent(T_SOUND_ON)"});
     EXPECT_TRUE(log.contains("soundTouched toggle.selected:0"));
 
     // A sender that is not a toggle changes nothing.
-    title->soundTouched(mainButton(0));
+    _title->soundTouched(mainButton(0));
     EXPECT_TRUE(sound->isSoundEnable());
-    EXPECT_TRUE(host.calls().empty());
+    EXPECT_TRUE(_host.calls().empty());
 }
 
 TEST_F(TitleLayerTest, RankingAndReviewButtonsCallTheHost) {
     ASSERT_NE(show(), nullptr);
-    host.takeCalls();
+    _host.takeCalls();
     takeEffects();
 
     tapNode(sideButton(1));
     EXPECT_EQ(takeEffects(), std::vector<std::string>{"SE_Button.mp3"});
-    EXPECT_EQ(host.takeCalls(),
+    EXPECT_EQ(_host.takeCalls(),
               (Calls{"rankingShowLeaderBoard(1)", "reportFlurryWithEvent(T_WORLD_RANKING)",
                      "showInterstitialAdEveryTime()"}));
 
     tapNode(sideButton(2));
     EXPECT_TRUE(takeEffects().empty()) << "the review button is silent";
-    EXPECT_EQ(host.takeCalls(), Calls{"launchWebView(review)"});
+    EXPECT_EQ(_host.takeCalls(), Calls{"launchWebView(review)"});
 }
 
 TEST_F(TitleLayerTest, ShareWithPermissionCapturesTheScreenAndSendsIt) {
     PixelRenderer pixels;
-    harness.director().setRenderer(&pixels);
-    host.permissionHeld = true;
+    _harness.director().setRenderer(&pixels);
+    _host.permissionHeld = true;
     ASSERT_NE(show(), nullptr);
-    host.takeCalls();
+    _host.takeCalls();
     takeEffects();
 
     tapNode(sideButton(3));
     EXPECT_EQ(takeEffects(), std::vector<std::string>{"SE_Button.mp3"});
-    harness.advanceFrames(2);
+    _harness.advanceFrames(2);
     const std::string shot = engine::FileUtils::getInstance()->writableFilePath("result.png");
     ASSERT_FALSE(shot.empty());
-    EXPECT_EQ(host.takeCalls(),
+    EXPECT_EQ(_host.takeCalls(),
               (Calls{"reportFlurryWithEvent(T_TWITTER)", "permissionCheckExternalStorage()",
                      "showIndicator()", "hideIndicator()",
                      "launchTwitterWithImage(" + kShareMessage + "," + shot + ")"}));
     EXPECT_TRUE(std::filesystem::exists(shot));
     std::filesystem::remove(shot);
-    harness.director().setRenderer(nullptr);
+    _harness.director().setRenderer(nullptr);
 }
 
 TEST_F(TitleLayerTest, AFailedCaptureSendsTheTextAlone) {
-    host.permissionHeld = true;
+    _host.permissionHeld = true;
     ASSERT_NE(show(), nullptr);
-    host.takeCalls();
+    _host.takeCalls();
     tapNode(sideButton(3));
-    harness.advanceFrames(2);
-    EXPECT_EQ(host.takeCalls(),
+    _harness.advanceFrames(2);
+    EXPECT_EQ(_host.takeCalls(),
               (Calls{"reportFlurryWithEvent(T_TWITTER)", "permissionCheckExternalStorage()",
                      "showIndicator()", "hideIndicator()",
                      "launchTwitterWithMessage(" + kShareMessage + ")"}));
@@ -627,55 +627,55 @@ TEST_F(TitleLayerTest, AFailedCaptureSendsTheTextAlone) {
 
 TEST_F(TitleLayerTest, ShareWithoutPermissionWaitsForTheHostsAnswer) {
     PixelRenderer pixels;
-    harness.director().setRenderer(&pixels);
+    _harness.director().setRenderer(&pixels);
     ASSERT_NE(show(), nullptr);
-    engine::EventDispatcher* events = harness.director().getEventDispatcher();
+    engine::EventDispatcher* events = _harness.director().getEventDispatcher();
 
     // The host cannot even ask: the text goes alone.
-    host.takeCalls();
+    _host.takeCalls();
     tapNode(sideButton(3));
-    EXPECT_EQ(host.takeCalls(),
+    EXPECT_EQ(_host.takeCalls(),
               (Calls{"reportFlurryWithEvent(T_TWITTER)", "permissionCheckExternalStorage()",
                      "requestPermissionExternalStorage()",
                      "launchTwitterWithMessage(" + kShareMessage + ")"}));
 
     // The host asks the player; nothing more until the answer arrives.
-    host.permissionRequested = true;
+    _host.permissionRequested = true;
     tapNode(sideButton(3));
-    harness.advanceFrames(2);
-    EXPECT_EQ(host.takeCalls(),
+    _harness.advanceFrames(2);
+    EXPECT_EQ(_host.takeCalls(),
               (Calls{"reportFlurryWithEvent(T_TWITTER)", "permissionCheckExternalStorage()",
                      "requestPermissionExternalStorage()"}));
 
     events->dispatchCustomEvent("PermissionsResultExternalStorage");
-    EXPECT_TRUE(host.takeCalls().empty()) << "an answer without data is ignored";
+    EXPECT_TRUE(_host.takeCalls().empty()) << "an answer without data is ignored";
     events->dispatchCustomEvent("PermissionsResultExternalStorage", engine::Value(false));
-    EXPECT_EQ(host.takeCalls(), Calls{"launchTwitterWithMessage(" + kShareMessage + ")"});
+    EXPECT_EQ(_host.takeCalls(), Calls{"launchTwitterWithMessage(" + kShareMessage + ")"});
     events->dispatchCustomEvent("PermissionsResultExternalStorage", engine::Value(true));
-    harness.advanceFrames(2);
-    const Calls granted = host.takeCalls();
+    _harness.advanceFrames(2);
+    const Calls granted = _host.takeCalls();
     ASSERT_EQ(granted.size(), 3u);
     EXPECT_EQ(granted[0], "showIndicator()");
     EXPECT_EQ(granted[1], "hideIndicator()");
     EXPECT_EQ(granted[2].rfind("launchTwitterWithImage(" + kShareMessage + ",", 0), 0u);
     std::filesystem::remove(engine::FileUtils::getInstance()->writableFilePath("result.png"));
-    harness.director().setRenderer(nullptr);
+    _harness.director().setRenderer(nullptr);
 }
 
 TEST_F(TitleLayerTest, ACaptureFinishingAfterTheTitleLeftIsStillSafe) {
-    host.permissionHeld = true;
+    _host.permissionHeld = true;
     ASSERT_NE(show(), nullptr);
-    title->tweetWithPermission(true);
-    harness.runScene(engine::Scene::create());
-    title = nullptr;
-    harness.advanceFrames(3);
-    EXPECT_EQ(host.countCalls("launchTwitterWithMessage"), 1);
+    _title->tweetWithPermission(true);
+    _harness.runScene(engine::Scene::create());
+    _title = nullptr;
+    _harness.advanceFrames(3);
+    EXPECT_EQ(_host.countCalls("launchTwitterWithMessage"), 1);
 }
 
 // Popup frames at content scale 2 in points: popup 360 x 220, install 120 x 36, close 32 x 32.
 TEST_F(TitleLayerTest, HouseAdPopupOpensOnRequestAndCloses) {
     ASSERT_NE(show(), nullptr);
-    engine::EventDispatcher* events = harness.director().getEventDispatcher();
+    engine::EventDispatcher* events = _harness.director().getEventDispatcher();
     events->dispatchCustomEvent("housead");
 
     engine::Menu* blocker = &menu(T::kTagHouseAdBlocker);
@@ -698,38 +698,38 @@ TEST_F(TitleLayerTest, HouseAdPopupOpensOnRequestAndCloses) {
     EXPECT_EQ(closeItem->getSelectedColor(), engine::Color3B::gray());
 
     // The invisible blocker takes taps meant for the title's buttons.
-    host.takeCalls();
+    _host.takeCalls();
     tapNode(sideButton(1));
-    EXPECT_TRUE(host.calls().empty());
+    EXPECT_TRUE(_host.calls().empty());
 
     tapNode(closeItem);
-    EXPECT_EQ(host.takeCalls(), Calls{"onSceneEnter(1)"});
+    EXPECT_EQ(_host.takeCalls(), Calls{"onSceneEnter(1)"});
     EXPECT_EQ(child(T::kTagHouseAdInstall), nullptr);
     for (int tag : {29, 30, 33}) {
         ASSERT_NE(child(tag), nullptr) << "the emptied menu stays";
         EXPECT_EQ(child(tag)->getChildrenCount(), 0u);
     }
     tapNode(sideButton(1));
-    EXPECT_EQ(host.countCalls("rankingShowLeaderBoard"), 1) << "the title takes taps again";
+    EXPECT_EQ(_host.countCalls("rankingShowLeaderBoard"), 1) << "the title takes taps again";
 
     // A second request builds a popup that its own buttons close again.
     events->dispatchCustomEvent("housead");
-    host.takeCalls();
+    _host.takeCalls();
     tapNode(menu(T::kTagHouseAdPopup).getChildByTag(T::kTagHouseAdPopupItem));
     // The removal waits 0.005 s: it comes within the frame of the tap.
-    EXPECT_EQ(host.takeCalls(), (Calls{"launchWebView(housead)", "onSceneEnter(1)"}));
+    EXPECT_EQ(_host.takeCalls(), (Calls{"launchWebView(housead)", "onSceneEnter(1)"}));
     EXPECT_EQ(child(T::kTagHouseAdInstall), nullptr);
     for (int tag : {29, 30, 33}) EXPECT_EQ(child(tag)->getChildrenCount(), 0u);
     int blockers = 0;
-    for (const engine::Node* node : title->getChildren()) blockers += node->getTag() == 29;
+    for (const engine::Node* node : _title->getChildren()) blockers += node->getTag() == 29;
     EXPECT_EQ(blockers, 1) << "no leftovers pile up";
 }
 
 TEST_F(TitleLayerTest, HouseAdPopupShrinksOnNearlySquareScreens) {
     useFrame(1024, 768);
     ASSERT_NE(show(), nullptr);
-    title->addHouseAdLayout();
-    const engine::Size window = title->getWindowSize();
+    _title->addHouseAdLayout();
+    const engine::Size window = _title->getWindowSize();
     const Vec2 c{window.width / 2, window.height / 2};
     engine::Node* popupItem = menu(T::kTagHouseAdPopup).getChildByTag(T::kTagHouseAdPopupItem);
     EXPECT_FLOAT_EQ(popupItem->getScale(), 0.9f);
@@ -745,16 +745,16 @@ TEST_F(TitleLayerTest, HouseAdPopupShrinksOnNearlySquareScreens) {
 
 TEST_F(TitleLayerTest, LeavingDropsItsListenersAndTheLastTitleUnloadsItsSheet) {
     ASSERT_NE(show(), nullptr);
-    engine::EventDispatcher* events = harness.director().getEventDispatcher();
-    harness.runScene(engine::Scene::create());
-    title = nullptr;
-    harness.advanceFrames(2);
-    host.takeCalls();
+    engine::EventDispatcher* events = _harness.director().getEventDispatcher();
+    _harness.runScene(engine::Scene::create());
+    _title = nullptr;
+    _harness.advanceFrames(2);
+    _host.takeCalls();
     events->dispatchCustomEvent("housead");
     events->dispatchCustomEvent("event_custom_update_coins");
     events->dispatchCustomEvent("PermissionsResultExternalStorage", engine::Value(true));
-    harness.advanceFrames(2);
-    EXPECT_TRUE(host.calls().empty());
+    _harness.advanceFrames(2);
+    EXPECT_TRUE(_host.calls().empty());
     EXPECT_EQ(engine::SpriteFrameCache::getInstance()->findSpriteFrame("title_back.png"), nullptr);
 
     // While two titles live, the first one going keeps the sheet for the second.
@@ -762,32 +762,32 @@ TEST_F(TitleLayerTest, LeavingDropsItsListenersAndTheLastTitleUnloadsItsSheet) {
     engine::RefPtr<TitleLayer> second(TitleLayer::create());
     ASSERT_TRUE(first && second);
     first.reset();
-    harness.advanceFrames(1);  // the release pool lets go of both
+    _harness.advanceFrames(1);  // the release pool lets go of both
     EXPECT_NE(engine::SpriteFrameCache::getInstance()->findSpriteFrame("title_back.png"), nullptr);
     second.reset();
-    harness.advanceFrames(1);
+    _harness.advanceFrames(1);
     EXPECT_EQ(engine::SpriteFrameCache::getInstance()->findSpriteFrame("title_back.png"), nullptr);
 }
 
 // What shows the title's life begins when the title shows, halfway through the fade that
 // brings it in, not when the fade is over: the landscape already moves under the fade.
 TEST_F(TitleLayerTest, AFadeShowsTheTitleAlreadyMovingAndPlaying) {
-    harness.runScene(engine::Scene::create());
-    harness.advanceFrames(1);
-    title = TitleLayer::create();
-    ASSERT_NE(title, nullptr);
-    harness.runScene(engine::TransitionFade::create(0.8f, title));
-    harness.advanceSeconds(0.55f);
-    ASSERT_NE(dynamic_cast<engine::TransitionFade*>(harness.director().getRunningScene()), nullptr)
+    _harness.runScene(engine::Scene::create());
+    _harness.advanceFrames(1);
+    _title = TitleLayer::create();
+    ASSERT_NE(_title, nullptr);
+    _harness.runScene(engine::TransitionFade::create(0.8f, _title));
+    _harness.advanceSeconds(0.55f);
+    ASSERT_NE(dynamic_cast<engine::TransitionFade*>(_harness.director().getRunningScene()), nullptr)
         << "the fade is still under way";
-    EXPECT_TRUE(title->isRunning());
-    EXPECT_EQ(host.calls(), Calls{"onSceneEnter(1)"});
+    EXPECT_TRUE(_title->isRunning());
+    EXPECT_EQ(_host.calls(), Calls{"onSceneEnter(1)"});
     EXPECT_TRUE(musicCalled("playMusic", "BGM_Title.mp3"));
-    EXPECT_LT(title->getScrollContainer()->getPositionX(), 284.0f - 10.0f) << "scrolling";
-    EXPECT_NE(title->getBall()->getRotation(), 0.0f) << "rolling";
-    harness.advanceSeconds(0.5f);
-    EXPECT_EQ(harness.director().getRunningScene(), title);
-    EXPECT_EQ(host.calls(), Calls{"onSceneEnter(1)"}) << "reported once";
+    EXPECT_LT(_title->getScrollContainer()->getPositionX(), 284.0f - 10.0f) << "scrolling";
+    EXPECT_NE(_title->getBall()->getRotation(), 0.0f) << "rolling";
+    _harness.advanceSeconds(0.5f);
+    EXPECT_EQ(_harness.director().getRunningScene(), _title);
+    EXPECT_EQ(_host.calls(), Calls{"onSceneEnter(1)"}) << "reported once";
 }
 
 // Each picture of the title is optional: a sheet without it costs one line naming the
@@ -827,23 +827,23 @@ TEST_F(TitleLayerTest, AMissingPictureIsNamedOnceAndLeftOut) {
         SCOPED_TRACE(c.frame);
         ASSERT_TRUE(qvtest::loadSheetWithout(T::kSheet, c.frame));
         qvtest::LogCapture log;
-        title = TitleLayer::create();
-        ASSERT_NE(title, nullptr);
-        harness.runScene(title);
-        harness.advanceSeconds(2.0f);
+        _title = TitleLayer::create();
+        ASSERT_NE(_title, nullptr);
+        _harness.runScene(_title);
+        _harness.advanceSeconds(2.0f);
         EXPECT_EQ(log.problemCount(), 1u);
         EXPECT_TRUE(log.contains(c.frame));
-        EXPECT_TRUE(c.absent(*title));
-        EXPECT_EQ(harness.director().getRunningScene(), title);
+        EXPECT_TRUE(c.absent(*_title));
+        EXPECT_EQ(_harness.director().getRunningScene(), _title);
         EXPECT_TRUE(musicCalled("playMusic", "BGM_Title.mp3"));
         ASSERT_NE(child(T::kTagBestLabel), nullptr);
         // The rest of the screen still answers: the gacha opens.
         engine::Node* gacha = mainButton(mainButtonCount() - 2);
         tapNode(gacha);
         EXPECT_NE(dynamic_cast<GachaLayer*>(child(T::kTagOverlay)), nullptr);
-        harness.runScene(engine::Scene::create());
-        title = nullptr;
-        harness.advanceFrames(2);
+        _harness.runScene(engine::Scene::create());
+        _title = nullptr;
+        _harness.advanceFrames(2);
     }
 }
 
@@ -856,16 +856,16 @@ TEST_F(TitleLayerTest, AHouseAdPictureMissingIsNamedOnceAndLeftOut) {
         ASSERT_TRUE(qvtest::loadSheetWithout("housead_image.plist", frame));
         ASSERT_NE(show(), nullptr);
         qvtest::LogCapture log;
-        harness.director().getEventDispatcher()->dispatchCustomEvent("housead");
+        _harness.director().getEventDispatcher()->dispatchCustomEvent("housead");
         EXPECT_EQ(log.problemCount(), 1u);
         EXPECT_TRUE(log.contains(frame));
         if (std::string(frame) == "ad_pop.png") {
             EXPECT_EQ(child(T::kTagHouseAdPopup), nullptr);
             continue;
         }
-        host.takeCalls();
+        _host.takeCalls();
         tapNode(menu(T::kTagHouseAdPopup).getChildByTag(T::kTagHouseAdPopupItem));
-        EXPECT_EQ(host.takeCalls(), (Calls{"launchWebView(housead)", "onSceneEnter(1)"}));
+        EXPECT_EQ(_host.takeCalls(), (Calls{"launchWebView(housead)", "onSceneEnter(1)"}));
         EXPECT_EQ(child(T::kTagHouseAdPopup)->getChildrenCount(), 0u) << "gone";
     }
 }
@@ -884,8 +884,8 @@ TEST_F(TitleLayerTest, WithoutItsSheetTheTitleStillShows) {
     EXPECT_EQ(std::adjacent_find(problems.begin(), problems.end()), problems.end());
     EXPECT_EQ(label(T::kTagBestLabel).getString(), "Best 0");
     EXPECT_TRUE(menu(T::kTagMainMenu).getChildren().empty());
-    EXPECT_TRUE(title->getListBg().empty());
-    EXPECT_EQ(host.calls(), Calls{"onSceneEnter(1)"});
+    EXPECT_TRUE(_title->getListBg().empty());
+    EXPECT_EQ(_host.calls(), Calls{"onSceneEnter(1)"});
     EXPECT_TRUE(musicCalled("playMusic", "BGM_Title.mp3"));
 }
 

@@ -7,11 +7,11 @@
 #include "Game/GameLayer.h"
 #include "Game/GameScene.h"
 #include "Game/InputLayer.h"
-#include "engine/base/RefPtr.h"
 #include "Scenes/ClearLayer.h"
+#include "engine/base/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "platform/autoplay/AutoplayBot.h"
-#include "tests/game/gameplay/PlayFixture.h"
+#include "tests/game/Game/PlayFixture.h"
 
 namespace {
 
@@ -19,15 +19,15 @@ class AutoplayBotTest : public qvtest::PlayFixture {
 protected:
     /// Lets the bot play `frames` frames.
     void play(int frames) {
-        for (int i = 0; i < frames; ++i, ++frame) {
-            for (const autoplay::BotTouch& t : bot.touchesFor(frame))
+        for (int i = 0; i < frames; ++i, ++_frame) {
+            for (const autoplay::BotTouch& t : _bot.touchesFor(_frame))
                 autoplay::sendToDirector(t.verb, 0, t.pixel.x, t.pixel.y);
-            harness.advanceFrames(1);
+            _harness.advanceFrames(1);
         }
     }
 
-    autoplay::AutoplayBot bot{7};
-    long long frame = 0;
+    autoplay::AutoplayBot _bot{7};
+    long long _frame = 0;
 };
 
 TEST_F(AutoplayBotTest, StartsARunAndDeclinesTheContinueOffer) {
@@ -36,7 +36,7 @@ TEST_F(AutoplayBotTest, StartsARunAndDeclinesTheContinueOffer) {
     // Held: the run's end replaces the scene.
     const engine::RefPtr<GameScene> scene(GameScene::createWithGameMode(GameMode::Normal));
     ASSERT_NE(scene, nullptr);
-    harness.runScene(scene.get());
+    _harness.runScene(scene.get());
     play(60);
     GameLayer* field = scene->getGameLayer();
     ASSERT_TRUE(field->getInputLayer()->getIsStarted()) << "the start card is still up";
@@ -45,14 +45,14 @@ TEST_F(AutoplayBotTest, StartsARunAndDeclinesTheContinueOffer) {
     field->showPopupContinue();
     play(120);
     EXPECT_TRUE(scene->getIsGameOver()) << "the run should end on the offer's no";
-    EXPECT_EQ(host.countCalls("showVideoAdStir"), 0);
+    EXPECT_EQ(_host.countCalls("showVideoAdStir"), 0);
     GameScene::setExitScenes({}, {});
 }
 
 TEST_F(AutoplayBotTest, PressesReplayOnTheResultScreen) {
-    harness.runScene(ClearLayer::sceneWithResult(GameMode::Normal, 42));
+    _harness.runScene(ClearLayer::sceneWithResult(GameMode::Normal, 42));
     play(120);
-    EXPECT_NE(dynamic_cast<GameScene*>(harness.scene()), nullptr) << "no new run after replay";
+    EXPECT_NE(dynamic_cast<GameScene*>(_harness.scene()), nullptr) << "no new run after replay";
 }
 
 }  // namespace

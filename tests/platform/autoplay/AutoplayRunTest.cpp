@@ -69,18 +69,18 @@ std::string lastLine(const std::string& text) {
 class AutoplayRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("qv-autoplay-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        _folder = fs::temp_directory_path() /
+                  ("qv-autoplay-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(_folder);
+        fs::create_directories(_folder);
     }
     void TearDown() override {
-        if (!HasFailure()) fs::remove_all(folder);
+        if (!HasFailure()) fs::remove_all(_folder);
     }
-    std::string at(const std::string& name) const { return (folder / name).string(); }
+    std::string at(const std::string& name) const { return (_folder / name).string(); }
 
-    fs::path folder;
+    fs::path _folder;
 };
 
 /// Whether the trace shows a lost ball and a course moved ahead.
@@ -107,16 +107,15 @@ TEST_F(AutoplayRunTest, ARecordedBotRunReplaysToTheSameTraceTwice) {
     bool lostBall = false, recycled = false;
     for (int seed = 1; seed <= 4 && !(lostBall && recycled); ++seed) {
         SCOPED_TRACE(seed);
-        fs::remove_all(folder / "data");
-        const Outcome bot =
-            runGame({"--headless", "--autoplay-skill", "0.85", "--frames", "12000", "--seed",
-                     std::to_string(seed), "--data-dir", at("data"), "--record", at("run.rec"),
-                     "--trace", at("recorded.csv")},
-                    folder);
+        fs::remove_all(_folder / "data");
+        const Outcome bot = runGame({"--headless", "--autoplay-skill", "0.85", "--frames", "12000",
+                                     "--seed", std::to_string(seed), "--data-dir", at("data"),
+                                     "--record", at("run.rec"), "--trace", at("recorded.csv")},
+                                    _folder);
         ASSERT_EQ(bot.exitCode, 0) << bot.err;
         recorded = lastLine(bot.out);
         ASSERT_TRUE(std::regex_match(recorded, summary)) << recorded;
-        trace = readAll(folder / "recorded.csv");
+        trace = readAll(_folder / "recorded.csv");
         lostBall = recycled = false;
         lookAtTrace(trace, lostBall, recycled);
     }
@@ -128,12 +127,12 @@ TEST_F(AutoplayRunTest, ARecordedBotRunReplaysToTheSameTraceTwice) {
     for (const char* name : {"replay1", "replay2"}) {
         SCOPED_TRACE(name);
         const Outcome replay =
-            runGame({"--headless", "--replay", at("run.rec"), "--data-dir", at(std::string(name) + "-data"),
-                     "--trace", at(std::string(name) + ".csv")},
-                    folder);
+            runGame({"--headless", "--replay", at("run.rec"), "--data-dir",
+                     at(std::string(name) + "-data"), "--trace", at(std::string(name) + ".csv")},
+                    _folder);
         ASSERT_EQ(replay.exitCode, 0) << replay.err;
         EXPECT_EQ(lastLine(replay.out), recorded);
-        EXPECT_TRUE(readAll(folder / (std::string(name) + ".csv")) == trace)
+        EXPECT_TRUE(readAll(_folder / (std::string(name) + ".csv")) == trace)
             << "the replay's trace differs from the recorded run's";
     }
 }
@@ -159,14 +158,14 @@ TEST_F(AutoplayRunTest, ABadRecordingIsRefusedWithOneLineAndNothingRuns) {
         std::ofstream(file, std::ios::binary) << c.text;
         const Outcome outcome = runGame(
             {"--headless", "--replay", file, "--data-dir", at("data"), "--trace", at("t.csv")},
-            folder);
+            _folder);
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_EQ(outcome.err, "quindlevarsol: replay " + file + ": " + c.problem + "\n");
         EXPECT_EQ(outcome.out, "");
-        EXPECT_FALSE(fs::exists(folder / "t.csv")) << "a trace was started";
-        EXPECT_FALSE(fs::exists(folder / "data")) << "the game ran";
+        EXPECT_FALSE(fs::exists(_folder / "t.csv")) << "a trace was started";
+        EXPECT_FALSE(fs::exists(_folder / "data")) << "the game ran";
     }
-    const Outcome missing = runGame({"--headless", "--replay", at("none.rec")}, folder);
+    const Outcome missing = runGame({"--headless", "--replay", at("none.rec")}, _folder);
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_EQ(missing.err, "quindlevarsol: replay " + at("none.rec") + ": cannot be read\n");
 }

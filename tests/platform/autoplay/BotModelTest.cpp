@@ -13,7 +13,7 @@
 #include "Game/Object/PlayerObject.h"
 #include "platform/autoplay/FieldModel.h"
 #include "platform/autoplay/StrokePlanner.h"
-#include "tests/game/gameplay/PlayFixture.h"
+#include "tests/game/Game/PlayFixture.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ class BotModelTest : public qvtest::PlayFixture {};
 TEST_F(BotModelTest, TheBallFliesThePathsThePlannerForesaw) {
     GameScene* scene = GameScene::createWithGameMode(GameMode::Normal);
     ASSERT_NE(scene, nullptr);
-    harness.runScene(scene);
-    harness.advanceFrames(2);
-    harness.tap({300, 200});  // the start card goes
+    _harness.runScene(scene);
+    _harness.advanceFrames(2);
+    _harness.tap({300, 200});  // the start card goes
     GameLayer* field = scene->getGameLayer();
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(field->getInputLayer()->getIsStarted());
@@ -39,14 +39,14 @@ TEST_F(BotModelTest, TheBallFliesThePathsThePlannerForesaw) {
             field->isPlaying() ? planner.inFlight(model) : planner.launch(model);
         if (plan.stroke) {
             ++strokes;
-            harness.touchDown(field->convertToWorldSpace(plan.stroke->start));
-            harness.touchMove(field->convertToWorldSpace(plan.stroke->end));
-            harness.touchUp(field->convertToWorldSpace(plan.stroke->end));
+            _harness.touchDown(field->convertToWorldSpace(plan.stroke->start));
+            _harness.touchMove(field->convertToWorldSpace(plan.stroke->end));
+            _harness.touchUp(field->convertToWorldSpace(plan.stroke->end));
         }
         const int ahead = std::max(1, std::min<int>(plan.lookAgainAfter,
                                                     static_cast<int>(plan.path.size())));
         for (int k = 0; k < ahead; ++k, ++frame) {
-            harness.advanceFrames(1);
+            _harness.advanceFrames(1);
             if (k >= static_cast<int>(plan.path.size())) continue;
             worst = std::max(worst, ball->getPosition().distance(plan.path[static_cast<size_t>(k)]));
             ++compared;

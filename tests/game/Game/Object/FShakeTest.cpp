@@ -20,26 +20,26 @@ using engine::Vec2;
 class FShakeTest : public ::testing::Test {
 protected:
     FShakeTest() {
-        harness.runScene(engine::Scene::create());
-        node = engine::Node::create();
-        node->setPosition(rest);
-        harness.scene()->addChild(node);
+        _harness.runScene(engine::Scene::create());
+        _node = engine::Node::create();
+        _node->setPosition(_rest);
+        _harness.scene()->addChild(_node);
     }
 
     /// Runs frames until the node has no action left (at most `maxFrames`), recording the
     /// node's position after each frame.
     std::vector<Vec2> runToEnd(int maxFrames = 120) {
         std::vector<Vec2> positions;
-        for (int frame = 0; frame < maxFrames && node->getNumberOfRunningActions() > 0; ++frame) {
-            harness.advanceFrames(1);
-            positions.push_back(node->getPosition());
+        for (int frame = 0; frame < maxFrames && _node->getNumberOfRunningActions() > 0; ++frame) {
+            _harness.advanceFrames(1);
+            positions.push_back(_node->getPosition());
         }
         return positions;
     }
 
-    qvtest::ScenarioHarness harness;
-    const Vec2 rest{100.3f, 50.7f};
-    engine::Node* node = nullptr;
+    qvtest::ScenarioHarness _harness;
+    const Vec2 _rest{100.3f, 50.7f};
+    engine::Node* _node = nullptr;
 };
 
 TEST_F(FShakeTest, JittersEachAxisWithinItsStrengthAndEndsExactlyAtRest) {
@@ -53,14 +53,14 @@ TEST_F(FShakeTest, JittersEachAxisWithinItsStrengthAndEndsExactlyAtRest) {
         const engine::RefPtr<FShake> shake =
             FShake::actionWithDuration(0.35f, c.strengthX, c.strengthY);
         ASSERT_TRUE(shake);
-        node->runAction(shake.get());
+        _node->runAction(shake.get());
         const std::vector<Vec2> positions = runToEnd();
 
         // 0.35 s at 60 frames a second: 21 steps, the last of which ends the action.
         EXPECT_EQ(positions.size(), 21u);
         float largestX = 0.0f, largestY = 0.0f;
         for (size_t i = 0; i + 1 < positions.size(); ++i) {
-            const Vec2 offset = positions[i] - rest;
+            const Vec2 offset = positions[i] - _rest;
             EXPECT_LE(std::fabs(offset.x), c.strengthX + 1e-4f) << "frame " << i;
             EXPECT_LE(std::fabs(offset.y), c.strengthY + 1e-4f) << "frame " << i;
             largestX = std::fmax(largestX, std::fabs(offset.x));
@@ -84,7 +84,7 @@ TEST_F(FShakeTest, JittersEachAxisWithinItsStrengthAndEndsExactlyAtRest) {
         if (c.strengthY == 0.0f) {
             EXPECT_EQ(largestY, 0.0f);
         }
-        EXPECT_EQ(node->getPosition(), rest);
+        EXPECT_EQ(_node->getPosition(), _rest);
         EXPECT_EQ(shake->getDisplaced(), Vec2());
     }
 }
@@ -92,39 +92,39 @@ TEST_F(FShakeTest, JittersEachAxisWithinItsStrengthAndEndsExactlyAtRest) {
 TEST_F(FShakeTest, StoppingEarlyPutsTheTargetBack) {
     // Stopped by hand, and through the cleanup of a node that leaves the scene.
     FShake* shake = FShake::actionWithDuration(5.0f, 4.0f);
-    node->runAction(shake);
-    harness.advanceFrames(3);
+    _node->runAction(shake);
+    _harness.advanceFrames(3);
     EXPECT_NE(shake->getDisplaced(), Vec2());
-    node->stopAction(shake);
-    EXPECT_EQ(node->getPosition(), rest);
+    _node->stopAction(shake);
+    EXPECT_EQ(_node->getPosition(), _rest);
 
-    node->runAction(FShake::actionWithDuration(5.0f, 4.0f));
-    harness.advanceFrames(3);
-    node->retain();
-    node->removeFromParentAndCleanup(true);
-    EXPECT_EQ(node->getPosition(), rest);
-    node->release();
+    _node->runAction(FShake::actionWithDuration(5.0f, 4.0f));
+    _harness.advanceFrames(3);
+    _node->retain();
+    _node->removeFromParentAndCleanup(true);
+    EXPECT_EQ(_node->getPosition(), _rest);
+    _node->release();
 }
 
 TEST_F(FShakeTest, MovesMadeByOthersDuringTheShakeAreKept) {
     // A move running beside the shake, and a direct jump of the node half-way.
-    node->runAction(FShake::actionWithDuration(0.5f, 3.0f));
-    node->runAction(engine::MoveBy::create(0.25f, {40, -20}));
-    harness.advanceFrames(10);
-    node->setPosition(node->getPosition() + Vec2(0, 100));
+    _node->runAction(FShake::actionWithDuration(0.5f, 3.0f));
+    _node->runAction(engine::MoveBy::create(0.25f, {40, -20}));
+    _harness.advanceFrames(10);
+    _node->setPosition(_node->getPosition() + Vec2(0, 100));
     runToEnd();
-    EXPECT_TRUE(node->getPosition().fuzzyEquals(rest + Vec2(40, 80), 1e-3f))
-        << node->getPositionX() << ", " << node->getPositionY();
+    EXPECT_TRUE(_node->getPosition().fuzzyEquals(_rest + Vec2(40, 80), 1e-3f))
+        << _node->getPositionX() << ", " << _node->getPositionY();
 }
 
 TEST_F(FShakeTest, AShakeRunAgainStartsFromRest) {
     FShake* shake = FShake::actionWithDuration(0.1f, 3.0f);
     shake->retain();
-    node->runAction(shake);
+    _node->runAction(shake);
     runToEnd();
-    node->runAction(shake);
+    _node->runAction(shake);
     runToEnd();
-    EXPECT_EQ(node->getPosition(), rest);
+    EXPECT_EQ(_node->getPosition(), _rest);
     shake->release();
 }
 
@@ -143,9 +143,9 @@ TEST_F(FShakeTest, CopiesAndReverse) {
     EXPECT_EQ(reverse->getStrengthX(), 0.0f);
     EXPECT_EQ(reverse->getStrengthY(), 0.0f);
     // No duration: done in its first step, the node untouched.
-    node->runAction(reverse);
+    _node->runAction(reverse);
     EXPECT_EQ(runToEnd().size(), 1u);
-    EXPECT_EQ(node->getPosition(), rest);
+    EXPECT_EQ(_node->getPosition(), _rest);
 }
 
 TEST_F(FShakeTest, ArgumentsThatWouldBreakThePositionAreRefused) {
