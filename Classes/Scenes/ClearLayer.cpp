@@ -105,7 +105,7 @@ ClearLayer* ClearLayer::createWithResult(GameMode mode, int64_t score) {
 
 bool ClearLayer::initWithResult(GameMode mode, int64_t score) {
     if (!engine::Scene::init()) return false;
-    gameMode = mode;
+    _gameMode = mode;
     setScorePoint(score);
     setContentSize(engine::Director::getInstance()->getWinSize());
     initLanscapeLayout();
@@ -141,12 +141,12 @@ void ClearLayer::buildButtons(const engine::Size& visible) {
         "result_btn_share.png", [this](engine::Ref* sender) { twitterTouched(sender); });
     MenuItemSpriteFrame* replay = makeButton(
         "result_btn_replay.png", [this](engine::Ref* sender) { retryTouched(sender); });
-    if (title) titleBox = title->getBoundingBox();
-    if (replay) replayBox = replay->getBoundingBox();
-    const engine::Size t = titleBox.size;
+    if (title) _titleBox = title->getBoundingBox();
+    if (replay) _replayBox = replay->getBoundingBox();
+    const engine::Size t = _titleBox.size;
 
     const Vec2 rowAt{visible.width - 2.5f * t.width, 0.75f * t.height};
-    replayAt = Vec2{rowAt.x, rowAt.y + 1.75f * t.height};
+    _replayAt = Vec2{rowAt.x, rowAt.y + 1.75f * t.height};
     if (engine::Menu* row = engine::Menu::create(title, select, gacha, share)) {
         row->alignItemsHorizontallyWithPadding(0.15f * t.width);
         row->setPosition(rowAt);
@@ -155,32 +155,32 @@ void ClearLayer::buildButtons(const engine::Size& visible) {
     if (replay) {
         replay->setPosition(Vec2{});
         engine::Menu* menu = engine::Menu::create(replay);
-        menu->setPosition(replayAt);
+        menu->setPosition(_replayAt);
         addChild(menu, kTagReplayMenu, kTagReplayMenu);
     }
 
     if (!gacha || GameManager::getInstance()->getTotalCoin() <= kGachaAlertThreshold) return;
-    gachaAlert = engine::Sprite::createWithSpriteFrameName("result_icon_alert.png");
-    if (!gachaAlert) return;
+    _gachaAlert = engine::Sprite::createWithSpriteFrameName("result_icon_alert.png");
+    if (!_gachaAlert) return;
     const engine::Size button = gacha->getContentSize();
-    const engine::Size badge = gachaAlert->getBoundingBox().size;
-    gachaAlert->setPosition(
+    const engine::Size badge = _gachaAlert->getBoundingBox().size;
+    _gachaAlert->setPosition(
         Vec2{button.width - 0.4f * badge.width, button.height - 0.4f * badge.height});
-    gacha->addChild(gachaAlert);
-    gachaAlert->runAction(engine::RepeatForever::create(engine::Sequence::create(
+    gacha->addChild(_gachaAlert);
+    _gachaAlert->runAction(engine::RepeatForever::create(engine::Sequence::create(
         engine::ScaleTo::create(0.5f, 1.1f), engine::ScaleTo::create(0.5f, 0.8f))));
 }
 
 // The run's distance above the replay button, fitted to the width of four digits with its
 // unit beside it, and the heading above both.
 void ClearLayer::buildScore(const engine::Size& visible) {
-    const float base = replayAt.y + replayBox.size.height / 2 + 0.7f * titleBox.size.height;
+    const float base = _replayAt.y + _replayBox.size.height / 2 + 0.7f * _titleBox.size.height;
 
     ScoreLabel = engine::Label::createWithTTF(std::to_string(getScorePoint()), kFont,
                                               kScoreFontSize);
     if (!ScoreLabel) return;
     ScoreLabel->setAnchorPoint({0.5f, 0.0f});
-    ScoreLabel->setPosition(Vec2{replayAt.x, base - 3.5f});
+    ScoreLabel->setPosition(Vec2{_replayAt.x, base - 3.5f});
     addChild(ScoreLabel, kTagScoreLabel, kTagScoreLabel);
 
     float scale = 1.0f;
@@ -207,7 +207,7 @@ void ClearLayer::buildScore(const engine::Size& visible) {
         // heading past the top of the screen; it stays a quarter of its height inside.
         const float y = std::min(scoreBox.getMaxY() + 1.25f * height,
                                  visible.height - (0.5f + kHeadingTopMargin) * height);
-        heading->setPosition(Vec2{replayAt.x, y});
+        heading->setPosition(Vec2{_replayAt.x, y});
         addChild(heading, kTagHeading, kTagHeading);
     }
 }
@@ -279,7 +279,7 @@ void ClearLayer::updateCoinLabel() {
     const int total = GameManager::getInstance()->getTotalCoin();
     if (auto* coins = dynamic_cast<engine::Label*>(getChildByTag(kTagCoinLabel)))
         coins->setString(std::to_string(total));
-    if (total <= kGachaAlertThreshold && gachaAlert) gachaAlert->setVisible(false);
+    if (total <= kGachaAlertThreshold && _gachaAlert) _gachaAlert->setVisible(false);
 }
 
 void ClearLayer::addOverlay(engine::Node* overlay) {

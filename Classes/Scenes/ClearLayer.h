@@ -83,7 +83,7 @@ public:
     /// The share message for `score`.
     static std::string shareMessage(int64_t score);
 
-    virtual GameMode getGameMode() const { return gameMode; }
+    virtual GameMode getGameMode() const { return _gameMode; }
     virtual int64_t getScorePoint() const { return ScorePoint; }
     virtual void setScorePoint(int64_t score) { ScorePoint = score; }
     virtual const std::string& getFilePath() const { return FilePath; }
@@ -99,7 +99,7 @@ public:
     virtual engine::Sprite* getNewRecord() const { return nullptr; }
 
     /// The pulsing badge on the gacha button; null when it was not made.
-    engine::Sprite* getGachaAlert() const { return gachaAlert; }
+    engine::Sprite* getGachaAlert() const { return _gachaAlert; }
 
 protected:
     ClearLayer();
@@ -111,16 +111,16 @@ private:
     void buildBank(const engine::Size& visible);
     void addOverlay(engine::Node* overlay);
 
-    GameMode gameMode = GameMode::Normal;
+    GameMode _gameMode = GameMode::Normal;
     int64_t ScorePoint = 0;
     std::string FilePath;
     // Children (or grandchildren) of this node: the scene graph keeps them alive.
     engine::Label* ScoreLabel = nullptr;
     engine::Label* ScorePtLabel = nullptr;
-    engine::Sprite* gachaAlert = nullptr;
+    engine::Sprite* _gachaAlert = nullptr;
     // Boxes of the title and replay buttons, and where the replay button stands: the rest
     // of the layout is measured from them.
-    engine::Rect titleBox;
-    engine::Rect replayBox;
-    engine::Vec2 replayAt;
+    engine::Rect _titleBox;
+    engine::Rect _replayBox;
+    engine::Vec2 _replayAt;
 };

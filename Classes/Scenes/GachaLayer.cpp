@@ -109,7 +109,7 @@ bool GachaLayer::init() {
     listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
     listener->onTouchEnded = [this](engine::Touch* touch, engine::Event*) {
         // Without its close button's picture, a tap anywhere closes the reveal.
-        if (revealShown && !getChildByTag(kTagCloseMenu)) {
+        if (_revealShown && !getChildByTag(kTagCloseMenu)) {
             closeNewBallUiComponents();
             return;
         }
@@ -355,7 +355,7 @@ void GachaLayer::checkTapOnBox(const Vec2& worldPoint) {
 }
 
 void GachaLayer::resetStage() {
-    revealShown = false;
+    _revealShown = false;
     engine::Node* body = getChildByTag(kTagBody);
     if (!body) return;
     const engine::Rect bodyBox = body->getBoundingBox();
@@ -459,7 +459,7 @@ void GachaLayer::runDrawSequence() {
         });
     });
     auto reveal = engine::CallFunc::create([this] {
-        revealShown = true;
+        _revealShown = true;
         playEffect("SE_Item.mp3");
         if (engine::Node* veil = getChildByTag(kTagVeil)) veil->setVisible(true);
         if (engine::Node* glow = getChildByTag(kTagGlow)) {

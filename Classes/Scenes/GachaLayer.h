@@ -92,6 +92,6 @@ private:
 
     bool tapEnabled = false;
     /// The won ball is on show (until the reveal is closed).
-    bool revealShown = false;
+    bool _revealShown = false;
     engine::Label* coinLabel = nullptr;  // a child: the layer keeps it alive
 };

@@ -54,7 +54,7 @@ bool LoadingLayer::init() {
     setContentSize(visible);
     setAnchorPoint({0.5f, 0.5f});
     const float s = layoutScaleForDevice();
-    layoutScale = s;
+    _layoutScale = s;
 
     // Every picture is optional: one that is missing has been named by the frame cache,
     // and the panel is built without it (the loading sequence runs all the same).
@@ -141,7 +141,7 @@ void LoadingLayer::cleanup() {
 
 void LoadingLayer::loadToGameScene() {
     dropPreparedScene();
-    const float s = layoutScale;
+    const float s = _layoutScale;
     // Without the bar's picture the same timeline runs on the panel, with nothing to fill.
     engine::Node* timeline = gaugeBar ? static_cast<engine::Node*>(gaugeBar) : this;
     engine::FiniteTimeAction* firstFill =
@@ -159,7 +159,8 @@ void LoadingLayer::buildPreparedScene() {
     preparedScene = GameScene::createWithGameMode(GameMode::Normal);
     if (!preparedScene) QV_LOGE(kTag, "the play scene could not be built; OK will not start a run");
     if (gaugeBar)
-        gaugeBar->runAction(engine::ScaleTo::create(kSecondFillSeconds, layoutScale, layoutScale));
+        gaugeBar->runAction(
+            engine::ScaleTo::create(kSecondFillSeconds, _layoutScale, _layoutScale));
 }
 
 void LoadingLayer::goToGameScene(engine::Ref* sender) {

@@ -60,7 +60,7 @@ public:
     engine::Sprite* getGaugeBar() const { return gaugeBar; }
     MenuItemSpriteFrame* getOkButton() const { return okButton; }
     /// The scale `s` the layout used.
-    float getLayoutScale() const { return layoutScale; }
+    float getLayoutScale() const { return _layoutScale; }
 
 protected:
     LoadingLayer() = default;
@@ -72,5 +72,5 @@ private:
     engine::RefPtr<GameScene> preparedScene;
     engine::Sprite* gaugeBar = nullptr;       // child of this panel
     MenuItemSpriteFrame* okButton = nullptr;  // in the button's menu, a child of this panel
-    float layoutScale = 1.0f;
+    float _layoutScale = 1.0f;
 };

@@ -133,8 +133,8 @@ TitleLayer* TitleLayer::create() {
 
 bool TitleLayer::init() {
     if (!engine::Scene::init()) return false;
-    windowSize = engine::Director::getInstance()->getWinSize();
-    centre = Vec2{windowSize.width / 2, windowSize.height / 2};
+    _windowSize = engine::Director::getInstance()->getWinSize();
+    _centre = Vec2{_windowSize.width / 2, _windowSize.height / 2};
     initLandscapeLayout();
     return true;
 }
@@ -163,27 +163,28 @@ void TitleLayer::initLandscapeLayout() {
 
 // The scroll container with the three strip tiles and the ball.
 void TitleLayer::buildLandscape(const engine::Size& visible) {
-    scrollContainer = engine::Node::create();
-    scrollContainer->setContentSize(visible);
-    scrollContainer->setAnchorPoint({0.5f, 0.5f});
-    scrollContainer->setPosition(Vec2{visible.width / 2, visible.height / 2});
-    addChild(scrollContainer, kTagScrollContainer, kTagScrollContainer);
+    _scrollContainer = engine::Node::create();
+    _scrollContainer->setContentSize(visible);
+    _scrollContainer->setAnchorPoint({0.5f, 0.5f});
+    _scrollContainer->setPosition(Vec2{visible.width / 2, visible.height / 2});
+    addChild(_scrollContainer, kTagScrollContainer, kTagScrollContainer);
 
     for (int i = 0; i < 3; ++i) {
         engine::Sprite* tile = engine::Sprite::createWithSpriteFrameName("title_back.png");
         if (!tile) break;  // the first failure has named the frame
         tile->setAnchorPoint({0.0f, 0.5f});
         const float width = tile->getBoundingBox().size.width;
-        tile->setPosition(Vec2{static_cast<float>(i - 1) * width, centre.y});
-        scrollContainer->addChild(tile, kTagStripTile, kTagStripTile);
-        listBg.push_back(tile);
+        tile->setPosition(Vec2{static_cast<float>(i - 1) * width, _centre.y});
+        _scrollContainer->addChild(tile, kTagStripTile, kTagStripTile);
+        _listBg.push_back(tile);
     }
 
-    ball = engine::Sprite::createWithSpriteFrameName("title_ball.png");
-    if (!ball) return;
-    ball->setPosition(Vec2{0.85f * visible.width, GameViewHelper::getAdHeight() +
-                                                      0.65f * ball->getBoundingBox().size.height});
-    scrollContainer->addChild(ball, kTagBall, kTagBall);
+    _ball = engine::Sprite::createWithSpriteFrameName("title_ball.png");
+    if (!_ball) return;
+    _ball->setPosition(
+        Vec2{0.85f * visible.width,
+             GameViewHelper::getAdHeight() + 0.65f * _ball->getBoundingBox().size.height});
+    _scrollContainer->addChild(_ball, kTagBall, kTagBall);
 }
 
 // Best score, coin total with its icon, and the logo.
@@ -231,14 +232,14 @@ void TitleLayer::buildMainMenu(const engine::Size& visible) {
         makeButton("title_btn_select.png", [this](engine::Ref* sender) { selectTouched(sender); });
 
     if (gacha && GameManager::getInstance()->getTotalCoin() >= kGachaAlertCoins) {
-        gachaAlert = engine::Sprite::createWithSpriteFrameName("title_icon_alert.png");
-        if (gachaAlert) {
+        _gachaAlert = engine::Sprite::createWithSpriteFrameName("title_icon_alert.png");
+        if (_gachaAlert) {
             const engine::Size button = gacha->getContentSize();
-            const engine::Size badge = gachaAlert->getBoundingBox().size;
-            gachaAlert->setPosition(
+            const engine::Size badge = _gachaAlert->getBoundingBox().size;
+            _gachaAlert->setPosition(
                 Vec2{button.width - 0.2f * badge.width, button.height - 0.2f * badge.height});
-            gacha->addChild(gachaAlert);
-            gachaAlert->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            gacha->addChild(_gachaAlert);
+            _gachaAlert->runAction(engine::RepeatForever::create(engine::Sequence::create(
                 engine::ScaleTo::create(0.5f, 1.1f), engine::ScaleTo::create(0.5f, 0.8f))));
         }
     }
@@ -330,11 +331,11 @@ void TitleLayer::onExit() {
 }
 
 void TitleLayer::startBallMotion() {
-    if (!ball) return;
-    ball->stopAllActions();
-    const float height = ball->getBoundingBox().size.height;
-    ball->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, 360.0f)));
-    ball->runAction(engine::RepeatForever::create(engine::Sequence::create(
+    if (!_ball) return;
+    _ball->stopAllActions();
+    const float height = _ball->getBoundingBox().size.height;
+    _ball->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, 360.0f)));
+    _ball->runAction(engine::RepeatForever::create(engine::Sequence::create(
         engine::DelayTime::create(0.5f), engine::JumpBy::create(0.75f, Vec2{}, 2.5f * height, 1),
         engine::DelayTime::create(2.5f), engine::JumpBy::create(2.0f, Vec2{}, 3.0f * height, 2),
         engine::DelayTime::create(0.9f))));
@@ -342,20 +343,20 @@ void TitleLayer::startBallMotion() {
 
 void TitleLayer::update(float dt) {
     // A broken clock must not push NaN into the positions.
-    if (!std::isfinite(dt) || dt <= 0.0f || !scrollContainer) return;
+    if (!std::isfinite(dt) || dt <= 0.0f || !_scrollContainer) return;
     const float step = kScrollSpeed * dt;
-    if (ball) ball->setPositionX(ball->getPositionX() + step);
-    scrollContainer->setPositionX(scrollContainer->getPositionX() - step);
+    if (_ball) _ball->setPositionX(_ball->getPositionX() + step);
+    _scrollContainer->setPositionX(_scrollContainer->getPositionX() - step);
 
     catchUpStrip();
     // One pass is the whole story at frame rate; a tile that lands behind a right-most
     // tile still off screen is moved on in the next pass.
-    for (size_t pass = 0; pass <= listBg.size(); ++pass) {
+    for (size_t pass = 0; pass <= _listBg.size(); ++pass) {
         bool jumped = false;
-        for (engine::Sprite* tile : listBg) {
+        for (engine::Sprite* tile : _listBg) {
             const engine::Rect box = tile->getBoundingBox();
             const Vec2 rightMiddle =
-                scrollContainer->convertToWorldSpace(Vec2{box.getMaxX(), box.getMidY()});
+                _scrollContainer->convertToWorldSpace(Vec2{box.getMaxX(), box.getMidY()});
             if (rightMiddle.x < 0.0f) {
                 tile->setPositionX(getMaxXOfListBg());
                 jumped = true;
@@ -371,31 +372,31 @@ void TitleLayer::catchUpStrip() {
     // whole strip lengths so that it stays seamless.
     float right = -INFINITY;
     float length = 0.0f;
-    for (const engine::Sprite* tile : listBg) {
+    for (const engine::Sprite* tile : _listBg) {
         const engine::Rect box = tile->getBoundingBox();
         right = std::max(right, box.getMaxX());
         length += box.size.width;
     }
-    const float leftBorder = scrollContainer->convertToNodeSpace(Vec2{}).x;
-    if (listBg.empty() || length <= 0.0f || right >= leftBorder) return;
+    const float leftBorder = _scrollContainer->convertToNodeSpace(Vec2{}).x;
+    if (_listBg.empty() || length <= 0.0f || right >= leftBorder) return;
     const float shift = std::ceil((leftBorder - right) / length) * length;
-    for (engine::Sprite* tile : listBg) tile->setPositionX(tile->getPositionX() + shift);
+    for (engine::Sprite* tile : _listBg) tile->setPositionX(tile->getPositionX() + shift);
 }
 
 void TitleLayer::rebaseScroll() {
-    const float steps = std::floor(-scrollContainer->getPositionX() / kRebaseDistance);
+    const float steps = std::floor(-_scrollContainer->getPositionX() / kRebaseDistance);
     if (steps < 1.0f) return;
     // Whole multiples of a power of two leave the strip's integral positions exact, so the
     // strip stays seamless and nothing shifts on screen.
     const float shift = steps * kRebaseDistance;
-    scrollContainer->setPositionX(scrollContainer->getPositionX() + shift);
-    for (engine::Node* child : scrollContainer->getChildren())
+    _scrollContainer->setPositionX(_scrollContainer->getPositionX() + shift);
+    for (engine::Node* child : _scrollContainer->getChildren())
         child->setPositionX(child->getPositionX() - shift);
 }
 
 float TitleLayer::getMaxXOfListBg() const {
     float maxX = 0.0f;
-    for (const engine::Sprite* tile : listBg) {
+    for (const engine::Sprite* tile : _listBg) {
         const float right = tile->getBoundingBox().getMaxX();
         if (right > maxX) maxX = right;
     }
@@ -410,7 +411,7 @@ void TitleLayer::updateCoinLabel() {
         std::snprintf(text, sizeof text, "%d", total);
         coins->setString(text);
     }
-    if (total < kGachaAlertCoins && gachaAlert) gachaAlert->setVisible(false);
+    if (total < kGachaAlertCoins && _gachaAlert) _gachaAlert->setVisible(false);
 }
 
 void TitleLayer::addOverlay(engine::Node* overlay) {
@@ -528,21 +529,21 @@ void TitleLayer::addHouseAdLayout() {
         makeButton("ad_pop.png", [this](engine::Ref* sender) { houseAdTouched(sender); }), scale);
     if (!popup) return;
     popup->getChildren().front()->setTag(kTagHouseAdPopupItem);
-    popup->setPosition(Vec2{centre.x, 0.5f * windowSize.height});
+    popup->setPosition(Vec2{_centre.x, 0.5f * _windowSize.height});
     addChild(popup, kTagHouseAdPopup, kTagHouseAdPopup);
 
     if (engine::Menu* blocker =
             makeOneButtonMenu(makeButton("title_back.png", [](engine::Ref*) {}), 1.0f)) {
         blocker->setCascadeOpacityEnabled(true);
         blocker->setOpacity(0);
-        blocker->setPosition(centre);
+        blocker->setPosition(_centre);
         addChild(blocker, kTagHouseAdBlocker, kTagHouseAdBlocker);
     }
 
     engine::Sprite* reference = engine::Sprite::createWithSpriteFrameName("ad_pop.png");
     if (!reference) return;
     if (scaled) reference->setScale(scale);
-    reference->setPosition(Vec2{centre.x, 0.55f * windowSize.height});
+    reference->setPosition(Vec2{_centre.x, 0.55f * _windowSize.height});
     const engine::Rect box = reference->getBoundingBox();
 
     if (engine::Sprite* install = engine::Sprite::createWithSpriteFrameName("ad_btn_install.png")) {

@@ -107,11 +107,11 @@ public:
     /// The largest right edge of the strip tiles, in the container's space (0 at least).
     float getMaxXOfListBg() const;
 
-    const engine::Size& getWindowSize() const { return windowSize; }
-    engine::Node* getScrollContainer() const { return scrollContainer; }
-    const std::vector<engine::Sprite*>& getListBg() const { return listBg; }
-    engine::Sprite* getBall() const { return ball; }
-    engine::Sprite* getGachaAlert() const { return gachaAlert; }
+    const engine::Size& getWindowSize() const { return _windowSize; }
+    engine::Node* getScrollContainer() const { return _scrollContainer; }
+    const std::vector<engine::Sprite*>& getListBg() const { return _listBg; }
+    engine::Sprite* getBall() const { return _ball; }
+    engine::Sprite* getGachaAlert() const { return _gachaAlert; }
 
 protected:
     TitleLayer();
@@ -127,11 +127,11 @@ private:
     void catchUpStrip();
     void rebaseScroll();
 
-    engine::Size windowSize;
-    engine::Vec2 centre;
+    engine::Size _windowSize;
+    engine::Vec2 _centre;
     // Children (or grandchildren) of this scene: the scene graph keeps them alive.
-    std::vector<engine::Sprite*> listBg;
-    engine::Node* scrollContainer = nullptr;
-    engine::Sprite* ball = nullptr;
-    engine::Sprite* gachaAlert = nullptr;
+    std::vector<engine::Sprite*> _listBg;
+    engine::Node* _scrollContainer = nullptr;
+    engine::Sprite* _ball = nullptr;
+    engine::Sprite* _gachaAlert = nullptr;
 };
