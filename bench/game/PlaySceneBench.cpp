@@ -4,6 +4,8 @@
 // so that "Resources" is found; settings go to a scratch folder.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -99,6 +101,26 @@ void BM_SoundEffect(benchmark::State& state) {
             SoundManager::getInstance()->playSound("SE_Coin.mp3", false, 1.0f, 0.0f, 1.0f));
 }
 BENCHMARK(BM_SoundEffect)->Unit(benchmark::kMicrosecond);
+
+// Heap in use (the allocator's own count, not the resident size) after frames of a started
+// run in which an effect is played every frame: it must not grow with the frames.
+void BM_HeapOverFramesWithEffects(benchmark::State& state) {
+    if (!game().ok || !game().startPlay()) return state.SkipWithError("no play scene");
+    engine::Director* director = engine::Director::getInstance();
+    const auto frames = static_cast<long>(state.range(0));
+    auto inUse = [] { return static_cast<double>(mallinfo2().uordblks); };
+    auto frame = [director] {
+        SoundManager::getInstance()->playSound("SE_Coin.mp3", false, 1.0f, 0.0f, 1.0f);
+        director->mainLoop(kFrameSeconds);
+    };
+    for (int i = 0; i < 1000; ++i) frame();  // first-use allocations settle
+    const double before = inUse();
+    for (auto _ : state)
+        for (long i = 0; i < frames; ++i) frame();
+    state.counters["heap_growth_bytes"] = inUse() - before;
+    state.counters["bytes_per_frame"] = (inUse() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_HeapOverFramesWithEffects)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
