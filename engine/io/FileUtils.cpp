@@ -54,6 +54,7 @@ FileUtils::FileUtils() {
 }
 
 void FileUtils::reset() {
+    _resolvedPaths.clear();
     _source = std::make_unique<DiskFileSource>();
     _resourceRoot = kDefaultResourceRoot;
     _searchPaths.clear();
@@ -61,6 +62,7 @@ void FileUtils::reset() {
 }
 
 void FileUtils::setFileSource(std::unique_ptr<FileSource> source) {
+    _resolvedPaths.clear();
     _source = source ? std::move(source) : std::make_unique<DiskFileSource>();
 }
 
@@ -69,19 +71,39 @@ void FileUtils::setResourceRoot(std::string root) {
 }
 
 void FileUtils::setSearchPaths(std::vector<std::string> paths) {
+    _resolvedPaths.clear();
     _searchPaths = std::move(paths);
 }
 
 std::string FileUtils::resolve(const std::string& name) const {
     if (name.empty()) return {};
-    if (isAbsolutePath(name)) return _source->isFile(name) ? name : std::string();
+    // The root is made absolute on every lookup: a relative root follows the working
+    // directory, and what was found under another one is stale.
     const std::string root = _source->absoluteRoot(_resourceRoot);
-    for (const auto& searchPath : _searchPaths) {
-        std::string candidate = joinPath(joinPath(root, searchPath), name);
-        if (_source->isFile(candidate)) return candidate;
+    if (root != _resolvedRoot) {
+        _resolvedPaths.clear();
+        _resolvedRoot = root;
     }
-    std::string candidate = joinPath(root, name);
-    return _source->isFile(candidate) ? candidate : std::string();
+    if (auto found = _resolvedPaths.find(name); found != _resolvedPaths.end())
+        return found->second;
+    std::string path;
+    if (isAbsolutePath(name)) {
+        if (_source->isFile(name)) path = name;
+    } else {
+        for (const auto& searchPath : _searchPaths) {
+            std::string candidate = joinPath(joinPath(root, searchPath), name);
+            if (_source->isFile(candidate)) {
+                path = std::move(candidate);
+                break;
+            }
+        }
+        if (path.empty()) {
+            std::string candidate = joinPath(root, name);
+            if (_source->isFile(candidate)) path = std::move(candidate);
+        }
+    }
+    if (!path.empty()) _resolvedPaths.emplace(name, path);
+    return path;
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {

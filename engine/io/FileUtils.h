@@ -5,11 +5,17 @@
 // are absolute (the root is made absolute against the working directory at lookup time),
 // so passing one back in resolves to itself. Names are the game's own: absolute names and
 // "../" in names are taken as given.
+//
+// A name once found is remembered with its full path until the search paths, the root or
+// the file source change (or the working directory, for a relative root): every sprite
+// and sound of the game asks for the same few names again and again. Misses are not
+// remembered, so a file that appears later is found.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/io/FileSource.h"
@@ -67,6 +73,9 @@ private:
     std::string _resourceRoot;
     std::vector<std::string> _searchPaths;
     std::string _writablePathOverride;
+    // Names found so far -> their full paths, valid for `_resolvedRoot` (see resolve).
+    mutable std::unordered_map<std::string, std::string> _resolvedPaths;
+    mutable std::string _resolvedRoot;
 };
 
 }  // namespace engine

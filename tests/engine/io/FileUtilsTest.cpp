@@ -39,6 +39,16 @@ public:
     }
 };
 
+// A MemorySource that counts how often it is asked whether a file exists.
+class CountingSource : public MemorySource {
+public:
+    mutable int probes = 0;
+    bool isFile(const std::string& path) const override {
+        ++probes;
+        return MemorySource::isFile(path);
+    }
+};
+
 }  // namespace
 
 TEST_F(FileUtilsTest, TriesSearchPathsInOrderThenTheRoot) {
@@ -97,6 +107,38 @@ TEST_F(FileUtilsTest, MissingNamesGiveEmptyPathAndOneLine) {
     LogCapture log;
     files().fullPathForFilename("gone.png");
     EXPECT_NE(log.lines.at(0).find("gone.png"), std::string::npos) << log.joined();
+}
+
+// Found names are remembered (sprites and sounds ask for the same names all the time), but
+// never past a change of the search paths, the root or the source, and misses not at all.
+TEST_F(FileUtilsTest, RemembersFoundNamesUntilWhereToLookChanges) {
+    auto owned = std::make_unique<CountingSource>();
+    CountingSource& source = *owned;
+    source.files["pack/images/ball.png"] = "images";
+    source.files["pack/data/ball.png"] = "data";
+    source.files["other/images/ball.png"] = "other";
+    files().setFileSource(std::move(owned));
+    files().setResourceRoot("pack");
+    files().setSearchPaths({"sounds", "images", "data"});
+
+    EXPECT_EQ(files().fullPathForFilename("ball.png"), "pack/images/ball.png");
+    EXPECT_GT(source.probes, 0);
+    source.probes = 0;
+    EXPECT_EQ(files().fullPathForFilename("ball.png"), "pack/images/ball.png");
+    EXPECT_TRUE(files().isFileExist("ball.png"));
+    EXPECT_EQ(files().getStringFromFile("ball.png").value_or(""), "images");
+    EXPECT_EQ(source.probes, 0) << "a found name is not looked for again";
+
+    EXPECT_FALSE(files().isFileExist("late.png"));
+    source.files["pack/data/late.png"] = "late";
+    EXPECT_TRUE(files().isFileExist("late.png")) << "a miss is asked again";
+
+    files().setSearchPaths({"data", "images"});
+    EXPECT_EQ(files().fullPathForFilename("ball.png"), "pack/data/ball.png");
+    files().setResourceRoot("other");
+    EXPECT_EQ(files().fullPathForFilename("ball.png"), "other/images/ball.png");
+    files().setFileSource(std::make_unique<CountingSource>());
+    EXPECT_FALSE(files().isFileExist("ball.png")) << "a new source starts with nothing known";
 }
 
 TEST_F(FileUtilsTest, DefaultRootIsResourcesUnderTheWorkingDirectory) {
