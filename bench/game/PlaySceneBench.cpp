@@ -18,6 +18,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Touch.h"
 #include "engine/io/FileUtils.h"
+#include "engine/ui/Label.h"
 
 namespace {
 
@@ -87,10 +88,14 @@ void BM_TouchDownAndUp(benchmark::State& state) {
 }
 BENCHMARK(BM_TouchDownAndUp)->Unit(benchmark::kMicrosecond);
 
+// A score step and the score label's new raster, which the next frame would draw.
 void BM_ScoreStep(benchmark::State& state) {
     GameScene* play = game().ok ? game().startPlay() : nullptr;
-    if (!play) return state.SkipWithError("no play scene");
-    for (auto _ : state) play->addScore(1);
+    if (!play || !play->getScoreLabel()) return state.SkipWithError("no play scene");
+    for (auto _ : state) {
+        play->addScore(1);
+        benchmark::DoNotOptimize(play->getScoreLabel()->getTexture());
+    }
 }
 BENCHMARK(BM_ScoreStep)->Unit(benchmark::kMicrosecond);
 
