@@ -31,32 +31,40 @@ void appendBytes(void* context, void* data, int size) {
 
 bool Image::initWithPngData(const std::uint8_t* data, size_t size, bool premultiplyAlpha,
                             std::string_view nameForLog) {
+    std::string reason;
+    if (decodePng(data, size, premultiplyAlpha, reason)) return true;
+    QV_LOGE(kTag, "%.*s: %s", static_cast<int>(nameForLog.size()), nameForLog.data(),
+            reason.c_str());
+    return false;
+}
+
+bool Image::decodePng(const std::uint8_t* data, size_t size, bool premultiplyAlpha,
+                      std::string& reason) {
     *this = Image();
-    const int nameLength = static_cast<int>(nameForLog.size());
     if (data == nullptr || size < sizeof kPngSignature ||
         std::memcmp(data, kPngSignature, sizeof kPngSignature) != 0) {
-        QV_LOGE(kTag, "%.*s: not a PNG file", nameLength, nameForLog.data());
+        reason = "not a PNG file";
         return false;
     }
     if (size > static_cast<size_t>(INT_MAX)) {
-        QV_LOGE(kTag, "%.*s: file too large", nameLength, nameForLog.data());
+        reason = "file too large";
         return false;
     }
     const int length = static_cast<int>(size);
     int width = 0, height = 0, channels = 0;
     // Check the header first so that a forged size is refused before any allocation.
     if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
-        QV_LOGE(kTag, "%.*s: broken PNG: %s", nameLength, nameForLog.data(), stbi_failure_reason());
+        reason = std::string("broken PNG: ") + stbi_failure_reason();
         return false;
     }
     if (!sizeAccepted(width, height)) {
-        QV_LOGE(kTag, "%.*s: image size %dx%d is out of range", nameLength, nameForLog.data(),
-                width, height);
+        reason = "image size " + std::to_string(width) + "x" + std::to_string(height) +
+                 " is out of range";
         return false;
     }
     stbi_uc* decoded = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
     if (decoded == nullptr) {
-        QV_LOGE(kTag, "%.*s: broken PNG: %s", nameLength, nameForLog.data(), stbi_failure_reason());
+        reason = std::string("broken PNG: ") + stbi_failure_reason();
         return false;
     }
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);

@@ -21,6 +21,10 @@ public:
     /// one log line naming `nameForLog` on failure; the image is then empty.
     [[nodiscard]] bool initWithPngData(const std::uint8_t* data, size_t size, bool premultiplyAlpha,
                                        std::string_view nameForLog = "(memory)");
+    /// The same without the log line, for any thread: on failure `reason` says why (without
+    /// a file name). stb keeps its failure reason per thread, so decodes may run at once.
+    [[nodiscard]] bool decodePng(const std::uint8_t* data, size_t size, bool premultiplyAlpha,
+                                 std::string& reason);
     /// Reads `fileName` through FileUtils and decodes it as above.
     [[nodiscard]] bool initWithFile(const std::string& fileName, bool premultiplyAlpha);
     /// Takes raw RGBA8 pixels (straight alpha, unless `premultipliedAlpha` says their colour
