@@ -54,7 +54,7 @@ FileUtils::FileUtils() {
 }
 
 void FileUtils::reset() {
-    _resolvedPaths.clear();
+    forgetLookups();
     _source = std::make_unique<DiskFileSource>();
     _resourceRoot = kDefaultResourceRoot;
     _searchPaths.clear();
@@ -62,28 +62,30 @@ void FileUtils::reset() {
 }
 
 void FileUtils::setFileSource(std::unique_ptr<FileSource> source) {
-    _resolvedPaths.clear();
+    forgetLookups();
     _source = source ? std::move(source) : std::make_unique<DiskFileSource>();
 }
 
 void FileUtils::setResourceRoot(std::string root) {
+    forgetLookups();
     _resourceRoot = std::move(root);
 }
 
-void FileUtils::setSearchPaths(std::vector<std::string> paths) {
+void FileUtils::forgetLookups() {
+    _absoluteRoot.reset();
     _resolvedPaths.clear();
+}
+
+void FileUtils::setSearchPaths(std::vector<std::string> paths) {
+    forgetLookups();
     _searchPaths = std::move(paths);
 }
 
 std::string FileUtils::resolve(const std::string& name) const {
     if (name.empty()) return {};
-    // The root is made absolute on every lookup: a relative root follows the working
-    // directory, and what was found under another one is stale.
-    const std::string root = _source->absoluteRoot(_resourceRoot);
-    if (root != _resolvedRoot) {
-        _resolvedPaths.clear();
-        _resolvedRoot = root;
-    }
+    // Asking the working directory costs a system call: once per root is enough.
+    if (!_absoluteRoot) _absoluteRoot = _source->absoluteRoot(_resourceRoot);
+    const std::string& root = *_absoluteRoot;
     if (auto found = _resolvedPaths.find(name); found != _resolvedPaths.end())
         return found->second;
     std::string path;

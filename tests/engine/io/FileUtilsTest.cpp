@@ -154,6 +154,16 @@ TEST_F(FileUtilsTest, DefaultRootIsResourcesUnderTheWorkingDirectory) {
     EXPECT_TRUE(isAbsolutePath(found)) << found;
     EXPECT_EQ(fileNameOf(found), "SE_Button.mp3");
     EXPECT_NE(found.find("/Resources/sounds/"), std::string::npos) << found;
+
+    // The root was made absolute once: the process moving elsewhere does not move it, and
+    // a file that appears under it later is still found there.
+    writeFile(cwd / "Resources/sounds/SE_Later.mp3", "mp3");
+    EXPECT_EQ(files().fullPathForFilename("SE_Button.mp3"), found);
+    const std::string later = found.substr(0, found.size() - 13) + "SE_Later.mp3";
+    EXPECT_EQ(files().fullPathForFilename("SE_Later.mp3"), later);
+    // Setting the root again takes the working directory of now.
+    files().setResourceRoot("Resources");
+    EXPECT_FALSE(files().isFileExist("SE_Later.mp3"));
 }
 
 TEST_F(FileUtilsTest, ReadsBytesAndStringsExactly) {
