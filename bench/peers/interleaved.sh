@@ -17,6 +17,8 @@
 #   LOG=<PEER_BUILD>/interleaved.log   every result line, in run order
 set -euo pipefail
 self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+# shellcheck source=bench/peers/common.sh
+source "$(dirname "$self")/common.sh"
 build="$(cd "${1:-build}" 2>/dev/null && pwd || echo "${1:-build}")"
 cd "$(dirname "$self")/../.."
 ours="$build/bench/sprites/bench_sprites"
@@ -52,27 +54,12 @@ if [ "${QV_INTERLEAVED_INNER:-0}" = 1 ]; then
   run_sequence
   exit
 fi
-[ -x "$ours" ] || { echo "build bench_sprites first: cmake --build $build --target bench_sprites" >&2; exit 1; }
-cmake -S bench/peers -B "$peer_build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$peer_build" -j2 >/dev/null
+prepare_peers "$peer_build" "$ours" "$build"
 mkdir -p "$(dirname "$log")"
-export vblank_mode=0
-# xvfb-run's shell does not pass bash functions on: the script runs itself inside.
 QV_INTERLEAVED_INNER=1 PEER_BUILD="$peer_build" VARIANT="$variant" COUNTS="$counts" REPS="$reps" \
-  FRAMES="$frames" PEERS="${peers[*]}" OURS_ARGS="${OURS_ARGS:-}" \
-  xvfb-run -a -s "-screen 0 1280x800x24" bash "$self" "$build" 2> >(grep -v '^ATTENTION' >&2) \
-  >"$log"
+  FRAMES="$frames" PEERS="${peers[*]}" OURS_ARGS="${OURS_ARGS:-}" in_xvfb "$self" "$build" >"$log"
 
-awk '
-  function field(name,   i, kv) {
-    for (i = 1; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == name) return kv[2] }
-    return ""
-  }
-  function median(list,   n, v, i, j, t) {
-    n = split(list, v, " ")
-    for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (v[j] + 0 < v[i] + 0) { t = v[i]; v[i] = v[j]; v[j] = t }
-    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-  }
+awk "$AWK_HELPERS"'
   /checksum=/ {
     where = "n=" field("n")
     if (!(where in want)) want[where] = field("checksum")
