@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -206,20 +207,21 @@ void Label::rasterise() {
             const GlyphBitmap& glyph = *cached;
             const int originX = roundToPixel(left + placed.penX) + glyph.left;
             const int originY = roundToPixel(baseline) - glyph.top;
-            for (int row = 0; row < glyph.rows; ++row) {
-                const int y = originY + row;
-                if (y < 0 || y >= height) continue;
-                for (int column = 0; column < glyph.width; ++column) {
-                    const int x = originX + column;
-                    if (x < 0 || x >= width) continue;
-                    uint8_t* pixel = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) +
-                                            static_cast<size_t>(x)) *
-                                           4];
-                    const uint8_t coverage = std::max(
-                        pixel[3],
-                        glyph.coverage[static_cast<size_t>(row) * static_cast<size_t>(glyph.width) +
-                                       static_cast<size_t>(column)]);
-                    std::memset(pixel, coverage, 4);
+            // The part of the glyph inside the texture, found once per glyph.
+            const int firstColumn = std::max(0, -originX);
+            const int endColumn = std::min(glyph.width, width - originX);
+            const int firstRow = std::max(0, -originY);
+            const int endRow = std::min(glyph.rows, height - originY);
+            for (int row = firstRow; row < endRow; ++row) {
+                const uint8_t* from =
+                    &glyph.coverage[static_cast<size_t>(row) * static_cast<size_t>(glyph.width)];
+                // May lie left of the row when the glyph starts outside: only indices made
+                // with a column inside the texture are used.
+                const ptrdiff_t rowStart = static_cast<ptrdiff_t>(originY + row) * width + originX;
+                for (int column = firstColumn; column < endColumn; ++column) {
+                    uint8_t* pixel = &rgba[static_cast<size_t>(rowStart + column) * 4];
+                    const uint8_t coverage = std::max(pixel[3], from[column]);
+                    pixel[0] = pixel[1] = pixel[2] = pixel[3] = coverage;
                 }
             }
         }
