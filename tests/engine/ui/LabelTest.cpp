@@ -68,7 +68,7 @@ protected:
         return bounds;
     }
 
-    qvtest::ScenarioHarness harness;
+    qvtest::ScenarioHarness _harness;
 };
 
 TEST_F(LabelTest, BoxSizeComesFromTheFontMetrics) {
@@ -114,7 +114,7 @@ TEST_F(LabelTest, MeasuringIsRepeatableAndSurvivesSizeChanges) {
 
 TEST_F(LabelTest, ContentScaleRendersMorePixelsForTheSameBox) {
     const Size atOne = make("9999")->getContentSize();
-    harness.director().setContentScaleFactor(2.0f);
+    _harness.director().setContentScaleFactor(2.0f);
     Label* sharp = make("9999");
     // Unhinted metrics scale with the pixel size, so the box in points stays put.
     EXPECT_NEAR(sharp->getContentSize().width, atOne.width, 0.05f);
@@ -220,15 +220,15 @@ TEST_F(LabelTest, GlyphsTheFontLacksAreReportedOnceAndTakeNoRoom) {
 
 TEST_F(LabelTest, DrawsOneQuadHeadlessInTheTextColour) {
     engine::Scene* scene = engine::Scene::create();
-    harness.runScene(scene);
+    _harness.runScene(scene);
     Label* label = make("123");
     label->setTextColor({26, 24, 23, 255});
     label->setPosition(100, 100);
     scene->addChild(label);
     Label* empty = make("");
     scene->addChild(empty);
-    harness.advanceFrames(1);
-    EXPECT_EQ(harness.renderer().getLastFrameStats().quads, 1u);
+    _harness.advanceFrames(1);
+    EXPECT_EQ(_harness.renderer().getLastFrameStats().quads, 1u);
     EXPECT_EQ(label->getQuad().bl.color, engine::Color4B(26, 24, 23, 255));
     EXPECT_EQ(label->getQuad().tr.position,
               engine::Vec2(label->getContentSize().width, label->getContentSize().height));

@@ -188,14 +188,14 @@ protected:
 
     /// A running play scene with its pause menu open, as the pause button opens it.
     PlaySceneStandIn* openOverPlayScene() {
-        play = PlaySceneStandIn::create();
-        play->host = &host;
-        play->titleScene = engine::Scene::create();
-        harness.runScene(play);
-        harness.advanceFrames(1);
-        play->pauseGame(false);
-        harness.advanceFrames(1);
-        return play;
+        _play = PlaySceneStandIn::create();
+        _play->host = &_host;
+        _play->titleScene = engine::Scene::create();
+        _harness.runScene(_play);
+        _harness.advanceFrames(1);
+        _play->pauseGame(false);
+        _harness.advanceFrames(1);
+        return _play;
     }
     /// An effect playing when the menu handles a press, to see that the press stops it
     /// (looped, so that it is still playing then: headless, a single play is over at once).
@@ -206,15 +206,15 @@ protected:
     }
     std::vector<std::string> audioCallNames() const {
         std::vector<std::string> names;
-        for (const engine::AudioCall& call : services.audioBackend->calls())
+        for (const engine::AudioCall& call : _services.audioBackend->calls())
             names.push_back(call.name);
         return names;
     }
 
-    qvtest::ScenarioHarness harness{{1136, 640}};
-    GameServices services;
-    qvtest::RecordingHost& host = services.host;
-    PlaySceneStandIn* play = nullptr;
+    qvtest::ScenarioHarness _harness{{1136, 640}};
+    GameServices _services;
+    qvtest::RecordingHost& _host = _services.host;
+    PlaySceneStandIn* _play = nullptr;
 };
 
 TEST(PauseLayerLayoutTest, BuildsTheDimmerAndTheButtonRowForTheWindow) {
@@ -327,49 +327,49 @@ TEST_F(PauseLayerTest, BackContinuesTheRunOnceAndCloses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        play = PlaySceneStandIn::create();
-        play->host = &host;
-        harness.runScene(play);
-        harness.advanceFrames(1);
-        play->pauseGame(false);
+        _play = PlaySceneStandIn::create();
+        _play->host = &_host;
+        _harness.runScene(_play);
+        _harness.advanceFrames(1);
+        _play->pauseGame(false);
         if (c.fromBackground) {
             // Away: the loop stops; back: the engine stays paused behind the open menu.
-            harness.director().pause();
-            harness.director().stopAnimation();
-            harness.advanceFrames(3);
-            harness.director().startAnimation();
-            harness.director().pause();
+            _harness.director().pause();
+            _harness.director().stopAnimation();
+            _harness.advanceFrames(3);
+            _harness.director().startAnimation();
+            _harness.director().pause();
         }
-        harness.advanceFrames(1);
-        PauseLayer* layer = play->pauseLayer();
+        _harness.advanceFrames(1);
+        PauseLayer* layer = _play->pauseLayer();
         ASSERT_NE(layer, nullptr);
-        ASSERT_TRUE(harness.director().isPaused());
+        ASSERT_TRUE(_harness.director().isPaused());
         const Vec2 back = centreOf(backButton(layer));
         const unsigned effect = playProbeEffect();
-        host.takeCalls();
+        _host.takeCalls();
 
         if (c.bothTapsInOneFrame) {
-            harness.touchDown(back);
-            harness.touchUp(back);
-            harness.touchDown(back);
-            harness.touchUp(back);
-            harness.advanceFrames(1);
+            _harness.touchDown(back);
+            _harness.touchUp(back);
+            _harness.touchDown(back);
+            _harness.touchUp(back);
+            _harness.advanceFrames(1);
         } else {
-            harness.tap(back);
-            harness.tap(back);
+            _harness.tap(back);
+            _harness.tap(back);
         }
 
-        ASSERT_EQ(play->choices.size(), 1u);
-        const PlaySceneStandIn::Choice& choice = play->choices[0];
+        ASSERT_EQ(_play->choices.size(), 1u);
+        const PlaySceneStandIn::Choice& choice = _play->choices[0];
         EXPECT_EQ(choice.name, "restartTouched");
         EXPECT_EQ(choice.hostCalls, Calls{"onSceneEnter(0)"});
         EXPECT_TRUE(choice.layerShown) << "the menu closes after telling its delegate";
         EXPECT_FALSE(audio().isEffectPlaying(effect));
-        EXPECT_EQ(host.calls(), Calls{"onSceneEnter(0)"});
-        EXPECT_EQ(play->pauseLayer(), nullptr);
-        EXPECT_FALSE(harness.director().isPaused());
-        EXPECT_EQ(play->field->touches, 1) << "the second tap reaches the run again";
-        EXPECT_EQ(play->pauseButton->touches, 0);
+        EXPECT_EQ(_host.calls(), Calls{"onSceneEnter(0)"});
+        EXPECT_EQ(_play->pauseLayer(), nullptr);
+        EXPECT_FALSE(_harness.director().isPaused());
+        EXPECT_EQ(_play->field->touches, 1) << "the second tap reaches the run again";
+        EXPECT_EQ(_play->pauseButton->touches, 0);
         EXPECT_EQ(audioCallNames().back(), "stopAllEffects") << "the menu plays nothing itself";
     }
 }
@@ -409,26 +409,26 @@ TEST_F(PauseLayerTest, TitleLeavesTheRunOnceWithOneTransition) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         openOverPlayScene();
-        PauseLayer* layer = play->pauseLayer();
+        PauseLayer* layer = _play->pauseLayer();
         ASSERT_NE(layer, nullptr);
-        engine::Scene* title = play->titleScene.get();
+        engine::Scene* title = _play->titleScene.get();
         const unsigned effect = playProbeEffect();
-        host.takeCalls();
+        _host.takeCalls();
 
-        c.pressTwice(harness, layer);
+        c.pressTwice(_harness, layer);
 
-        ASSERT_EQ(play->choices.size(), 1u);
-        const PlaySceneStandIn::Choice& choice = play->choices[0];
+        ASSERT_EQ(_play->choices.size(), 1u);
+        const PlaySceneStandIn::Choice& choice = _play->choices[0];
         EXPECT_EQ(choice.name, "titleTouched");
         EXPECT_EQ(choice.hostCalls, Calls{"onSceneEnter(1)"}) << "the ad comes after the delegate";
         EXPECT_TRUE(choice.layerShown);
         EXPECT_FALSE(choice.titleEnabled) << "the button is disabled before the delegate is told";
         EXPECT_FALSE(audio().isEffectPlaying(effect));
-        EXPECT_EQ(host.takeCalls(), (Calls{"onSceneEnter(1)", "showInterstitialAdEveryTime()"}));
-        EXPECT_EQ(play->pauseLayer(), nullptr);
+        EXPECT_EQ(_host.takeCalls(), (Calls{"onSceneEnter(1)", "showInterstitialAdEveryTime()"}));
+        EXPECT_EQ(_play->pauseLayer(), nullptr);
 
-        harness.advanceSeconds(1.0f);
-        EXPECT_EQ(harness.director().getRunningScene(), title)
+        _harness.advanceSeconds(1.0f);
+        EXPECT_EQ(_harness.director().getRunningScene(), title)
             << "one fade, to the title the delegate chose";
     }
 }
@@ -438,14 +438,14 @@ TEST_F(PauseLayerTest, TitleLeavesTheRunOnceWithOneTransition) {
 TEST_F(PauseLayerTest, TouchesOffTheButtonsDoNothing) {
     ASSERT_TRUE(GameServices::loadSheet());
     openOverPlayScene();
-    PauseLayer* layer = play->pauseLayer();
+    PauseLayer* layer = _play->pauseLayer();
     ASSERT_NE(layer, nullptr);
     const engine::Rect titleBox = titleButton(layer)->getBoundingBox();
     const Vec2 menuAt = layer->getMenu()->getPosition();
     const engine::Rect backBox = backButton(layer)->getBoundingBox();
     const Vec2 between = menuAt + Vec2{(titleBox.getMaxX() + backBox.getMinX()) / 2, 0};
-    const engine::Size window = harness.director().getWinSize();
-    host.takeCalls();
+    const engine::Size window = _harness.director().getWinSize();
+    _host.takeCalls();
 
     const engine::Rect onScreen[] = {{menuAt + titleBox.origin, titleBox.size},
                                      {menuAt + backBox.origin, backBox.size}};
@@ -455,20 +455,20 @@ TEST_F(PauseLayerTest, TouchesOffTheButtonsDoNothing) {
           kPauseButtonArea(window).origin + Vec2{40, 40}}) {
         SCOPED_TRACE(testing::Message() << point.x << ", " << point.y);
         for (const engine::Rect& button : onScreen) ASSERT_FALSE(button.containsPoint(point));
-        harness.tap(point);
+        _harness.tap(point);
     }
-    harness.drag({20, 20}, {window.width - 20, window.height - 20});
+    _harness.drag({20, 20}, {window.width - 20, window.height - 20});
 
-    EXPECT_EQ(play->field->touches, 0);
-    EXPECT_EQ(play->pauseButton->touches, 0);
-    EXPECT_TRUE(play->choices.empty());
-    EXPECT_EQ(host.calls(), Calls{});
-    EXPECT_EQ(play->pauseLayer(), layer);
-    EXPECT_TRUE(harness.director().isPaused());
+    EXPECT_EQ(_play->field->touches, 0);
+    EXPECT_EQ(_play->pauseButton->touches, 0);
+    EXPECT_TRUE(_play->choices.empty());
+    EXPECT_EQ(_host.calls(), Calls{});
+    EXPECT_EQ(_play->pauseLayer(), layer);
+    EXPECT_TRUE(_harness.director().isPaused());
 
-    play->pauseGame(false);
+    _play->pauseGame(false);
     int menus = 0;
-    for (const engine::Node* child : play->getChildren())
+    for (const engine::Node* child : _play->getChildren())
         menus += dynamic_cast<const PauseLayer*>(child) ? 1 : 0;
     EXPECT_EQ(menus, 1) << "pausing again opens no second menu";
 }
@@ -477,7 +477,7 @@ TEST_F(PauseLayerTest, TouchesOffTheButtonsDoNothing) {
 // reaches the delegate only when there is one, and the inherited play choice does nothing.
 TEST_F(PauseLayerTest, WorksWithoutADelegateAndForwardsTheUnboundChoice) {
     ASSERT_TRUE(GameServices::loadSheet());
-    harness.runScene(engine::Scene::create());
+    _harness.runScene(engine::Scene::create());
     const struct {
         const char* name;
         void (PauseLayer::*press)(engine::Ref*);
@@ -490,11 +490,11 @@ TEST_F(PauseLayerTest, WorksWithoutADelegateAndForwardsTheUnboundChoice) {
         SCOPED_TRACE(c.name);
         PauseLayer* layer = PauseLayer::create(nullptr, false);
         ASSERT_NE(layer, nullptr);
-        harness.scene()->addChild(layer, kPauseMenuTag, kPauseMenuTag);
-        host.takeCalls();
+        _harness.scene()->addChild(layer, kPauseMenuTag, kPauseMenuTag);
+        _host.takeCalls();
         (layer->*c.press)(nullptr);
-        EXPECT_EQ(host.takeCalls(), c.hostCalls);
-        EXPECT_EQ(harness.scene()->getChildByTag(kPauseMenuTag), nullptr);
+        EXPECT_EQ(_host.takeCalls(), c.hostCalls);
+        EXPECT_EQ(_harness.scene()->getChildByTag(kPauseMenuTag), nullptr);
     }
 
     PauseLayer* orphan = PauseLayer::create(nullptr, false);
