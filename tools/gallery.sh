@@ -8,6 +8,7 @@
 # tools/gallery/make_recordings.py). Every run starts from the fixture settings file and
 # passes --fail-on-warning: a warning or an error fails the gallery. Exits 0 when every
 # shot is written, 1 when a run fails, 77 when no X server can be started.
+# GALLERY_SIZES="1136x640 2048x1536" makes only those sizes.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -50,13 +51,13 @@ replay() {
         echo "gallery: $(basename "$recording") failed:" >&2
         status=1
     fi
-    # Every warning or error line is shown; the run's status already counts them.
-    grep -E '^[WE]/' "$folder/log" >&2 || true
+    if grep -E '^[WE]/' "$folder/log" >&2; then status=1; fi
 }
 
 for rec in "$data"/tour-*.rec; do
     size="$(basename "$rec" .rec)"
     size="${size#tour-}"
+    if [ -n "${GALLERY_SIZES:-}" ] && [[ " $GALLERY_SIZES " != *" $size "* ]]; then continue; fi
     replay "$rec" "$size" "${rec%.rec}.shots" ""
     echo "100 house-ad" > "$work/house-ad.shots"
     # The title asks its host for the popup only in Japanese.
