@@ -54,8 +54,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     for (const char* track : kMusicTracks) audio->preloadBackgroundMusic(track);
 
     // A missing sheet is logged by the cache; the screens then skip what they cannot show.
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    for (const char* sheet : kSpriteSheets) frames->addSpriteFramesWithFile(sheet);
+    // The sheets' pictures are decoded side by side: they are most of the start-up time.
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(
+        std::vector<std::string>(std::begin(kSpriteSheets), std::end(kSpriteSheets)));
 
     SceneFlow::install();
     if (engine::Scene* title = SceneFlow::createTitleScene()) {

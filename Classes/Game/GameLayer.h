@@ -9,9 +9,13 @@
 // centre toward the ball so that the ball settles at 35 % of the visible width and half the
 // visible height.
 //
-// The state is plain members shared with the ball (which appends to the position
-// histories) and with the level, collision, death and recycling code of the same class.
-// The per-course lists hold children of the field, which lives as long as they do.
+// State. Grouped as the field speaks of it: the stroke, the courses (what the level put
+// where, and which course the ball is in), the run (playing, ended, the ball's recent
+// path) and the contact with a buffer line. It is private: the rest of the game reads it
+// through const getters, the ball records its path through `recordBallPosition`, the level
+// loader fills the courses through the `add...` operations, and tests set the few things a
+// frame of play cannot set up for them through the entry points marked "For tests". The
+// per-course lists hold children of the field, which lives as long as they do.
 
 #include <array>
 #include <deque>
@@ -81,8 +85,8 @@ public:
     GameScene* getGameScene() const;
     /// The child with tag 21, if it is the touch layer.
     InputLayer* getInputLayer() const;
-    PlayerObject* getPlayer() const { return player; }
-    engine::ActionCamera* getCamera() const { return camera.get(); }
+    PlayerObject* getPlayer() const { return _player; }
+    engine::ActionCamera* getCamera() const { return _camera.get(); }
 
     /// Marks the parts of the per-frame update for a benchmark that times them. When one is
     /// set, `begin` and `end` bracket the ball's step (with its collision tests) and the
@@ -99,27 +103,27 @@ public:
 
     // Read-only views of the field's state, for the drivers that watch a run (the autoplay
     // bot, the trace). Lists are in play-field points; per-course lists index course - 1.
-    bool isPlaying() const { return playing; }
-    bool isStrokeActive() const { return strokeActive; }
-    const std::vector<engine::Vec2>& getStrokeSamples() const { return strokeSamples; }
+    bool isPlaying() const { return _run.playing; }
+    bool isStrokeActive() const { return _stroke.active; }
+    const std::vector<engine::Vec2>& getStrokeSamples() const { return _stroke.samples; }
     const std::deque<engine::Vec2>& getFirstPositionHistory() const {
-        return firstPositionHistory;
+        return _run.path.first;
     }
-    int getCurrentCourse() const { return currentCourse; }
-    int getNextCourse() const { return nextCourse; }
-    int getLapCount() const { return lapCount; }
-    const std::vector<LineObject*>& getCourseLines() const { return courseLines; }
+    int getCurrentCourse() const { return _courses.current; }
+    int getNextCourse() const { return _courses.next; }
+    int getLapCount() const { return _courses.lap; }
+    const std::vector<LineObject*>& getCourseLines() const { return _courses.lines; }
     const std::vector<std::vector<engine::Vec2>>& getCourseLinePoints() const {
-        return courseLinePoints;
+        return _courses.linePoints;
     }
     const std::array<std::vector<LineObject*>, kCourseCount>& getBufferLinesPerCourse() const {
-        return bufferLines;
+        return _courses.bufferLines;
     }
     const std::array<std::vector<EnemySprite*>, kCourseCount>& getEnemiesPerCourse() const {
-        return enemies;
+        return _courses.enemies;
     }
     const std::array<std::vector<engine::Sprite*>, kCourseCount>& getCoinsPerCourse() const {
-        return coins;
+        return _courses.coins;
     }
 
     // Touches from the touch layer, in world points.
@@ -158,44 +162,127 @@ public:
     void revivePlayer();
     void showPopupContinue();
 
-    // ---- the play field's state --------------------------------------------------------
-    engine::Size visibleSize;
-    PlayerObject* player = nullptr;
-    engine::Sprite* effectCircle = nullptr;
-    engine::MotionStreak* motionStreak = nullptr;
-    engine::DrawNode* strokeNode = nullptr;
-    engine::Vec2 strokeStart{-100, -100};
-    engine::Vec2 strokeEnd{-100, -100};
-    std::vector<engine::Vec2> strokeSamples;
-    bool strokeActive = false;
-    bool playing = false;
-    bool runEnded = false;
-    float lastScoredX = 0.0f;
-    bool newBestCuePlayed = false;
-    engine::RefPtr<engine::ActionCamera> camera;
-    engine::Vec2 fallbackRevivePoint;
-    std::deque<engine::Vec2> firstPositionHistory;
-    std::deque<engine::Vec2> secondPositionHistory;
-    std::deque<engine::Vec2> thirdPositionHistory;
-    int currentCourse = 1;
-    int nextCourse = 1;
-    int lapCount = 0;
-    bool recyclingBusy = false;
-    float segmentWindow = 0.0f;
-    bool bufferContact = false;
-    engine::Vec2 lastBufferSegmentStart;
-    engine::Vec2 lastBufferSegmentEnd;
-    float courseXOffset = 0.0f;
-    float defaultLineWidth = 0.0f;
-    float startHeight = 0.0f;
-    LineObject* startLine = nullptr;
-    std::vector<LineObject*> courseLines;
-    std::vector<std::vector<engine::Vec2>> courseLinePoints;
-    std::array<std::vector<LineObject*>, kCourseCount> bufferLines;
-    std::array<std::vector<EnemySprite*>, kCourseCount> enemies;
-    std::array<std::vector<FilledPolygon*>, kCourseCount> filledPolygons;
-    std::array<std::vector<engine::Sprite*>, kCourseCount> coins;
-    std::array<std::vector<engine::Vec2>, kCourseCount> savePoints;
+
+    // ---- the play field's state -------------------------------------------------------
+    template <class T>
+    using PerCourse = std::array<std::vector<T>, kCourseCount>;
+
+    /// The jump stroke, in play-field points: a straight segment from where the finger went
+    /// down to where it last was within kMaxStrokeLength.
+    struct Stroke {
+        engine::Vec2 start{-100, -100};
+        engine::Vec2 end{-100, -100};
+        /// Points along it every kStrokeSampleStep of its length; the bounce tests these.
+        std::vector<engine::Vec2> samples;
+        /// Set when a finger goes down, cleared by a bounce on the stroke.
+        bool active = false;
+    };
+
+    /// The ball's positions after each motion sub-step, oldest first. The stroke bounce
+    /// looks back along the first (and empties it), the buffer bounce along the third, the
+    /// revive point along the second.
+    struct BallPath {
+        std::deque<engine::Vec2> first;
+        std::deque<engine::Vec2> second;
+        std::deque<engine::Vec2> third;
+    };
+
+    /// The run as the field sees it.
+    struct Run {
+        /// The ball moves: set by the first finished stroke, cleared on revive.
+        bool playing = false;
+        /// Set by `gameEnd`; the update does nothing from then on.
+        bool ended = false;
+        /// The ball's x at the last score step.
+        float lastScoredX = 0.0f;
+        bool newBestCuePlayed = false;
+        /// Where a lost ball comes back when no save point is near: refreshed every frame.
+        engine::Vec2 fallbackRevivePoint;
+        BallPath path;
+    };
+
+    /// What the level put where, and where the ball is in it. Course lines are indexed by
+    /// position: 0 the start line, then the two walls of course 1, 2 and 3 in turn;
+    /// per-course lists index course - 1.
+    struct Courses {
+        LineObject* startLine = nullptr;
+        std::vector<LineObject*> lines;
+        /// One entry per course line: its vertices in play-field points, moved along when
+        /// its course is recycled (the line nodes' own positions are not compared).
+        std::vector<std::vector<engine::Vec2>> linePoints;
+        PerCourse<LineObject*> bufferLines;
+        PerCourse<EnemySprite*> enemies;
+        PerCourse<FilledPolygon*> polygons;
+        PerCourse<engine::Sprite*> coins;
+        PerCourse<engine::Vec2> savePoints;
+        /// 1, 2, 3 while the ball is in that course, 4 over the start line.
+        int current = 1;
+        /// The course furthest behind, the next one to be moved ahead.
+        int next = 1;
+        /// Forward moves not yet undone.
+        int lap = 0;
+        bool recyclingBusy = false;
+        /// Whether the course lines have the layout recycling relies on.
+        bool recyclable = false;
+        /// The longest step between two vertices of any line: how far around the ball the
+        /// line tests look.
+        float segmentWindow = 0.0f;
+        /// Added to the x of every object of the level.
+        float xOffset = 0.0f;
+        float defaultLineWidth = 0.0f;
+        /// The y of the ball's start, from the start line.
+        float startHeight = 0.0f;
+    };
+
+    /// The buffer segment the ball last bounced on, while it stays in contact.
+    struct BufferContact {
+        bool touching = false;
+        engine::Vec2 segmentStart;
+        engine::Vec2 segmentEnd;
+    };
+
+    const engine::Size& getVisibleSize() const { return _visibleSize; }
+    const Stroke& getStroke() const { return _stroke; }
+    const Run& getRun() const { return _run; }
+    const Courses& getCourses() const { return _courses; }
+    const BufferContact& getBufferContact() const { return _bufferContact; }
+    engine::DrawNode* getStrokeNode() const { return _strokeNode; }
+    engine::Sprite* getEffectCircle() const { return _effectCircle; }
+    engine::MotionStreak* getMotionStreak() const { return _motionStreak; }
+
+    /// Appends where the ball now is to its three position histories and trims them to
+    /// their limits (PlayerObject's k...HistoryLimit). Called by the ball after every
+    /// motion sub-step.
+    void recordBallPosition(const engine::Vec2& position);
+
+    // Filling the courses: the level loader does it, tests building a course by hand do the
+    // same. The field keeps the nodes in its lists only; adding them as children is the
+    // caller's. `course` is 1 to 3; anything else adds nothing.
+    /// The next course line, with its vertices in play-field points.
+    void addCourseLine(LineObject* line, std::vector<engine::Vec2> points);
+    void addBufferLine(int course, LineObject* line);
+    void addEnemy(int course, EnemySprite* enemy);
+    void addFilledPolygon(int course, FilledPolygon* polygon);
+    void addCoin(int course, engine::Sprite* coin);
+    void addSavePoint(int course, const engine::Vec2& point);
+
+    // For tests: the few states a frame of play cannot set up on demand.
+    /// The field as if its level had held nothing: every course list emptied, the ball in
+    /// course 1, nothing to recycle. The level's nodes stay on screen, out of every list.
+    void clearCourse();
+    /// A drawn stroke from `start` to `end`, sampled as a finished touch would leave it.
+    void drawStroke(const engine::Vec2& start, const engine::Vec2& end);
+    /// The stroke exactly as given, samples included (no resampling).
+    void setStroke(Stroke stroke);
+    /// The ball's recent positions, oldest first, in all three histories.
+    void setBallPath(const std::deque<engine::Vec2>& positions);
+    void setCurrentCourse(int course) { _courses.current = course; }
+    void setSegmentWindow(float window) { _courses.segmentWindow = window; }
+    void setBufferContact(const BufferContact& contact) { _bufferContact = contact; }
+    void setFallbackRevivePoint(const engine::Vec2& point) { _run.fallbackRevivePoint = point; }
+    /// The score step counts from here.
+    void setLastScoredX(float x) { _run.lastScoredX = x; }
+    void setRecyclingBusy(bool busy) { _courses.recyclingBusy = busy; }
 
     // ---- collision and bounce; death, continue and revive -------------------------------
     /// The ball part of losing it: stopped, hidden, burst, enemies and touches frozen.
@@ -208,9 +295,6 @@ public:
     void rewardAfterWatchVideo();
     /// Listener of "Video_Completed" (the event is not read).
     void coinBonusCallBack(engine::EventCustom* event);
-    // The objects pass's per-frame selections, kept so their storage is reused each frame.
-    std::vector<EnemySprite*> nearEnemies;
-    std::vector<FilledPolygon*> nearPolygons;
 
     // ---- level loading and course recycling ---------------------------------------------
     // Children made from the level (tag = z-order unless noted).
@@ -225,15 +309,13 @@ public:
 
     /// The last step of the objects pass: once the ball has left the course furthest behind
     /// (its walls hidden), that course is set down ahead of the others; moving left undoes
-    /// it course by course. Does nothing while `recyclingBusy` or when the level's course
+    /// it course by course. Does nothing while recycling is busy or when the level's course
     /// lines are not the start line followed by two walls of each course in order.
     void recycleCourses();
     /// Moves everything of course `course` (1 to 3) but its walls' nodes by `dx` along x:
     /// buffer lines, wall points, save points, enemies (stopped), polygons and coins (made
     /// collectable again).
     void shiftCourse(int course, float dx);
-    /// Whether the loaded course lines have the layout recycling relies on.
-    bool coursesRecyclable = false;
 
 protected:
     GameLayer() = default;
@@ -242,4 +324,18 @@ private:
     void createObjects();
     void scoreStep();
     void setStrokeEndAndRedraw(const engine::Vec2& point);
+
+    engine::Size _visibleSize;
+    PlayerObject* _player = nullptr;
+    engine::Sprite* _effectCircle = nullptr;
+    engine::MotionStreak* _motionStreak = nullptr;
+    engine::DrawNode* _strokeNode = nullptr;
+    engine::RefPtr<engine::ActionCamera> _camera;
+    Stroke _stroke;
+    Run _run;
+    Courses _courses;
+    BufferContact _bufferContact;
+    // The objects pass's per-frame selections, kept so their storage is reused each frame.
+    std::vector<EnemySprite*> _nearEnemies;
+    std::vector<FilledPolygon*> _nearPolygons;
 };

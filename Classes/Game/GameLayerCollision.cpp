@@ -1,7 +1,9 @@
 // The play field's collision tests (the bounce off the jump stroke, the throw-back of the
 // buffer lines, the once-per-frame pass over the course objects) and what follows a lost
 // ball: the burst and freeze, the revive point, the continue offer and the revival.
+#include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -142,18 +144,125 @@ void storeBounce(PlayerObject& ball, const Vec2& force) {
     ball.setcollisionForce(force);
 }
 
+/// How far around the ball the field's lines are shown and tested, along x.
+struct LineReach {
+    float px;      ///< the ball's x
+    float window;  ///< the segment window
+    float ahead;   ///< px + kViewAhead·W + window: a line starting before it is shown
+    float behind;  ///< px - kViewBehind·W - window: a line ending before it is hidden
+};
+
+LineReach lineReach(float px, float visibleWidth, float window) {
+    return {px, window, px + kViewAhead * visibleWidth + window,
+            px - kViewBehind * visibleWidth - window};
+}
+
+/// A buffer line shown (its sprites culled to the view) once its first vertex is within
+/// reach ahead, hidden once its last vertex is behind or its first lies beyond `hideBeyond`.
+void showBufferLineNear(LineObject& line, const LineReach& reach, float hideBeyond) {
+    const std::vector<Vec2>& points = line.getPolylinePoints();
+    if (points.empty()) return;
+    const float first = points.front().x;
+    const float last = points.back().x;
+    if (first < reach.ahead) {
+        line.setVisible(true);
+        line.updateLineSprite(reach.px);
+    }
+    if (last < reach.behind || first > hideBeyond) line.setVisible(false);
+}
+
+/// Course line `index`: shown near the ball (or first shown regardless, when
+/// `showFirst`), hidden and free to be recycled again when out of reach; it tells the
+/// ball's course when the ball's x lies over it, and gives its partner wall (1-2, 3-4, 5-6)
+/// its visibility.
+void refreshCourseLine(GameLayer::Courses& courses, size_t index, const LineReach& reach,
+                       bool showFirst) {
+    LineObject* line = courses.lines[index];
+    const std::vector<Vec2>& points = courses.linePoints[index];
+    const float first = points.front().x;
+    const float last = points.back().x;
+    if (showFirst || first < reach.ahead) {
+        line->setVisible(true);
+        line->updateLineSprite(reach.px);
+    }
+    if (last < reach.behind || first > reach.ahead) {
+        if (line->isVisible()) line->setVisible(false);
+        line->setisResetPosition(false);
+    }
+    if (first <= reach.px && reach.px <= last) courses.current = line->getlineCourse();
+    if (line->getlineCourse() != LineObject::kStartLineCourse && index >= 1) {
+        const size_t partner = index % 2 == 1 ? index + 1 : index - 1;
+        if (partner < courses.lines.size() && courses.lines[partner])
+            courses.lines[partner]->setVisible(line->isVisible());
+    }
+}
+
+/// Which end of a neighbouring course's list joins the ball's course.
+enum class ListEnd { None, First, SecondToLast, Last };
+
+struct Neighbour {
+    int course = 0;
+    ListEnd end = ListEnd::None;
+};
+
+/// Per course of the ball (slot 0 for course 1 and anything that is not 2 or 3), the two
+/// neighbouring entries that join its own list.
+using NeighbourRule = std::array<std::array<Neighbour, 2>, GameLayer::kCourseCount>;
+
+/// Enemies reach back only as far as the previous course's second-to-last one.
+constexpr NeighbourRule kEnemyNeighbours{{
+    {},
+    {{{3, ListEnd::First}, {}}},
+    {{{2, ListEnd::SecondToLast}, {1, ListEnd::First}}},
+}};
+/// Scenery also shows the courses' far ends, so the ground behind and ahead is never bare.
+constexpr NeighbourRule kPolygonNeighbours{{
+    {{{2, ListEnd::First}, {3, ListEnd::Last}}},
+    {{{3, ListEnd::First}, {1, ListEnd::Last}}},
+    {{{2, ListEnd::SecondToLast}, {1, ListEnd::First}}},
+}};
+
+/// The ball's course's list followed by the neighbours `rule` names; an entry a list does
+/// not have is left out.
+template <class T>
+void selectNear(const GameLayer::PerCourse<T>& lists, int course, const NeighbourRule& rule,
+                std::vector<T>& near) {
+    const size_t slot = courseSlot(course);
+    near.assign(lists[slot].begin(), lists[slot].end());
+    for (const Neighbour& n : rule[slot]) {
+        if (n.end == ListEnd::None) continue;
+        const std::vector<T>& list = lists[static_cast<size_t>(n.course - 1)];
+        if (n.end == ListEnd::First && !list.empty()) near.push_back(list.front());
+        if (n.end == ListEnd::Last && !list.empty()) near.push_back(list.back());
+        if (n.end == ListEnd::SecondToLast && list.size() >= 2)
+            near.push_back(list[list.size() - 2]);
+    }
+}
+
+/// Whether `box` stays more than a point clear of the segment's axis-aligned range. Every
+/// sample the line tests count lies in that range, so none of them can then be inside the
+/// box; the point of margin covers rounding. Lets the tests pass over far segments without
+/// sampling them.
+bool boxClearOf(const engine::Rect& box, const Vec2& a, const Vec2& b) {
+    constexpr float kMargin = 1.0f;
+    return box.getMaxX() + kMargin < std::fmin(a.x, b.x) ||
+           box.getMinX() - kMargin > std::fmax(a.x, b.x) ||
+           box.getMaxY() + kMargin < std::fmin(a.y, b.y) ||
+           box.getMinY() - kMargin > std::fmax(a.y, b.y);
+}
+
 }  // namespace
 
 // ---- the jump stroke ------------------------------------------------------------------
 
 void GameLayer::checkCollision() {
-    if (!player) return;
-    const engine::Rect box = player->getBoundingBox();
-    const Vec2 position = player->getPosition();
+    if (!_player) return;
+    const engine::Rect box = _player->getBoundingBox();
+    const Vec2 position = _player->getPosition();
     float best = 1000.0f;
     bool hit = false;
     Vec2 contact;
-    for (const Vec2& s : strokeSamples) {
+    for (const Vec2& s : _stroke.samples) {
         if (!box.containsPoint(s)) continue;
         const float distance = position.distance(s);
         if (distance >= kStrokeHitShare * box.size.width) continue;
@@ -166,14 +275,14 @@ void GameLayer::checkCollision() {
     if (!hit) return;
 
     // A stroke bounces the ball once.
-    strokeActive = false;
-    strokeSamples.clear();
-    if (strokeNode) strokeNode->clear();
+    _stroke.active = false;
+    _stroke.samples.clear();
+    if (_strokeNode) _strokeNode->clear();
 
-    const Vec2 approach = firstPositionHistory.empty() ? position : firstPositionHistory.front();
-    firstPositionHistory.clear();
+    const Vec2 approach = _run.path.first.empty() ? position : _run.path.first.front();
+    _run.path.first.clear();
 
-    const Vec2 d = strokeEnd - strokeStart;
+    const Vec2 d = _stroke.end - _stroke.start;
     const Vec2 n{-d.y, d.x};
     Vec2 r;
     if (!mirrorApproach(n, d, approach, contact, r)) return;  // a stroke of no length
@@ -185,10 +294,10 @@ void GameLayer::checkCollision() {
     float force = d.length() + kStrokeForceExtra;
     if (force <= kStrokeNoForceBelow) force = 0.0f;
 
-    if (effectCircle) {
-        effectCircle->stopAllActions();
-        engine::Sprite* ring = effectCircle;
-        effectCircle->runAction(engine::Sequence::create(
+    if (_effectCircle) {
+        _effectCircle->stopAllActions();
+        engine::Sprite* ring = _effectCircle;
+        _effectCircle->runAction(engine::Sequence::create(
             engine::CallFunc::create([ring, contact] {
                 ring->setPosition(contact);
                 ring->setOpacity(100);
@@ -199,16 +308,16 @@ void GameLayer::checkCollision() {
             engine::FadeOut::create(0.25f)));
     }
 
-    storeBounce(*player, r * force);
+    storeBounce(*_player, r * force);
     playEffect(kBallSound);
 }
 
 // ---- buffer lines ---------------------------------------------------------------------
 
 void GameLayer::checkCollisionForPlayerWithBuffer() {
-    if (!player) return;
-    const engine::Rect box = player->getBoundingBox();
-    const Vec2 position = player->getPosition();
+    if (!_player) return;
+    const engine::Rect box = _player->getBoundingBox();
+    const Vec2 position = _player->getPosition();
     const float reach = kBufferHitShare * box.size.width;
 
     bool checkVertex = false;
@@ -216,13 +325,15 @@ void GameLayer::checkCollisionForPlayerWithBuffer() {
     Vec2 a, b;
     std::vector<Vec2> hitPoints;
     std::vector<std::pair<Vec2, Vec2>> hitSegments;
-    for (LineObject* line : bufferLines[courseSlot(currentCourse)]) {
+    for (LineObject* line : _courses.bufferLines[courseSlot(_courses.current)]) {
         if (!line || !line->isVisible()) continue;
-        const std::vector<Vec2> points = line->getPolylinePoints();
+        const std::vector<Vec2>& points = line->getPolylinePoints();
         for (size_t i = 0; i + 1 < points.size(); ++i) {
             const Vec2& from = points[i];
             const Vec2& to = points[i + 1];
-            if (from.x < position.x - segmentWindow || to.x > position.x + segmentWindow) continue;
+            if (from.x < position.x - _courses.segmentWindow ||
+                to.x > position.x + _courses.segmentWindow || boxClearOf(box, from, to))
+                continue;
             // Buffer segments take one step per whole point of length.
             const int steps = static_cast<int>(from.distance(to));
             sampleSegment(from, to, steps, [&](const Vec2& s) {
@@ -238,11 +349,11 @@ void GameLayer::checkCollisionForPlayerWithBuffer() {
         }
     }
     if (hitPoints.empty()) {
-        bufferContact = false;
+        _bufferContact.touching = false;
         return;
     }
 
-    const Vec2 approach = thirdPositionHistory.empty() ? position : thirdPositionHistory.front();
+    const Vec2 approach = _run.path.third.empty() ? position : _run.path.third.front();
     const Vec2 contact = lastHit;
     Vec2 n{-(b.y - a.y), b.x - a.x};
     Vec2 d = b - a;
@@ -279,12 +390,12 @@ void GameLayer::checkCollisionForPlayerWithBuffer() {
 
     // Resting on a line bounces once: only a segment with two new ends bounces again. The
     // next segment of the same line shares the vertex between them, as its start.
-    const bool sharesAnEnd = a == lastBufferSegmentStart || a == lastBufferSegmentEnd ||
-                             b == lastBufferSegmentStart || b == lastBufferSegmentEnd;
-    if (bufferContact && sharesAnEnd) return;
-    lastBufferSegmentStart = a;
-    lastBufferSegmentEnd = b;
-    bufferContact = true;
+    const bool sharesAnEnd = a == _bufferContact.segmentStart || a == _bufferContact.segmentEnd ||
+                             b == _bufferContact.segmentStart || b == _bufferContact.segmentEnd;
+    if (_bufferContact.touching && sharesAnEnd) return;
+    _bufferContact.segmentStart = a;
+    _bufferContact.segmentEnd = b;
+    _bufferContact.touching = true;
 
     Vec2 r;
     if ((contact.x <= a.x + kVertexMargin || contact.x >= b.x - kVertexMargin) && checkVertex) {
@@ -298,38 +409,26 @@ void GameLayer::checkCollisionForPlayerWithBuffer() {
     if (std::fabs(r.x) <= kBufferMinSideShare)
         r.x = r.x < 0.0f ? -kBufferMinSideShare : kBufferMinSideShare;
 
-    storeBounce(*player, r * kBufferForce);
+    storeBounce(*_player, r * kBufferForce);
     playEffect(kSafeSound);
 }
 
 // ---- the objects pass -----------------------------------------------------------------
 
 void GameLayer::checkCollisionForPlayerWithObjects() {
-    if (!player) return;
-    const float px = player->getPositionX();
-    const float w = visibleSize.width;
-    const float win = segmentWindow;
+    if (!_player) return;
+    const float px = _player->getPositionX();
+    const float w = _visibleSize.width;
+    const float win = _courses.segmentWindow;
 
     // Enemies of the ball's course and the nearest ones of its neighbours.
-    const auto& e1 = enemies[0];
-    const auto& e2 = enemies[1];
-    const auto& e3 = enemies[2];
-    if (currentCourse == 2) {
-        nearEnemies.assign(e2.begin(), e2.end());
-        if (!e3.empty()) nearEnemies.push_back(e3.front());
-    } else if (currentCourse == 3) {
-        nearEnemies.assign(e3.begin(), e3.end());
-        if (e2.size() >= 2) nearEnemies.push_back(e2[e2.size() - 2]);
-        if (!e1.empty()) nearEnemies.push_back(e1.front());
-    } else {
-        nearEnemies.assign(e1.begin(), e1.end());
-    }
-    for (EnemySprite* enemy : nearEnemies) {
+    selectNear(_courses.enemies, _courses.current, kEnemyNeighbours, _nearEnemies);
+    for (EnemySprite* enemy : _nearEnemies) {
         if (!enemy) continue;
         const float ex = enemy->getPositionX();
         if (ex >= px - kViewBehind * w && ex <= px + kViewAhead * w &&
-            enemy->getCollisionBox().intersectsRect(player->getBoundingBox()) &&
-            player->getIsAlive())
+            enemy->getCollisionBox().intersectsRect(_player->getBoundingBox()) &&
+            _player->getIsAlive())
             playerDie();
         if (std::fabs(ex - px) <= kEnemyActiveDistance) {
             enemy->setVisibleEnemy(true);
@@ -341,28 +440,13 @@ void GameLayer::checkCollisionForPlayerWithObjects() {
     }
 
     // Scenery: the course's polygons and the neighbouring ends of the other courses.
-    const auto& p1 = filledPolygons[0];
-    const auto& p2 = filledPolygons[1];
-    const auto& p3 = filledPolygons[2];
-    if (currentCourse == 2) {
-        nearPolygons.assign(p2.begin(), p2.end());
-        if (!p3.empty()) nearPolygons.push_back(p3.front());
-        if (!p1.empty()) nearPolygons.push_back(p1.back());
-    } else if (currentCourse == 3) {
-        nearPolygons.assign(p3.begin(), p3.end());
-        if (p2.size() >= 2) nearPolygons.push_back(p2[p2.size() - 2]);
-        if (!p1.empty()) nearPolygons.push_back(p1.front());
-    } else {
-        nearPolygons.assign(p1.begin(), p1.end());
-        if (!p2.empty()) nearPolygons.push_back(p2.front());
-        if (!p3.empty()) nearPolygons.push_back(p3.back());
-    }
-    for (FilledPolygon* polygon : nearPolygons)
+    selectNear(_courses.polygons, _courses.current, kPolygonNeighbours, _nearPolygons);
+    for (FilledPolygon* polygon : _nearPolygons)
         if (polygon)
             polygon->setVisible(std::fabs(polygon->getPositionX() - px) <= kPolygonShownWidths * w);
 
     // Coins: a coin at full opacity is still to be taken.
-    for (engine::Sprite* coin : coins[courseSlot(currentCourse)]) {
+    for (engine::Sprite* coin : _courses.coins[courseSlot(_courses.current)]) {
         if (!coin) continue;
         if (std::fabs(coin->getPositionX() - px) > kCoinNearDistance) {
             coin->setVisible(false);
@@ -370,8 +454,8 @@ void GameLayer::checkCollisionForPlayerWithObjects() {
         }
         if (coin->getOpacity() != kCoinAvailable) continue;
         coin->setVisible(true);
-        if (player->getPosition().distance(coin->getPosition()) >=
-            kCoinTakeShare * player->getBoundingBox().size.width)
+        if (_player->getPosition().distance(coin->getPosition()) >=
+            kCoinTakeShare * _player->getBoundingBox().size.width)
             continue;
         playEffect(kCoinSound);
         if (GameScene* scene = getGameScene()) scene->addCoin(1);
@@ -388,45 +472,20 @@ void GameLayer::checkCollisionForPlayerWithObjects() {
     }
 
     // Buffer lines of the ball's course.
-    for (LineObject* line : bufferLines[courseSlot(currentCourse)]) {
-        if (!line) continue;
-        const std::vector<Vec2> points = line->getPolylinePoints();
-        if (points.empty()) continue;
-        const Vec2& first = points.front();
-        const Vec2& last = points.back();
-        if (first.x < px + kViewAhead * w + win) {
-            line->setVisible(true);
-            line->updateLineSprite(px);
-        }
-        if (last.x < px - kViewBehind * w - win || first.x > px + kViewBehind * w + win)
-            line->setVisible(false);
-    }
+    const LineReach reach = lineReach(px, w, win);
+    for (LineObject* line : _courses.bufferLines[courseSlot(_courses.current)])
+        if (line) showBufferLineNear(*line, reach, px + kViewBehind * w + win);
 
     // Course walls: shown near the ball, deadly to touch, and telling the ball's course.
-    for (size_t i = 0; i < courseLines.size() && i < courseLinePoints.size(); ++i) {
-        LineObject* line = courseLines[i];
-        const std::vector<Vec2>& points = courseLinePoints[i];
+    for (size_t i = 0; i < _courses.lines.size() && i < _courses.linePoints.size(); ++i) {
+        LineObject* line = _courses.lines[i];
+        const std::vector<Vec2>& points = _courses.linePoints[i];
         if (!line || points.size() < 2) continue;
-        const Vec2& first = points.front();
-        const Vec2& last = points.back();
-        if (first.x < px + kViewAhead * w + win) {
-            line->setVisible(true);
-            line->updateLineSprite(px);
-        }
-        if (last.x < px - kViewBehind * w - win || first.x > px + kViewAhead * w + win) {
-            if (line->isVisible()) line->setVisible(false);
-            line->setisResetPosition(false);
-        }
-        if (first.x <= px && px <= last.x) currentCourse = line->getlineCourse();
-        if (line->getlineCourse() != LineObject::kStartLineCourse && i >= 1) {
-            // The two walls of a course (1-2, 3-4, 5-6) show together.
-            const size_t partner = i % 2 == 1 ? i + 1 : i - 1;
-            if (partner < courseLines.size() && courseLines[partner])
-                courseLines[partner]->setVisible(line->isVisible());
-        }
+        refreshCourseLine(_courses, i, reach, false);
         if (!line->isVisible()) continue;
-        const Vec2 ball = player->getPosition();
-        const float deadly = player->getBoundingBox().size.width / 2 - kWallInset;
+        const Vec2 ball = _player->getPosition();
+        const float deadly = _player->getBoundingBox().size.width / 2 - kWallInset;
+        const engine::Rect deadlyBox{ball.x - deadly, ball.y - deadly, 2 * deadly, 2 * deadly};
         for (size_t s = 0; s + 1 < points.size(); ++s) {
             const Vec2& from = points[s];
             const Vec2& to = points[s + 1];
@@ -434,9 +493,10 @@ void GameLayer::checkCollisionForPlayerWithObjects() {
                 if (from.x > px + win) break;  // the rest lies ahead
                 continue;
             }
+            if (boxClearOf(deadlyBox, from, to)) continue;
             const int steps = static_cast<int>(from.distance(to)) + kWallExtraSamples;
             sampleSegment(from, to, steps, [&](const Vec2& sample) {
-                if (ball.distance(sample) <= deadly && player->getIsAlive()) playerDie();
+                if (ball.distance(sample) <= deadly && _player->getIsAlive()) playerDie();
                 return true;
             });
         }
@@ -449,10 +509,10 @@ void GameLayer::checkCollisionForPlayerWithObjects() {
 
 void GameLayer::playerDie() {
     unscheduleAllCallbacks();
-    if (strokeNode) strokeNode->clear();
+    if (_strokeNode) _strokeNode->clear();
 
     GameScene* scene = getGameScene();
-    const bool runOver = runEnded || (scene && scene->getIsGameOver());
+    const bool runOver = _run.ended || (scene && scene->getIsGameOver());
     if (!runOver) {
         SoundManager::getInstance()->pauseBackgroundMusic();
         playEffect(kDeadSound);
@@ -468,10 +528,10 @@ void GameLayer::playerDie() {
     resetPlayerValues();
 
     // The nearest save point of the course at or behind the ball, else the fallback.
-    const Vec2 ball = player->getPosition();
-    Vec2 best = fallbackRevivePoint;
+    const Vec2 ball = _player->getPosition();
+    Vec2 best = _run.fallbackRevivePoint;
     float bestDistance = kFarthestRevivePoint;
-    for (const Vec2& point : savePoints[courseSlot(currentCourse)]) {
+    for (const Vec2& point : _courses.savePoints[courseSlot(_courses.current)]) {
         if (point.x > ball.x) continue;
         const float distance = point.distance(ball);
         if (distance < bestDistance) {
@@ -479,21 +539,21 @@ void GameLayer::playerDie() {
             best = point;
         }
     }
-    player->setPosition(best);
-    if (motionStreak) motionStreak->setPosition(player->getPosition());
+    _player->setPosition(best);
+    if (_motionStreak) _motionStreak->setPosition(_player->getPosition());
 }
 
 void GameLayer::resetPlayerValues() {
-    player->setcollisionForce(Vec2{});
-    player->setprevCollisionForce(Vec2{});
-    if (motionStreak) motionStreak->setVisible(false);
-    player->setspeedP(Vec2{});
-    player->setVisible(false);
-    player->setIsAlive(false);
-    player->stopAllActions();
+    _player->setcollisionForce(Vec2{});
+    _player->setprevCollisionForce(Vec2{});
+    if (_motionStreak) _motionStreak->setVisible(false);
+    _player->setspeedP(Vec2{});
+    _player->setVisible(false);
+    _player->setIsAlive(false);
+    _player->stopAllActions();
 
     if (engine::Sprite* burst = engine::Sprite::createWithSpriteFrameName(kBurstFrame)) {
-        burst->setPosition(player->getPosition());
+        burst->setPosition(_player->getPosition());
         addChild(burst, kBurstEffectTag, kBurstEffectTag);
         burst->runAction(engine::Sequence::create(
             AnimateCreator::createAnimate(kBurstFrames, 1, 2, kBurstFrameSeconds),
@@ -502,20 +562,20 @@ void GameLayer::resetPlayerValues() {
 
     pauseEnemies(true);
     if (InputLayer* input = getInputLayer()) input->setTouchEnabled(false);
-    strokeStart = strokeEnd = Vec2{};
-    strokeSamples.clear();
-    if (motionStreak) motionStreak->setPosition(player->getPosition());
+    _stroke.start = _stroke.end = Vec2{};
+    _stroke.samples.clear();
+    if (_motionStreak) _motionStreak->setPosition(_player->getPosition());
 }
 
 void GameLayer::revivePlayer() {
     SoundManager::getInstance()->resumeBackgroundMusic();
-    playing = false;
-    bufferContact = false;
-    player->setVisible(true);
-    player->setIsAlive(true);
-    secondPositionHistory.clear();
-    thirdPositionHistory.clear();
-    if (motionStreak) motionStreak->setVisible(true);
+    _run.playing = false;
+    _bufferContact.touching = false;
+    _player->setVisible(true);
+    _player->setIsAlive(true);
+    _run.path.second.clear();
+    _run.path.third.clear();
+    if (_motionStreak) _motionStreak->setVisible(true);
     resume();
     scheduleUpdate();
     pauseEnemies(false);
@@ -525,46 +585,18 @@ void GameLayer::revivePlayer() {
 }
 
 void GameLayer::updateLinesWhenRetry() {
-    if (!player) return;
-    const float px = player->getPositionX();
-    const float w = visibleSize.width;
-    const float win = segmentWindow;
-    const float ahead = px + kViewAhead * w + win;
-    const float behind = px - kViewBehind * w - win;
+    if (!_player) return;
+    const LineReach reach =
+        lineReach(_player->getPositionX(), _visibleSize.width, _courses.segmentWindow);
+    // Every course's buffer lines: the ball may have come back into another course. Only
+    // those behind are hidden.
+    for (const auto& course : _courses.bufferLines)
+        for (LineObject* line : course)
+            if (line) showBufferLineNear(*line, reach, std::numeric_limits<float>::infinity());
 
-    // Every course's buffer lines: the ball may have come back into another course.
-    for (const auto& course : bufferLines) {
-        for (LineObject* line : course) {
-            if (!line) continue;
-            const std::vector<Vec2> points = line->getPolylinePoints();
-            if (points.empty()) continue;
-            if (points.front().x < ahead) {
-                line->setVisible(true);
-                line->updateLineSprite(px);
-            }
-            if (points.back().x < behind) line->setVisible(false);
-        }
-    }
-
-    for (size_t i = 0; i < courseLines.size() && i < courseLinePoints.size(); ++i) {
-        LineObject* line = courseLines[i];
-        const std::vector<Vec2>& points = courseLinePoints[i];
-        if (!line || points.empty()) continue;
-        const Vec2& first = points.front();
-        const Vec2& last = points.back();
-        line->setVisible(true);
-        line->updateLineSprite(px);
-        if (last.x < behind || first.x > ahead) {
-            if (line->isVisible()) line->setVisible(false);
-            line->setisResetPosition(false);
-        }
-        if (first.x <= px && px <= last.x) currentCourse = line->getlineCourse();
-        if (line->getlineCourse() != LineObject::kStartLineCourse && i >= 1) {
-            const size_t partner = i % 2 == 1 ? i + 1 : i - 1;
-            if (partner < courseLines.size() && courseLines[partner])
-                courseLines[partner]->setVisible(line->isVisible());
-        }
-    }
+    for (size_t i = 0; i < _courses.lines.size() && i < _courses.linePoints.size(); ++i)
+        if (_courses.lines[i] && !_courses.linePoints[i].empty())
+            refreshCourseLine(_courses, i, reach, true);
 }
 
 // ---- the continue offer ---------------------------------------------------------------
@@ -590,7 +622,7 @@ void GameLayer::showPopupContinue() {
         gameEnd();
         return;
     }
-    popup->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+    popup->setPosition(_visibleSize.width / 2, _visibleSize.height / 2);
     scene->addChild(popup, GameScene::kContinuePopupTag, GameScene::kContinuePopupTag);
     popup->setVisible(false);
     popup->runAction(
@@ -624,7 +656,7 @@ void GameLayer::rewardAfterWatchVideo() {
     // A second report of the same video, or one arriving after the run, has no lost ball
     // to bring back: granting it would add a heart to a live run.
     GameScene* scene = getGameScene();
-    if (player->getIsAlive() || runEnded || (scene && scene->getIsGameOver())) {
+    if (_player->getIsAlive() || _run.ended || (scene && scene->getIsGameOver())) {
         QV_LOGW("GameLayer", "video reward ignored: no lost ball to revive");
         return;
     }

@@ -121,6 +121,7 @@ double frameSamples(const std::vector<Vec2>& points, bool buffer) {
 /// What every object of the map is converted with.
 struct LevelReader {
     GameLayer& field;
+    GameLayer::Courses& courses;
     const engine::TmxMap& map;
     std::string fileName;         ///< as the game names it, for log lines
     float pointsPerPixel = 1.0f;  // s: 1 / content scale factor
@@ -198,17 +199,16 @@ struct LevelReader {
         for (Vec2& p : points) p = {p.x - reference.x, p.y + patternHeight / 2.0f};
         FilledPolygon* polygon = FilledPolygon::create(pattern, points, false);
         if (!polygon) return;
-        polygon->setPosition(field.courseXOffset + at.x + reference.x,
+        polygon->setPosition(courses.xOffset + at.x + reference.x,
                              at.y * ratio.y - patternHeight / 2.0f);
         field.addChild(polygon, GameLayer::kFilledPolygonTag, GameLayer::kFilledPolygonTag);
         polygon->setVisible(false);
-        field.filledPolygons[static_cast<size_t>(course - 1)].push_back(polygon);
+        field.addFilledPolygon(course, polygon);
     }
 
     void addSavePoints(const ValueMap& object, Vec2 at, int course) {
         for (const Vec2& p : localPoints(object))
-            field.savePoints[static_cast<size_t>(course - 1)].push_back(
-                {p.x + at.x + field.courseXOffset, p.y + at.y});
+            field.addSavePoint(course, {p.x + at.x + courses.xOffset, p.y + at.y});
     }
 
     void addEnemy(const ValueMap& object, Vec2 at, int course) {
@@ -239,12 +239,12 @@ struct LevelReader {
             enemy->setEnemyType(ENEMY_CIRCLE);
             enemy->setNameCircle(ringFrame);
         }
-        enemy->setPosition(field.courseXOffset + at.x, at.y + lift);
+        enemy->setPosition(courses.xOffset + at.x, at.y + lift);
         field.addChild(enemy, GameLayer::kEnemyTag, GameLayer::kEnemyTag);
         enemy->buildEnemy();
         enemy->setSpeedFactor(speed);
         enemy->setVisible(false);
-        field.enemies[static_cast<size_t>(course - 1)].push_back(enemy);
+        field.addEnemy(course, enemy);
     }
 
     void addLineOrCoin(const ValueMap& object, Vec2 at, GroupRole role) {
@@ -259,8 +259,8 @@ struct LevelReader {
         if (!takeSamples(object, points, buffer)) return;
         LineObject* line = LineObject::create();
         if (!line) return;
-        line->setPosition(field.courseXOffset + at.x * ratio.x, at.y * ratio.y);
-        line->setLineWidth(field.defaultLineWidth);
+        line->setPosition(courses.xOffset + at.x * ratio.x, at.y * ratio.y);
+        line->setLineWidth(courses.defaultLineWidth);
 
         if (role.kind == GroupKind::StartLine) {
             line->setIsStartLine(true);
@@ -268,11 +268,11 @@ struct LevelReader {
             line->setlineCourse(LineObject::kStartLineCourse);
             line->setPolylinePoints(points);
             growSegmentWindow(*line);
-            field.courseLines.push_back(line);
-            field.startLine = line;
+            field.addCourseLine(line, line->getPolylinePoints());
+            courses.startLine = line;
             const std::vector<Vec2> placed = line->getPolylinePoints();
             if (!placed.empty())
-                field.startHeight =
+                courses.startHeight =
                     placed.size() < 2 ? placed[0].y : (placed[0].y + placed[1].y) / 2;
             field.addChild(line, GameLayer::kStartLineZOrder, GameLayer::kCourseLineTag);
             return;
@@ -284,33 +284,32 @@ struct LevelReader {
         line->setPolylinePoints(points);
         growSegmentWindow(*line);
         // Only the start line follows the screen's width ratio.
-        line->setPositionX(field.courseXOffset + at.x);
+        line->setPositionX(courses.xOffset + at.x);
         if (buffer) {
             field.addChild(line, GameLayer::kBufferLineTag, GameLayer::kBufferLineTag);
-            if (role.course != 0)
-                field.bufferLines[static_cast<size_t>(role.course - 1)].push_back(line);
+            field.addBufferLine(role.course, line);
         } else {
             field.addChild(line, GameLayer::kCourseLineTag, GameLayer::kCourseLineTag);
-            field.courseLines.push_back(line);
+            field.addCourseLine(line, line->getPolylinePoints());
         }
         const std::vector<Vec2> placed = line->getPolylinePoints();
-        if (!placed.empty() && placed.front().x > field.visibleSize.width) line->setVisible(false);
+        if (!placed.empty() && placed.front().x > field.getVisibleSize().width) line->setVisible(false);
     }
 
     /// The tests look as far around the ball as the longest step of a line (of the
     /// points it kept: unusable ones are dropped).
     void growSegmentWindow(LineObject& line) const {
-        field.segmentWindow =
-            std::max(field.segmentWindow, longestSegment(line.getPolylinePoints()));
+        courses.segmentWindow =
+            std::max(courses.segmentWindow, longestSegment(line.getPolylinePoints()));
     }
 
     void addCoin(Vec2 at, int course) {
         engine::Sprite* coin = engine::Sprite::createWithSpriteFrameName(kCoinFrame);
         if (!coin) return;
-        coin->setPosition(field.courseXOffset + at.x, at.y + coin->getContentSize().height);
+        coin->setPosition(courses.xOffset + at.x, at.y + coin->getContentSize().height);
         field.addChild(coin, GameLayer::kCoinTag, GameLayer::kCoinTag);
         // A coin outside the three courses is scenery: in no list, so never collected.
-        if (course != 0) field.coins[static_cast<size_t>(course - 1)].push_back(coin);
+        field.addCoin(course, coin);
     }
 };
 
@@ -336,10 +335,10 @@ void GameLayer::initLevels() {
     if (!map.initWithFile(fileName, contentScale)) return;
 
     const Value& width = map.getProperty("DefaultLineWidth");
-    defaultLineWidth = width.isNull() ? 0.0f : width.asFloat();
-    if (!std::isfinite(defaultLineWidth)) defaultLineWidth = 0.0f;
+    _courses.defaultLineWidth = width.isNull() ? 0.0f : width.asFloat();
+    if (!std::isfinite(_courses.defaultLineWidth)) _courses.defaultLineWidth = 0.0f;
 
-    LevelReader reader{*this, map, fileName};
+    LevelReader reader{*this, _courses, map, fileName};
     reader.pointsPerPixel = 1.0f / contentScale;
     reader.ratio = GameViewHelper::scaleRatio();
     reader.pattern = engine::TextureCache::getInstance()->addImage(kPatternImage);
@@ -350,10 +349,8 @@ void GameLayer::initLevels() {
 
     for (const engine::TmxObjectGroup& group : map.getObjectGroups()) reader.readGroup(group);
     reader.reportLinesLeftOut();
-    for (LineObject* line : courseLines) courseLinePoints.push_back(line->getPolylinePoints());
-
-    coursesRecyclable = hasRecyclableLayout(courseLines);
-    if (!coursesRecyclable)
+    _courses.recyclable = hasRecyclableLayout(_courses.lines);
+    if (!_courses.recyclable)
         QV_LOGW(kLogTag,
                 "%s: the course lines are not the start line and two walls each of course1, "
                 "course2 and course3 in order; the courses will not be recycled",
@@ -365,17 +362,17 @@ void GameLayer::initLevels() {
 void GameLayer::shiftCourse(int course, float dx) {
     if (course < 1 || course > kCourseCount) return;
     const auto index = static_cast<size_t>(course - 1);
-    for (LineObject* line : bufferLines[index]) line->setPositionX(line->getPositionX() + dx);
+    for (LineObject* line : _courses.bufferLines[index]) line->setPositionX(line->getPositionX() + dx);
     updateListPointArray(2 * course - 1, dx);
     updateListPointArray(2 * course, dx);
-    for (engine::Vec2& point : savePoints[index]) point.x += dx;
-    for (EnemySprite* enemy : enemies[index]) {
+    for (engine::Vec2& point : _courses.savePoints[index]) point.x += dx;
+    for (EnemySprite* enemy : _courses.enemies[index]) {
         enemy->setPositionX(enemy->getPositionX() + dx);
         enemy->stopMove();
     }
-    for (FilledPolygon* polygon : filledPolygons[index])
+    for (FilledPolygon* polygon : _courses.polygons[index])
         polygon->setPositionX(polygon->getPositionX() + dx);
-    for (engine::Sprite* coin : coins[index]) {
+    for (engine::Sprite* coin : _courses.coins[index]) {
         // A fly-up still running would put the coin back where it was taken and hide it.
         coin->stopAllActions();
         coin->setOpacity(255);
@@ -385,13 +382,13 @@ void GameLayer::shiftCourse(int course, float dx) {
 }
 
 void GameLayer::recycleCourses() {
-    if (recyclingBusy || !coursesRecyclable || !player) return;
-    recyclingBusy = true;
+    if (_courses.recyclingBusy || !_courses.recyclable || !_player) return;
+    _courses.recyclingBusy = true;
     const auto firstX = [this](int entry) {
-        return courseLinePoints[static_cast<size_t>(entry)].front().x;
+        return _courses.linePoints[static_cast<size_t>(entry)].front().x;
     };
     const auto lastX = [this](int entry) {
-        return courseLinePoints[static_cast<size_t>(entry)].back().x;
+        return _courses.linePoints[static_cast<size_t>(entry)].back().x;
     };
     // Moves the line to `x` and, when it is the course's first wall, the course with it.
     const auto placeFirstWall = [this](LineObject* line, int course, float x) {
@@ -402,35 +399,35 @@ void GameLayer::recycleCourses() {
     };
 
     int found = 0;
-    const float vx = player->getspeedP().x;
-    for (LineObject* line : courseLines) {
+    const float vx = _player->getspeedP().x;
+    for (LineObject* line : _courses.lines) {
         const int course = line->getlineCourse();
         if (line->isVisible() || course == LineObject::kStartLineCourse) continue;
-        if (vx > 0 && course == nextCourse) {
+        if (vx > 0 && course == _courses.next) {
             // Ahead: after the end of the course that precedes it in the cycle 1, 2, 3.
             const int before = course == 1 ? 3 : course - 1;
             if (++found == 2) {
-                nextCourse = nextCourse == 3 ? 1 : nextCourse + 1;
-                ++lapCount;
+                _courses.next = _courses.next == 3 ? 1 : _courses.next + 1;
+                ++_courses.lap;
                 line->setPositionX(lastX(2 * before));
             } else if (!line->getisResetPosition()) {
                 placeFirstWall(line, course, lastX(2 * before - 1));
             }
-        } else if (vx < 0 && nextCourse == 1 && lapCount != 0 && course == 3) {
+        } else if (vx < 0 && _courses.next == 1 && _courses.lap != 0 && course == 3) {
             // Back: course 3 returns in front of course 1.
             if (++found == 2) {
-                nextCourse = 3;
-                --lapCount;
+                _courses.next = 3;
+                --_courses.lap;
                 line->setPositionX(firstX(2) - line->getDistanceLine());
             } else if (!line->getisResetPosition()) {
                 placeFirstWall(line, 3, firstX(1) - line->getDistanceLine());
             }
-        } else if (vx < 0 && course == nextCourse - 1) {
+        } else if (vx < 0 && course == _courses.next - 1) {
             // Back: course 1 returns in front of course 2, or course 2 in front of course 3.
             const int after = course + 1;
             if (++found == 2) {
-                --nextCourse;
-                --lapCount;
+                --_courses.next;
+                --_courses.lap;
                 line->setPositionX(firstX(2 * after) - line->getDistanceLine());
             } else if (!line->getisResetPosition()) {
                 placeFirstWall(line, course, firstX(2 * after - 1) - line->getDistanceLine());
@@ -438,5 +435,5 @@ void GameLayer::recycleCourses() {
         }
         if (found == 2) break;
     }
-    recyclingBusy = false;
+    _courses.recyclingBusy = false;
 }

@@ -94,8 +94,7 @@ bool GameScene::initWithGameMode(GameMode mode) {
     continuesUsed = 0;
 
     buildHud();
-    if (engine::Label* probe = engine::Label::createWithTTF("9999", kFont, kScoreFontSize))
-        scoreWidth = probe->getContentSize();
+    scoreWidth = engine::Label::measureTTF("9999", kFont, kScoreFontSize);
 
     GameLayer* field = GameLayer::create();
     if (!field) return false;
@@ -262,8 +261,7 @@ void GameScene::addScore(int64_t n) {
     score->setString(text);
 
     float scale = 1.0f;
-    engine::Label* measure = engine::Label::createWithTTF(text, kFont, kScoreFontSize);
-    const float width = measure ? measure->getContentSize().width : 0.0f;
+    const float width = engine::Label::measureTTF(text, kFont, kScoreFontSize).width;
     if (width > 0.0f && scoreWidth.width > 0.0f && scoreWidth.width / width < 1.0f)
         scale = scoreWidth.width / width;
     score->setScale(scale);

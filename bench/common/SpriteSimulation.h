@@ -50,8 +50,13 @@ inline void step(std::vector<Body>& bodies, Random& random) {
         b.x += b.vx;
         b.y += b.vy;
         b.vy += 0.5f;
-        b.rot = std::fmod(b.rot + b.vrot, 360.0f);
-        if (b.rot < 0) b.rot += 360.0f;
+        // |vrot| < 360, so one compare-and-subtract wraps exactly where fmod would: the
+        // subtraction of 360 from a value in [360, 720) is exact in float.
+        b.rot += b.vrot;
+        if (b.rot >= 360.0f)
+            b.rot -= 360.0f;
+        else if (b.rot < 0)
+            b.rot += 360.0f;
         if (b.x > 1120) {
             b.vx = -b.vx;
             b.x = 1120;

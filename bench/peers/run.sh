@@ -13,6 +13,8 @@
 #   QV_PEERS_ARGS               extra arguments for every program (e.g. "--counts 1000 --frames 60")
 set -euo pipefail
 self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+# shellcheck source=bench/peers/common.sh
+source "$(dirname "$self")/common.sh"
 build="$(cd "${1:-build}" 2>/dev/null && pwd || echo "${1:-build}")"
 cd "$(dirname "$self")/../.."
 ours="$build/bench/sprites/bench_sprites"
@@ -44,29 +46,14 @@ if [ "${QV_PEERS_INNER:-0}" = 1 ]; then
   exit
 fi
 
-[ -x "$ours" ] || { echo "build bench_sprites first: cmake --build $build --target bench_sprites" >&2; exit 1; }
-cmake -S bench/peers -B "$peer_build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$peer_build" -j2 >/dev/null
+prepare_peers "$peer_build" "$ours" "$build"
 mkdir -p "$(dirname "$log")"
-export vblank_mode=0
-# The script runs itself again inside the server: xvfb-run's shell does not pass bash
-# functions on.
 QV_PEERS_INNER=1 PEER_BUILD="$peer_build" RUNS="$runs" VARIANTS="$variants" \
-  xvfb-run -a -s "-screen 0 1280x800x24" bash "$self" "$build" 2> >(grep -v '^ATTENTION' >&2) |
-  tee "$log"
+  in_xvfb "$self" "$build" | tee "$log"
 
 # Medians over the runs of each line's median frame time and CPU time; a checksum that
 # differs between implementations is reported.
-awk '
-  function field(name,   i, kv) {
-    for (i = 1; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == name) return kv[2] }
-    return ""
-  }
-  function median(list,   n, v, i, j, t) {
-    n = split(list, v, " ")
-    for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (v[j] + 0 < v[i] + 0) { t = v[i]; v[i] = v[j]; v[j] = t }
-    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-  }
+awk "$AWK_HELPERS"'
   /^impl=/ {
     key = field("impl") " " field("variant") " " field("n")
     if (field("checksum") != "") {

@@ -66,7 +66,7 @@ unsigned NullAudioBackend::playEffect(const std::string& path, const EffectParam
             .gain = params.gain,
             .id = id});
     _loaded.insert(path);
-    _effects[id] = Effect{path, false};
+    if (params.loop) _effects[id] = Effect{path, false};
     return id;
 }
 

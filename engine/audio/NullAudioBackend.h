@@ -1,7 +1,8 @@
 #pragma once
 // A silent backend for headless runs and tests. It keeps the state needed to answer the
 // is-playing queries by the shared contract and, when asked to, records every call.
-// Time does not pass for it: its sounds end only when stopped.
+// It decodes nothing, so a sound has no length here: an effect that does not loop is over
+// as soon as it started (and costs nothing to remember), a looped one plays until stopped.
 
 #include "engine/audio/AudioBackend.h"
 
@@ -71,7 +72,7 @@ private:
     std::set<std::string> _loaded;
     std::string _musicPath;
     MusicState _musicState = MusicState::Stopped;
-    std::map<unsigned, Effect> _effects;  // the live ones only
+    std::map<unsigned, Effect> _effects;  // the looped ones still playing or paused
     unsigned _nextEffectId = 1;
 };
 

@@ -48,7 +48,10 @@ void EventDispatcher::addListener(EventListener* listener) {
     listener->_registered = true;
     listener->_order = _nextOrder++;
     _listeners.push_back(listener);
-    if (listener->_node) _byNode[listener->_node].push_back(listener);
+    if (listener->_node) {
+        _byNode[listener->_node].push_back(listener);
+        _sceneGraphOrderValid = false;
+    }
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
@@ -107,6 +110,7 @@ void EventDispatcher::forgetClaims(const EventListener* listener) {
 void EventDispatcher::unregister(EventListener* listener) {
     listener->_registered = false;
     if (Node* node = listener->_node) {
+        _sceneGraphOrderValid = false;
         auto found = _byNode.find(node);
         if (found != _byNode.end()) {
             std::erase(found->second, listener);
@@ -152,16 +156,21 @@ void EventDispatcher::removeAllEventListeners() {
     _claimedTouches.clear();
 }
 
+// Nodes pause and resume their listeners as they leave and enter the running scene: the
+// draw order is found again then (a pause of its own makes that happen once more than
+// needed, which is cheap).
 void EventDispatcher::pauseEventListenersForTarget(const Node* node) {
     auto found = _byNode.find(node);
     if (found == _byNode.end()) return;
     for (EventListener* listener : found->second) listener->_paused = true;
+    _sceneGraphOrderValid = false;
 }
 
 void EventDispatcher::resumeEventListenersForTarget(const Node* node) {
     auto found = _byNode.find(node);
     if (found == _byNode.end()) return;
     for (EventListener* listener : found->second) listener->_paused = false;
+    _sceneGraphOrderValid = false;
 }
 
 // ---- ordering -----------------------------------------------------------------------------
@@ -171,23 +180,54 @@ bool EventDispatcher::isActive(const EventListener* listener) const {
     return !listener->_node || listener->_node->isRunning();
 }
 
+void EventDispatcher::rebuildSceneGraphOrder() {
+    // Draw order of the running scene: the node drawn last is the front-most. A single
+    // listener needs no walk: it is in order whatever its place.
+    std::unordered_map<const Node*, size_t> drawIndex;
+    Director* director = Director::peekInstance();
+    const bool single = _byNode.size() == 1 && _byNode.begin()->second.size() == 1;
+    if (Scene* scene = director && !single ? director->getRunningScene() : nullptr) {
+        size_t next = 0;
+        scene->forEachInDrawOrder([&](Node* node) {
+            if (_byNode.count(node)) drawIndex.emplace(node, next);
+            ++next;
+        });
+    }
+    struct Indexed {
+        OrderedListener entry;
+        size_t drawIndex;
+    };
+    std::vector<Indexed> indexed;
+    for (EventListener* listener : _listeners) {
+        if (!listener->_node) continue;
+        auto found = drawIndex.find(listener->_node);
+        const bool met = single || found != drawIndex.end();
+        indexed.push_back({{listener, met}, found != drawIndex.end() ? found->second : 0});
+    }
+    // Ties (listeners of one node, or nodes outside the scene with the first node drawn)
+    // go in the order the listeners were added. That is a total order, so picking from the
+    // sorted list gives what sorting the picked ones would.
+    std::sort(indexed.begin(), indexed.end(), [](const Indexed& a, const Indexed& b) {
+        if (a.drawIndex != b.drawIndex) return a.drawIndex > b.drawIndex;
+        return a.entry.listener->_order < b.entry.listener->_order;
+    });
+    _sceneGraphOrder.clear();
+    for (const Indexed& item : indexed) _sceneGraphOrder.push_back(item.entry);
+    _sceneGraphOrderValid = true;
+}
+
 std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Type type,
-                                                              const std::string* customName) const {
+                                                              const std::string* customName) {
+    auto wanted = [&](const EventListener* listener) {
+        if (listener->getType() != type || !isActive(listener)) return false;
+        return !customName ||
+               static_cast<const EventListenerCustom*>(listener)->getEventName() == *customName;
+    };
     std::vector<EventListener*> fixedNegative;
-    std::vector<EventListener*> sceneGraph;
     std::vector<EventListener*> fixedPositive;
     for (EventListener* listener : _listeners) {
-        if (listener->getType() != type || !isActive(listener)) continue;
-        if (customName &&
-            static_cast<EventListenerCustom*>(listener)->getEventName() != *customName) {
-            continue;
-        }
-        if (listener->_node)
-            sceneGraph.push_back(listener);
-        else if (listener->_fixedPriority < 0)
-            fixedNegative.push_back(listener);
-        else
-            fixedPositive.push_back(listener);
+        if (listener->_node || !wanted(listener)) continue;
+        (listener->_fixedPriority < 0 ? fixedNegative : fixedPositive).push_back(listener);
     }
     auto byPriority = [](const EventListener* a, const EventListener* b) {
         if (a->_fixedPriority != b->_fixedPriority) return a->_fixedPriority < b->_fixedPriority;
@@ -196,24 +236,24 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Typ
     std::sort(fixedNegative.begin(), fixedNegative.end(), byPriority);
     std::sort(fixedPositive.begin(), fixedPositive.end(), byPriority);
 
-    if (sceneGraph.size() > 1) {
-        // Draw order of the running scene: the node drawn last is the front-most.
-        std::unordered_map<const Node*, size_t> drawIndex;
-        Director* director = Director::peekInstance();
-        if (Scene* scene = director ? director->getRunningScene() : nullptr) {
-            size_t next = 0;
-            scene->forEachInDrawOrder([&](Node* node) { drawIndex[node] = next++; });
+    std::vector<EventListener*> sceneGraph;
+    auto pickSceneGraph = [&] {
+        sceneGraph.clear();
+        bool allMet = true;
+        for (const OrderedListener& entry : _sceneGraphOrder) {
+            if (!wanted(entry.listener)) continue;
+            allMet = allMet && entry.inRunningScene;
+            sceneGraph.push_back(entry.listener);
         }
-        auto indexOf = [&](const Node* node) {
-            auto found = drawIndex.find(node);
-            return found == drawIndex.end() ? size_t{0} : found->second;
-        };
-        std::stable_sort(sceneGraph.begin(), sceneGraph.end(),
-                         [&](const EventListener* a, const EventListener* b) {
-                             const size_t ia = indexOf(a->_node), ib = indexOf(b->_node);
-                             if (ia != ib) return ia > ib;
-                             return a->_order < b->_order;
-                         });
+        return allMet;
+    };
+    const bool kept = _sceneGraphOrderValid;
+    if (!kept) rebuildSceneGraphOrder();
+    // An active listener's node is running, so the walk meets it. One it did not meet means
+    // the kept order predates a change nobody announced: find it again.
+    if (!pickSceneGraph() && kept) {
+        rebuildSceneGraphOrder();
+        pickSceneGraph();
     }
 
     std::vector<EventListener*> ordered;

@@ -20,6 +20,14 @@
 // `setEnabled(false)` (the fade transition does this while it runs) drops touch events and
 // cancels the touches claimed so far; custom events are still delivered, since they carry
 // results (a finished video) the game must not lose.
+//
+// The draw order of the scene-graph listeners is kept between events: finding it walks the
+// whole running scene, and a touch must not cost a walk of a large play field. It is found
+// again only after something that can change it: a scene-graph listener added or removed,
+// a node with listeners entering, leaving or pausing (which is how nodes join and leave the
+// running scene, scenes change and transitions swap), or a child of a running node
+// reordered. Adding or removing nodes without listeners leaves the order of the others
+// as it was, so it does not count.
 
 #include <functional>
 #include <string>
@@ -71,6 +79,9 @@ public:
     void setEnabled(bool enabled);
     bool isEnabled() const { return _enabled; }
 
+    /// Told by a running node whose children were reordered: the draw order may differ.
+    void noteDrawOrderChanged() { _sceneGraphOrderValid = false; }
+
     /// Registered listeners, for tests.
     size_t getListenerCount() const { return _listeners.size(); }
 
@@ -80,8 +91,11 @@ private:
     void addListener(EventListener* listener);
     /// The listeners an event would reach now, in dispatch order, retained by the caller.
     std::vector<EventListener*> orderedListeners(EventListener::Type type,
-                                                 const std::string* customName) const;
+                                                 const std::string* customName);
     bool isActive(const EventListener* listener) const;
+    /// Sorts every scene-graph listener, front-most node first, from a walk of the running
+    /// scene (a node outside it counts as drawn first, i.e. it comes last).
+    void rebuildSceneGraphOrder();
     void dispatchTouchPhase(Touch& touch, TouchPhase phase);
     void forgetClaims(const EventListener* listener);
     void unregister(EventListener* listener);
@@ -93,6 +107,13 @@ private:
     std::unordered_map<int, Touch*> _claimedTouches;  // touch id -> the touch (owned by the sender)
     unsigned long long _nextOrder = 0;
     bool _enabled = true;
+
+    struct OrderedListener {
+        EventListener* listener;  // registered (an unregister makes the order stale)
+        bool inRunningScene;      // its node was met by the walk
+    };
+    std::vector<OrderedListener> _sceneGraphOrder;
+    bool _sceneGraphOrderValid = false;
 };
 
 }  // namespace engine

@@ -183,6 +183,8 @@ void Node::reorderChild(Node* child, int localZOrder) {
     if (it == _children.end()) return;
     _children.erase(it);
     insertChild(child, localZOrder);
+    // Touch listeners go front-most first; in a running scene that order may have moved.
+    if (_running) dispatcher().noteDrawOrderChanged();
 }
 
 void Node::setLocalZOrder(int localZOrder) {

@@ -54,6 +54,7 @@ FileUtils::FileUtils() {
 }
 
 void FileUtils::reset() {
+    forgetLookups();
     _source = std::make_unique<DiskFileSource>();
     _resourceRoot = kDefaultResourceRoot;
     _searchPaths.clear();
@@ -61,27 +62,50 @@ void FileUtils::reset() {
 }
 
 void FileUtils::setFileSource(std::unique_ptr<FileSource> source) {
+    forgetLookups();
     _source = source ? std::move(source) : std::make_unique<DiskFileSource>();
 }
 
 void FileUtils::setResourceRoot(std::string root) {
+    forgetLookups();
     _resourceRoot = std::move(root);
 }
 
+void FileUtils::forgetLookups() {
+    _absoluteRoot.reset();
+    _resolvedPaths.clear();
+}
+
 void FileUtils::setSearchPaths(std::vector<std::string> paths) {
+    forgetLookups();
     _searchPaths = std::move(paths);
 }
 
 std::string FileUtils::resolve(const std::string& name) const {
     if (name.empty()) return {};
-    if (isAbsolutePath(name)) return _source->isFile(name) ? name : std::string();
-    const std::string root = _source->absoluteRoot(_resourceRoot);
-    for (const auto& searchPath : _searchPaths) {
-        std::string candidate = joinPath(joinPath(root, searchPath), name);
-        if (_source->isFile(candidate)) return candidate;
+    // Asking the working directory costs a system call: once per root is enough.
+    if (!_absoluteRoot) _absoluteRoot = _source->absoluteRoot(_resourceRoot);
+    const std::string& root = *_absoluteRoot;
+    if (auto found = _resolvedPaths.find(name); found != _resolvedPaths.end())
+        return found->second;
+    std::string path;
+    if (isAbsolutePath(name)) {
+        if (_source->isFile(name)) path = name;
+    } else {
+        for (const auto& searchPath : _searchPaths) {
+            std::string candidate = joinPath(joinPath(root, searchPath), name);
+            if (_source->isFile(candidate)) {
+                path = std::move(candidate);
+                break;
+            }
+        }
+        if (path.empty()) {
+            std::string candidate = joinPath(root, name);
+            if (_source->isFile(candidate)) path = std::move(candidate);
+        }
     }
-    std::string candidate = joinPath(root, name);
-    return _source->isFile(candidate) ? candidate : std::string();
+    if (!path.empty()) _resolvedPaths.emplace(name, path);
+    return path;
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {

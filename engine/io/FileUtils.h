@@ -2,14 +2,20 @@
 // Finds and reads the game's files. A name is tried under each search path in order, each
 // relative to the resource root, and then under the resource root itself, so that both
 // "main_line_2_2.png" (in images/) and "data/samplelc1.tmx" resolve. Full paths handed out
-// are absolute (the root is made absolute against the working directory at lookup time),
-// so passing one back in resolves to itself. Names are the game's own: absolute names and
-// "../" in names are taken as given.
+// are absolute, so passing one back in resolves to itself: a relative root is made
+// absolute against the working directory at the first lookup after the root, the search
+// paths or the file source were set, and stays so until one of them is set again. Names
+// are the game's own: absolute names and "../" in names are taken as given.
+//
+// A name once found is remembered with its full path until the search paths, the root or
+// the file source change: every sprite and sound of the game asks for the same few names
+// again and again. Misses are not remembered, so a file that appears later is found.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/io/FileSource.h"
@@ -62,11 +68,17 @@ public:
 private:
     FileUtils();
     std::string resolve(const std::string& name) const;
+    /// Drops the absolute root and the names found under it (where to look has changed).
+    void forgetLookups();
 
     std::unique_ptr<FileSource> _source;
     std::string _resourceRoot;
     std::vector<std::string> _searchPaths;
     std::string _writablePathOverride;
+    // The root made absolute, and the names found under it -> their full paths; both are
+    // dropped when the root, the search paths or the source change.
+    mutable std::optional<std::string> _absoluteRoot;
+    mutable std::unordered_map<std::string, std::string> _resolvedPaths;
 };
 
 }  // namespace engine

@@ -31,40 +31,53 @@ void appendBytes(void* context, void* data, int size) {
 
 bool Image::initWithPngData(const std::uint8_t* data, size_t size, bool premultiplyAlpha,
                             std::string_view nameForLog) {
+    std::string reason;
+    if (decodePng(data, size, premultiplyAlpha, reason)) return true;
+    QV_LOGE(kTag, "%.*s: %s", static_cast<int>(nameForLog.size()), nameForLog.data(),
+            reason.c_str());
+    return false;
+}
+
+bool Image::decodePng(const std::uint8_t* data, size_t size, bool premultiplyAlpha,
+                      std::string& reason) {
     *this = Image();
-    const int nameLength = static_cast<int>(nameForLog.size());
     if (data == nullptr || size < sizeof kPngSignature ||
         std::memcmp(data, kPngSignature, sizeof kPngSignature) != 0) {
-        QV_LOGE(kTag, "%.*s: not a PNG file", nameLength, nameForLog.data());
+        reason = "not a PNG file";
         return false;
     }
     if (size > static_cast<size_t>(INT_MAX)) {
-        QV_LOGE(kTag, "%.*s: file too large", nameLength, nameForLog.data());
+        reason = "file too large";
         return false;
     }
     const int length = static_cast<int>(size);
     int width = 0, height = 0, channels = 0;
     // Check the header first so that a forged size is refused before any allocation.
     if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
-        QV_LOGE(kTag, "%.*s: broken PNG: %s", nameLength, nameForLog.data(), stbi_failure_reason());
+        reason = std::string("broken PNG: ") + stbi_failure_reason();
         return false;
     }
     if (!sizeAccepted(width, height)) {
-        QV_LOGE(kTag, "%.*s: image size %dx%d is out of range", nameLength, nameForLog.data(),
-                width, height);
+        reason = "image size " + std::to_string(width) + "x" + std::to_string(height) +
+                 " is out of range";
         return false;
     }
     stbi_uc* decoded = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
     if (decoded == nullptr) {
-        QV_LOGE(kTag, "%.*s: broken PNG: %s", nameLength, nameForLog.data(), stbi_failure_reason());
+        reason = std::string("broken PNG: ") + stbi_failure_reason();
         return false;
     }
-    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    _pixels.assign(decoded, decoded + bytes);
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (premultiplyAlpha) {
+        // Out of stb's buffer and multiplied in the same pass.
+        _pixels.resize(pixels * 4);
+        Image::premultiplyAlpha(decoded, _pixels.data(), pixels);
+    } else {
+        _pixels.assign(decoded, decoded + pixels * 4);
+    }
     stbi_image_free(decoded);
     _width = width;
     _height = height;
-    if (premultiplyAlpha) Image::premultiplyAlpha(_pixels.data(), _pixels.size() / 4);
     _premultiplied = premultiplyAlpha;
     return true;
 }
@@ -76,7 +89,8 @@ bool Image::initWithFile(const std::string& fileName, bool premultiplyAlpha) {
     return initWithPngData(bytes->data(), bytes->size(), premultiplyAlpha, fileName);
 }
 
-bool Image::initWithRgba(int width, int height, std::vector<std::uint8_t> pixels) {
+bool Image::initWithRgba(int width, int height, std::vector<std::uint8_t> pixels,
+                         bool premultipliedAlpha) {
     *this = Image();
     if (!sizeAccepted(width, height) ||
         pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
@@ -87,15 +101,34 @@ bool Image::initWithRgba(int width, int height, std::vector<std::uint8_t> pixels
     _width = width;
     _height = height;
     _pixels = std::move(pixels);
+    _premultiplied = premultipliedAlpha;
     return true;
 }
 
+std::vector<std::uint8_t> Image::takePixels() {
+    std::vector<std::uint8_t> pixels = std::move(_pixels);
+    *this = Image();
+    return pixels;
+}
+
 void Image::premultiplyAlpha(std::uint8_t* rgba, size_t pixelCount) {
-    if (rgba == nullptr) return;
+    premultiplyAlpha(rgba, rgba, pixelCount);
+}
+
+void Image::premultiplyAlpha(const std::uint8_t* from, std::uint8_t* to, size_t pixelCount) {
+    if (from == nullptr || to == nullptr) return;
     for (size_t i = 0; i < pixelCount * 4; i += 4) {
-        const unsigned alpha = rgba[i + 3];
-        for (size_t c = 0; c < 3; ++c)
-            rgba[i + c] = static_cast<std::uint8_t>((rgba[i + c] * alpha + 127) / 255);
+        const unsigned alpha = from[i + 3];
+        // Sheets are mostly clear or opaque pixels: those need no arithmetic.
+        if (alpha == 255) {
+            std::memcpy(to + i, from + i, 4);
+        } else if (alpha == 0) {
+            std::memset(to + i, 0, 4);
+        } else {
+            for (size_t c = 0; c < 3; ++c)
+                to[i + c] = static_cast<std::uint8_t>((from[i + c] * alpha + 127) / 255);
+            to[i + 3] = static_cast<std::uint8_t>(alpha);
+        }
     }
 }
 

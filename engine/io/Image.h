@@ -21,15 +21,23 @@ public:
     /// one log line naming `nameForLog` on failure; the image is then empty.
     [[nodiscard]] bool initWithPngData(const std::uint8_t* data, size_t size, bool premultiplyAlpha,
                                        std::string_view nameForLog = "(memory)");
+    /// The same without the log line, for any thread: on failure `reason` says why (without
+    /// a file name). stb keeps its failure reason per thread, so decodes may run at once.
+    [[nodiscard]] bool decodePng(const std::uint8_t* data, size_t size, bool premultiplyAlpha,
+                                 std::string& reason);
     /// Reads `fileName` through FileUtils and decodes it as above.
     [[nodiscard]] bool initWithFile(const std::string& fileName, bool premultiplyAlpha);
-    /// Takes raw RGBA8 pixels (straight alpha); false if the size does not match.
-    [[nodiscard]] bool initWithRgba(int width, int height, std::vector<std::uint8_t> pixels);
+    /// Takes raw RGBA8 pixels (straight alpha, unless `premultipliedAlpha` says their colour
+    /// is already multiplied by alpha); false if the size does not match.
+    [[nodiscard]] bool initWithRgba(int width, int height, std::vector<std::uint8_t> pixels,
+                                    bool premultipliedAlpha = false);
 
     int getWidth() const { return _width; }
     int getHeight() const { return _height; }
     bool isPremultipliedAlpha() const { return _premultiplied; }
     const std::vector<std::uint8_t>& getPixels() const { return _pixels; }
+    /// Hands the pixels over without a copy; the image is empty afterwards.
+    std::vector<std::uint8_t> takePixels();
 
     /// PNG bytes of this image's pixels; nullopt and one log line on failure.
     std::optional<std::vector<std::uint8_t>> encodePng() const;
@@ -40,6 +48,8 @@ public:
     /// Multiplies the colour channels of `pixelCount` RGBA8 pixels by their alpha, rounding
     /// to nearest (opaque pixels stay unchanged, fully transparent ones become 0).
     static void premultiplyAlpha(std::uint8_t* rgba, size_t pixelCount);
+    /// The same from `from` into `to` (which may be `from`), in one pass.
+    static void premultiplyAlpha(const std::uint8_t* from, std::uint8_t* to, size_t pixelCount);
 
     /// PNG bytes of `height` rows of RGBA8 pixels. `bottomUp` reads the rows in reverse
     /// (what glReadPixels returns). nullopt and one log line on failure.

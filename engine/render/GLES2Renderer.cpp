@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -176,6 +177,8 @@ void GLES2Renderer::forgetState() {
     _enabledSlots = kUnknownSlots;
     _vertexBufferBound = false;
     _boundIndexBuffer = kUnknown;
+    _slotBase.fill(kUnknownBase);
+    _viewport = {-1, -1, -1, -1};
     for (auto& entry : _programs) entry.second->projectionFrame = 0;
 }
 
@@ -249,8 +252,10 @@ void GLES2Renderer::setProjection(GLProgram* program, const AffineTransform& mod
 void GLES2Renderer::uploadVertices(const Vertex* vertices, size_t count) {
     // The store is kept and only grows: a new one every frame costs the driver an
     // allocation and fresh pages each time.
-    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-    _vertexBufferBound = true;
+    if (!_vertexBufferBound) {
+        glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+        _vertexBufferBound = true;
+    }
     const size_t bytes = count * sizeof(Vertex);
     if (bytes > _vertexBufferBytes) {
         _vertexBufferBytes = std::max(bytes, _vertexBufferBytes * 2);
@@ -283,16 +288,27 @@ void GLES2Renderer::frameViewport(int& x, int& y, int& width, int& height) const
     height = _presentation.height;
 }
 
+void GLES2Renderer::setFrameProjection(const Rect& visible) {
+    float projection[16];
+    orthographic(visible, projection);
+    // Programs keep the matrix they were given: a new one goes out only when it differs.
+    if (std::memcmp(projection, _projection, sizeof projection) == 0) return;
+    std::memcpy(_projection, projection, sizeof projection);
+    ++_projectionSerial;
+}
+
 void GLES2Renderer::executeQueue() {
-    ++_frameSerial;
     const FrameInfo& frame = getFrameInfo();
     // The clear is not limited by the viewport: it also paints the bars around the frame.
     glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, frame.clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT);
-    int viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
-    frameViewport(viewportX, viewportY, viewportWidth, viewportHeight);
-    glViewport(viewportX, viewportY, viewportWidth, viewportHeight);
-    orthographic(frame.visibleRect, _projection);
+    std::array<int, 4> viewport{};
+    frameViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (viewport != _viewport) {
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        _viewport = viewport;
+    }
+    setFrameProjection(frame.visibleRect);
 
     uploadVertices(_vertices.data(), _vertices.size());
     if (!_indices.empty()) {
@@ -344,31 +360,27 @@ void GLES2Renderer::drawBatch(const Batch& batch) {
         _boundIndexBuffer = indexBuffer;
     }
     useProgram(program);
-    if (program->projectionFrame != _frameSerial) {
+    if (program->projectionFrame != _projectionSerial) {
         setProjection(program, AffineTransform::identity());
-        program->projectionFrame = _frameSerial;
+        program->projectionFrame = _projectionSerial;
     }
     bindTexture(batch.texture);
     applyBlend(batch.blend);
     enableSlots(program->getSlotMask() & kBatchSlots);
 
-    // GL ES 2 has no base vertex: the attribute pointers move to the batch's first vertex.
+    // GL ES 2 has no base vertex: the attribute pointers move to the batch's first vertex
+    // (and stay where they are when it starts where the last one did).
     const size_t base = static_cast<size_t>(batch.firstVertex) * sizeof(Vertex);
-    const auto offset = [base](size_t field) {
-        return reinterpret_cast<const void*>(base + field);
+    auto point = [&](GLuint slot, GLint components, GLenum type, GLboolean normalised,
+                     size_t field) {
+        if (!program->usesSlot(slot) || _slotBase[slot] == base) return;
+        glVertexAttribPointer(slot, components, type, normalised, sizeof(Vertex),
+                              reinterpret_cast<const void*>(base + field));
+        _slotBase[slot] = base;
     };
-    if (program->usesSlot(GLProgram::kPositionSlot)) {
-        glVertexAttribPointer(GLProgram::kPositionSlot, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              offset(offsetof(Vertex, position)));
-    }
-    if (program->usesSlot(GLProgram::kColorSlot)) {
-        glVertexAttribPointer(GLProgram::kColorSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                              offset(offsetof(Vertex, color)));
-    }
-    if (program->usesSlot(GLProgram::kTexCoordSlot)) {
-        glVertexAttribPointer(GLProgram::kTexCoordSlot, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              offset(offsetof(Vertex, texCoord)));
-    }
+    point(GLProgram::kPositionSlot, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, position));
+    point(GLProgram::kColorSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color));
+    point(GLProgram::kTexCoordSlot, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, texCoord));
     const size_t firstIndex = batch.quadsOnly ? 0 : batch.firstIndex;
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_SHORT,
                    reinterpret_cast<const void*>(firstIndex * sizeof(uint16_t)));
@@ -405,6 +417,7 @@ void GLES2Renderer::drawArrays(const ArrayDraw& draw) {
                               data->data);
     }
     _enabledSlots = kUnknownSlots;
+    _slotBase.fill(kUnknownBase);
     for (const ProgramState::Uniform& uniform : draw.programState->getUniforms()) {
         const GLint location = program->uniformLocation(uniform.name);
         if (location < 0) continue;
@@ -450,10 +463,8 @@ void GLES2Renderer::drawStatsOverlay() {
         vertices.insert(vertices.end(), {quad.bl, quad.br, quad.tl, quad.tr});
     if (vertices.size() > kMaxBatchVertices) vertices.resize(kMaxBatchVertices);
     // In framebuffer pixels, outside the frame's counts.
-    orthographic(Rect(0, 0, static_cast<float>(frame.framebufferWidth),
-                      static_cast<float>(frame.framebufferHeight)),
-                 _projection);
-    ++_frameSerial;
+    setFrameProjection(Rect(0, 0, static_cast<float>(frame.framebufferWidth),
+                            static_cast<float>(frame.framebufferHeight)));
     uploadVertices(vertices.data(), vertices.size());
     Batch batch;
     batch.texture = _overlay->getTexture();

@@ -10,6 +10,7 @@
 // the backend forgets its cached GL state after each of them, so a callback may change any
 // state.
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <unordered_map>
@@ -62,6 +63,8 @@ private:
     void applyBlend(BlendFunc blend);
     void enableSlots(unsigned mask);
     void setProjection(GLProgram* program, const AffineTransform& modelToWorld);
+    /// Makes `visible` the projection of the batches that follow.
+    void setFrameProjection(const Rect& visible);
     /// Forgets the cached GL state (after a custom command, which may change any of it).
     void forgetState();
     /// Puts `count` vertices at the start of the vertex buffer (and binds it).
@@ -96,9 +99,14 @@ private:
     /// The viewport for this frame in GL's terms (origin bottom-left).
     void frameViewport(int& x, int& y, int& width, int& height) const;
 
-    // Orthographic projection of the frame's visible rectangle, column-major.
+    // Orthographic projection of the frame's visible rectangle, column-major, and a count
+    // of its changes (a program whose `projectionFrame` matches has it already).
     float _projection[16] = {};
-    uint64_t _frameSerial = 0;
+    uint64_t _projectionSerial = 0;
+    // Byte offset into the vertex buffer each batch attribute slot points at.
+    static constexpr size_t kUnknownBase = ~size_t{0};
+    std::array<size_t, 3> _slotBase{kUnknownBase, kUnknownBase, kUnknownBase};
+    std::array<int, 4> _viewport{-1, -1, -1, -1};  // x, y, width, height
 
     std::unique_ptr<StatsOverlay> _overlay;
     std::chrono::steady_clock::time_point _lastFrameEnd;

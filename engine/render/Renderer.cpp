@@ -71,7 +71,8 @@ Renderer::Batch& Renderer::batchFor(const Texture2D* texture, BlendFunc blend,
 
 void Renderer::addQuad(const Texture2D* texture, BlendFunc blend, const QuadVertices& quad,
                        const ShaderProgram* program) {
-    Batch& batch = batchFor(texture, blend, program, 4, true);
+    Batch* joined = openQuadBatch(texture, blend, program);
+    Batch& batch = joined ? *joined : batchFor(texture, blend, program, 4, true);
     ++_current.quads;
     if (!_keepsGeometry) return;
     const size_t at = _vertices.size();

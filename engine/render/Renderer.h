@@ -19,7 +19,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Color.h"
@@ -61,6 +64,23 @@ struct Vertex {
 /// Four vertices in the order bottom-left, bottom-right, top-left, top-right.
 struct QuadVertices {
     Vertex bl, br, tl, tr;
+};
+
+/// An allocator whose growth leaves new elements unset, for buffers that write every
+/// element they append (the renderer's vertices): setting each vertex to its defaults first
+/// costs about as much as copying the real one in. Only for implicit-lifetime types.
+template <class T>
+struct AppendOnlyAllocator : std::allocator<T> {
+    using value_type = T;
+    AppendOnlyAllocator() = default;
+    template <class U>
+    AppendOnlyAllocator(const AppendOnlyAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
 };
 
 /// What one frame cost; read by tests and the display-stats overlay.
@@ -214,7 +234,8 @@ protected:
     std::vector<Command> _commands;
     std::vector<Batch> _batches;
     std::vector<CustomCommand*> _customs;
-    std::vector<Vertex> _vertices;
+    using VertexList = std::vector<Vertex, AppendOnlyAllocator<Vertex>>;
+    VertexList _vertices;  // grown by resize, then every new vertex is written
     std::vector<uint16_t> _indices;
     FrameInfo _frame;
     RenderStats _current;
@@ -235,6 +256,17 @@ private:
     /// Returns the batch the next `vertexCount` vertices go into, opening one if needed.
     Batch& batchFor(const Texture2D* texture, BlendFunc blend, const ShaderProgram* program,
                     size_t vertexCount, bool quads);
+    /// The open batch when a quad with these states joins it as a quad: the common case,
+    /// kept apart from `batchFor` so that it costs a few compares.
+    Batch* openQuadBatch(const Texture2D* texture, BlendFunc blend, const ShaderProgram* program) {
+        if (!_batchOpen || _batchVertexCount + 4 > kMaxBatchVertices) return nullptr;
+        Batch& open = _batches.back();
+        if (open.texture != texture || !(open.blend == blend) || open.program != program ||
+            !open.quadsOnly)
+            return nullptr;
+        _batchVertexCount += 4;
+        return &open;
+    }
     void finishCaptures();
     bool writeCapture(const std::string& path);
 

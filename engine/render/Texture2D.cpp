@@ -1,6 +1,7 @@
 #include "engine/render/Texture2D.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <unordered_set>
 
@@ -43,6 +44,15 @@ uint32_t baseFilter(uint32_t filter) {
     }
 }
 
+// A side GL can hold and a pixel count the buffer has; refused with one line otherwise.
+bool textureSizeAccepted(int width, int height, size_t bytesGiven) {
+    if (width > 0 && height > 0 && width <= Image::kMaxSide && height <= Image::kMaxSide &&
+        bytesGiven >= static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        return true;
+    QV_LOGE("texture", "refused a %d x %d texture", width, height);
+    return false;
+}
+
 }  // namespace
 
 Texture2D::Texture2D() {
@@ -65,38 +75,47 @@ Texture2D* Texture2D::finishCreate(Texture2D* texture, bool initialised) {
 }
 
 Texture2D* Texture2D::createWithImage(const Image& image, bool premultiplyAlpha) {
+    if (!textureSizeAccepted(image.getWidth(), image.getHeight(), image.getPixels().size()))
+        return nullptr;
     auto* texture = new (std::nothrow) Texture2D();
-    const bool ok =
-        texture && texture->init(image.getPixels().data(), image.getWidth(), image.getHeight(),
-                                 image.isPremultipliedAlpha(), premultiplyAlpha);
+    const bool ok = texture && texture->init(image.getPixels(), image.getWidth(),
+                                             image.getHeight(), image.isPremultipliedAlpha(),
+                                             premultiplyAlpha);
+    return finishCreate(texture, ok);
+}
+
+Texture2D* Texture2D::createWithImage(Image&& image, bool premultiplyAlpha) {
+    if (!textureSizeAccepted(image.getWidth(), image.getHeight(), image.getPixels().size()))
+        return nullptr;
+    const int width = image.getWidth(), height = image.getHeight();
+    const bool alreadyPremultiplied = image.isPremultipliedAlpha();
+    auto* texture = new (std::nothrow) Texture2D();
+    const bool ok = texture && texture->init(image.takePixels(), width, height,
+                                             alreadyPremultiplied, premultiplyAlpha);
     return finishCreate(texture, ok);
 }
 
 Texture2D* Texture2D::createWithRgba(const uint8_t* rgba, int width, int height,
                                      bool premultiplyAlpha) {
+    // The caller vouches for the length of `rgba`; only the sides can be checked.
+    if (!textureSizeAccepted(width, height, rgba ? SIZE_MAX : 0)) return nullptr;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
     auto* texture = new (std::nothrow) Texture2D();
-    const bool ok = texture && texture->init(rgba, width, height, false, premultiplyAlpha);
+    const bool ok = texture && texture->init(std::vector<uint8_t>(rgba, rgba + bytes), width,
+                                             height, false, premultiplyAlpha);
     return finishCreate(texture, ok);
 }
 
-bool Texture2D::init(const uint8_t* rgba, int width, int height, bool alreadyPremultiplied,
-                     bool premultiplyAlpha) {
-    if (!rgba || width <= 0 || height <= 0 || width > Image::kMaxSide || height > Image::kMaxSide) {
-        QV_LOGE("texture", "refused a %d x %d texture", width, height);
-        return false;
-    }
+bool Texture2D::init(std::vector<uint8_t> pixels, int width, int height,
+                     bool alreadyPremultiplied, bool premultiplyAlpha) {
     _width = width;
     _height = height;
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    _pixels.assign(rgba, rgba + bytes);
+    pixels.resize(bytes);
+    _pixels = std::move(pixels);
     _premultiplied = alreadyPremultiplied;
     if (premultiplyAlpha && !alreadyPremultiplied) {
-        for (size_t i = 0; i < bytes; i += 4) {
-            const unsigned alpha = _pixels[i + 3];
-            // (c * a + 127) / 255 rounds to nearest, so opaque pixels stay unchanged.
-            for (size_t c = 0; c < 3; ++c)
-                _pixels[i + c] = static_cast<uint8_t>((_pixels[i + c] * alpha + 127) / 255);
-        }
+        Image::premultiplyAlpha(_pixels.data(), bytes / 4);
         _premultiplied = true;
     }
     return true;

@@ -44,6 +44,8 @@ public:
     /// A texture from decoded pixels; `image` may already be premultiplied (then it is not
     /// multiplied again). Null and one log line for an empty image.
     static Texture2D* createWithImage(const Image& image, bool premultiplyAlpha = true);
+    /// As above, taking the image's pixels instead of copying them (the image is left empty).
+    static Texture2D* createWithImage(Image&& image, bool premultiplyAlpha = true);
     /// A texture from straight-alpha RGBA8 rows (top row first); null and one log line when
     /// the size is not positive or `rgba` is too short.
     static Texture2D* createWithRgba(const uint8_t* rgba, int width, int height,
@@ -111,7 +113,8 @@ protected:
 
 private:
     static Texture2D* finishCreate(Texture2D* texture, bool initialised);
-    bool init(const uint8_t* rgba, int width, int height, bool alreadyPremultiplied,
+    /// `pixels` holds at least width x height x 4 bytes (checked by the callers).
+    bool init(std::vector<uint8_t> pixels, int width, int height, bool alreadyPremultiplied,
               bool premultiplyAlpha);
 
     int _width = 0;

@@ -77,14 +77,18 @@ bool Sprite::init() {
 
 bool Sprite::initWithFile(const std::string& fileName) {
     TextureCache* textures = TextureCache::getInstance();
-    // One line for a missing image: ask first, so the lookup itself stays quiet.
-    if (!textures->getTextureForKey(fileName) && !FileUtils::getInstance()->isFileExist(fileName)) {
-        QV_LOGE(kTag, "image %s not found; no sprite",
-                fileName.empty() ? "(empty name)" : fileName.c_str());
-        return false;
+    // The cache knows the name under the key loading would use: most sprites stop here.
+    Texture2D* texture = textures->getTextureForKey(fileName);
+    if (!texture) {
+        // One line for a missing image: ask first, so the lookup itself stays quiet.
+        if (!FileUtils::getInstance()->isFileExist(fileName)) {
+            QV_LOGE(kTag, "image %s not found; no sprite",
+                    fileName.empty() ? "(empty name)" : fileName.c_str());
+            return false;
+        }
+        texture = textures->addImage(fileName);  // logs a file that is no image
+        if (!texture) return false;
     }
-    Texture2D* texture = textures->addImage(fileName);  // logs a file that is no image
-    if (!texture) return false;
     return initWithTexture(texture, wholeTextureInPoints(*texture), false);
 }
 

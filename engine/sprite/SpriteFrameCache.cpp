@@ -1,9 +1,11 @@
 #include "engine/sprite/SpriteFrameCache.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/ImageBatch.h"
 #include "engine/io/Path.h"
 #include "engine/io/PlistReader.h"
 #include "engine/io/SpriteSheet.h"
@@ -77,46 +79,49 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
     return _sheetFrames.count(sheetKey(plist)) != 0;
 }
 
-bool SpriteFrameCache::loadSheet(const std::string& plist, const std::string* textureFileName,
-                                 Texture2D* texture) {
+bool SpriteFrameCache::prepareSheet(const std::string& plist, const std::string* textureFileName,
+                                    bool findTexture, PendingSheet& pending) const {
     FileUtils* files = FileUtils::getInstance();
     if (!files->isFileExist(plist)) {
         QV_LOGE(kTag, "sprite sheet %s not found", plist.c_str());
         return false;
     }
-    const std::string plistPath = files->fullPathForFilename(plist);
-    if (_sheetFrames.count(plistPath)) return true;
-
-    const std::optional<ValueMap> dict = readPlistFile(plistPath);  // logs why not
-    if (!dict) return false;
-    const SpriteSheetInfo sheet = readSpriteSheet(*dict, plist);
-    if (!sheet.loaded) return false;
-
-    if (!texture) {
-        std::string texturePath;
-        if (textureFileName) {
-            texturePath = *textureFileName;
-        } else if (!sheet.textureFileName.empty()) {
-            // The metadata names the texture relative to the plist, wherever the plist was found.
-            texturePath = joinPath(directoryOf(plistPath), sheet.textureFileName);
-        } else {
-            texturePath = pngBesidePlist(plistPath);
-        }
-        TextureCache* textures = TextureCache::getInstance();
-        if (!textures->getTextureForKey(texturePath) && !files->isFileExist(texturePath)) {
-            QV_LOGE(kTag, "%s: texture %s not found; no frames added", plist.c_str(),
-                    texturePath.c_str());
-            return false;
-        }
-        texture = textures->addImage(texturePath);  // logs a file that is no image
-        if (!texture) return false;
+    pending.plist = plist;
+    pending.plistPath = files->fullPathForFilename(plist);
+    if (_sheetFrames.count(pending.plistPath)) {
+        pending.alreadyLoaded = true;
+        return true;
     }
+    const std::optional<ValueMap> dict = readPlistFile(pending.plistPath);  // logs why not
+    if (!dict) return false;
+    pending.sheet = readSpriteSheet(*dict, plist);
+    if (!pending.sheet.loaded) return false;
+    if (!findTexture) return true;
 
-    std::vector<std::string>& names = _sheetFrames[plistPath];
-    for (const SpriteSheetFrame& entry : sheet.frames) {
+    if (textureFileName) {
+        pending.texturePath = *textureFileName;
+    } else if (!pending.sheet.textureFileName.empty()) {
+        // The metadata names the texture relative to the plist, wherever the plist was found.
+        pending.texturePath = joinPath(directoryOf(pending.plistPath), pending.sheet.textureFileName);
+    } else {
+        pending.texturePath = pngBesidePlist(pending.plistPath);
+    }
+    if (!TextureCache::getInstance()->getTextureForKey(pending.texturePath) &&
+        !files->isFileExist(pending.texturePath)) {
+        QV_LOGE(kTag, "%s: texture %s not found; no frames added", plist.c_str(),
+                pending.texturePath.c_str());
+        return false;
+    }
+    return true;
+}
+
+void SpriteFrameCache::registerFrames(const PendingSheet& pending, Texture2D* texture) {
+    std::vector<std::string>& names = _sheetFrames[pending.plistPath];
+    for (const SpriteSheetFrame& entry : pending.sheet.frames) {
         if (!fitsTexture(entry, *texture)) {
-            QV_LOGW(kTag, "%s: frame %s lies outside its %dx%d texture; skipped", plist.c_str(),
-                    entry.name.c_str(), texture->getPixelsWide(), texture->getPixelsHigh());
+            QV_LOGW(kTag, "%s: frame %s lies outside its %dx%d texture; skipped",
+                    pending.plist.c_str(), entry.name.c_str(), texture->getPixelsWide(),
+                    texture->getPixelsHigh());
             continue;
         }
         SpriteFrame* frame = SpriteFrame::createWithTexture(texture, entry.rect, entry.rotated,
@@ -124,13 +129,68 @@ bool SpriteFrameCache::loadSheet(const std::string& plist, const std::string* te
         if (!frame) continue;  // logged
         auto registerName = [&](const std::string& name) {
             _frames[name] = frame;
-            _frameOwner[name] = plistPath;
+            _frameOwner[name] = pending.plistPath;
             names.push_back(name);
         };
         registerName(entry.name);
         for (const std::string& alias : entry.aliases) registerName(alias);
     }
+}
+
+bool SpriteFrameCache::loadSheet(const std::string& plist, const std::string* textureFileName,
+                                 Texture2D* texture) {
+    PendingSheet pending;
+    // A texture given by the caller needs no file of its own.
+    if (!prepareSheet(plist, textureFileName, /*findTexture=*/!texture, pending)) return false;
+    if (pending.alreadyLoaded) return true;
+    if (!texture) texture = TextureCache::getInstance()->addImage(pending.texturePath);  // logs
+    if (!texture) return false;
+    registerFrames(pending, texture);
     return true;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& plists) {
+    bool allLoaded = true;
+    std::vector<PendingSheet> sheets;
+    for (const std::string& plist : plists) {
+        PendingSheet pending;
+        if (!prepareSheet(plist, nullptr, /*findTexture=*/true, pending)) {
+            allLoaded = false;
+            continue;
+        }
+        const bool listedBefore =
+            std::any_of(sheets.begin(), sheets.end(), [&](const PendingSheet& other) {
+                return other.plistPath == pending.plistPath;
+            });
+        if (!pending.alreadyLoaded && !listedBefore) sheets.push_back(std::move(pending));
+    }
+
+    // Each texture not in the cache yet is decoded once, whichever sheets share it.
+    TextureCache* textures = TextureCache::getInstance();
+    FileUtils* files = FileUtils::getInstance();
+    std::vector<std::string> toDecode;
+    for (PendingSheet& pending : sheets) {
+        if (textures->getTextureForKey(pending.texturePath)) continue;
+        pending.texturePath = files->fullPathForFilename(pending.texturePath);
+        if (std::find(toDecode.begin(), toDecode.end(), pending.texturePath) == toDecode.end())
+            toDecode.push_back(pending.texturePath);
+    }
+    std::vector<Image> images = loadPngFiles(toDecode, /*premultiplyAlpha=*/true);  // logs
+    for (size_t i = 0; i < toDecode.size(); ++i) {
+        if (images[i].getWidth() == 0) continue;
+        if (RefPtr<Texture2D> texture{Texture2D::createWithImage(std::move(images[i]))})
+            textures->addTexture(toDecode[i], texture.get());
+    }
+
+    for (const PendingSheet& pending : sheets) {
+        Texture2D* texture = textures->getTextureForKey(pending.texturePath);
+        if (!texture) {
+            allLoaded = false;  // its image was logged as it failed
+            continue;
+        }
+        registerFrames(pending, texture);
+    }
+    return allLoaded;
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/RefPtr.h"
+#include "engine/io/SpriteSheet.h"
 #include "engine/sprite/SpriteFrame.h"
 
 namespace engine {
@@ -33,6 +34,11 @@ public:
     bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName);
     /// As above with a texture already made.
     bool addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
+    /// Loads several sheets as `addSpriteFramesWithFile(plist)` does each, decoding their
+    /// textures side by side on worker threads (textures are made here, on the calling
+    /// thread). A texture shared by sheets, or already cached, is not decoded again.
+    /// Returns whether every sheet is loaded afterwards.
+    bool addSpriteFramesWithFiles(const std::vector<std::string>& plists);
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
 
     /// Stores `frame` under `name`, replacing any frame of that name. Null is ignored.
@@ -57,6 +63,20 @@ private:
     std::string sheetKey(const std::string& plist) const;
     bool loadSheet(const std::string& plist, const std::string* textureFileName,
                    Texture2D* texture);
+    /// A sheet read and checked, waiting for its texture.
+    struct PendingSheet {
+        std::string plist;       // as asked, for log lines
+        std::string plistPath;   // full path: the sheet's key
+        bool alreadyLoaded = false;
+        SpriteSheetInfo sheet;
+        std::string texturePath;  // as the sheet names it (or the caller), not yet resolved
+    };
+    /// Reads `plist` and, with `findTexture`, finds its texture's file; false (logged) when
+    /// the sheet or that file is missing or malformed. A sheet loaded before comes back
+    /// `alreadyLoaded` without being read.
+    bool prepareSheet(const std::string& plist, const std::string* textureFileName,
+                      bool findTexture, PendingSheet& pending) const;
+    void registerFrames(const PendingSheet& pending, Texture2D* texture);
 
     std::map<std::string, RefPtr<SpriteFrame>> _frames;
     /// Sheet key -> the names it registered (including aliases).

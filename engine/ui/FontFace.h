@@ -3,6 +3,11 @@
 // are loaded once per full path and live until the program ends (or `unloadAll`), so a
 // label can keep a plain pointer. Sizes are in pixels; FreeType's 26.6 fixed-point values
 // are kept as integers of 1/64 pixel, so the same text measures the same on every run.
+//
+// What FreeType computed is kept per pixel size for the face's life: line metrics,
+// advances, kerning pairs and rendered glyphs. A label whose text changes every frame (a
+// score) then lays out and rasterises from memory; FreeType is asked once per glyph and
+// size. The cache grows only with the sizes used and the glyphs met, both few in a game.
 
 #include <cstdint>
 #include <memory>
@@ -43,16 +48,18 @@ public:
     FontFace& operator=(const FontFace&) = delete;
 
     const std::string& getName() const { return _name; }
-    /// Selects the pixel size used by the calls below (cheap when unchanged).
+    /// Selects the pixel size used by the calls below (cheap: FreeType is set to it only
+    /// when something is not known at that size yet).
     void setPixelSize(float pixels);
-    FontLineMetrics lineMetrics() const;
+    FontLineMetrics lineMetrics();
     bool hasGlyph(char32_t codepoint) const;
     /// Horizontal advance at the current size; 0 for a missing glyph.
     Fixed26 advance(char32_t codepoint);
     /// Kerning between two glyphs at the current size (0 when the font has none).
-    Fixed26 kerning(char32_t left, char32_t right) const;
-    /// Renders `codepoint` at the current size; false for a missing glyph.
-    bool render(char32_t codepoint, GlyphBitmap& out);
+    Fixed26 kerning(char32_t left, char32_t right);
+    /// `codepoint` rendered at the current size, kept with the face (valid until
+    /// `unloadAll`); null for a missing glyph or one FreeType cannot render.
+    const GlyphBitmap* render(char32_t codepoint);
 
     /// Logs "font <name> has no glyph for U+XXXX" the first time a codepoint is met; later
     /// calls for the same codepoint stay silent.

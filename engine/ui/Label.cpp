@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <new>
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/io/Image.h"
 #include "engine/sprite/ContentScale.h"
 #include "engine/ui/FontFace.h"
 
@@ -28,6 +31,15 @@ int ceilToSide(float pixels) {
     return static_cast<int>(std::ceil(std::min(pixels, 1e7f)));
 }
 
+// One line for a size no label can have.
+bool fontSizeAccepted(float fontSize, const std::string& fontFile) {
+    if (std::isfinite(fontSize) && fontSize > 0.0f && fontSize <= Label::kMaxFontSize)
+        return true;
+    QV_LOGE(kTag, "font size %g for %s is not in (0, %g]", static_cast<double>(fontSize),
+            fontFile.c_str(), static_cast<double>(Label::kMaxFontSize));
+    return false;
+}
+
 }  // namespace
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
@@ -43,11 +55,7 @@ Label::~Label() = default;
 bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                         const Size& dimensions, TextHAlignment hAlignment,
                         TextVAlignment vAlignment) {
-    if (!std::isfinite(fontSize) || fontSize <= 0.0f || fontSize > kMaxFontSize) {
-        QV_LOGE(kTag, "font size %g for %s is not in (0, %g]", static_cast<double>(fontSize),
-                fontFile.c_str(), static_cast<double>(kMaxFontSize));
-        return false;
-    }
+    if (!fontSizeAccepted(fontSize, fontFile)) return false;
     _face = FontFace::get(fontFile);  // logs why not, once per font
     if (!_face) return false;
     if (!Node::init()) return false;
@@ -123,6 +131,17 @@ float Label::rasterScale() {
                                                                 : scale;
 }
 
+Size Label::measureTTF(const std::string& text, const std::string& fontFile, float fontSize) {
+    if (!fontSizeAccepted(fontSize, fontFile)) return {};
+    FontFace* face = FontFace::get(fontFile);  // logs why not
+    if (!face) return {};
+    // The same size and layout a label's relayout uses, so both measure alike.
+    const float scale = rasterScale();
+    face->setPixelSize(fontSize * scale);
+    const TextLayoutResult layout = layoutText(*face, text, 0);
+    return {toPoints(layout.width, scale), toPoints(layout.height, scale)};
+}
+
 void Label::relayout() {
     _scale = rasterScale();
     _face->setPixelSize(_fontSize * _scale);
@@ -173,10 +192,9 @@ void Label::rasterise() {
     if (_vAlignment == TextVAlignment::Center) blockTop = (boxHeight - _layout.height) / 2;
     if (_vAlignment == TextVAlignment::Bottom) blockTop = boxHeight - _layout.height;
 
-    // White glyphs whose alpha is the coverage; overlapping glyphs keep the stronger pixel.
+    // White glyphs whose alpha is the coverage, written premultiplied (every channel the
+    // coverage); overlapping glyphs keep the stronger pixel.
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
-    GlyphBitmap glyph;
     for (size_t lineIndex = 0; lineIndex < _layout.lines.size(); ++lineIndex) {
         const TextLine& line = _layout.lines[lineIndex];
         const Fixed26 baseline = blockTop +
@@ -184,28 +202,33 @@ void Label::rasterise() {
                                  _layout.metrics.ascender;
         const Fixed26 left = lineOffset(line, boxWidth);
         for (const PlacedGlyph& placed : line.glyphs) {
-            if (!_face->render(placed.codepoint, glyph)) continue;
+            const GlyphBitmap* cached = _face->render(placed.codepoint);
+            if (!cached) continue;
+            const GlyphBitmap& glyph = *cached;
             const int originX = roundToPixel(left + placed.penX) + glyph.left;
             const int originY = roundToPixel(baseline) - glyph.top;
-            for (int row = 0; row < glyph.rows; ++row) {
-                const int y = originY + row;
-                if (y < 0 || y >= height) continue;
-                for (int column = 0; column < glyph.width; ++column) {
-                    const int x = originX + column;
-                    if (x < 0 || x >= width) continue;
-                    uint8_t& alpha = rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) +
-                                           static_cast<size_t>(x)) *
-                                              4 +
-                                          3];
-                    alpha = std::max(
-                        alpha,
-                        glyph.coverage[static_cast<size_t>(row) * static_cast<size_t>(glyph.width) +
-                                       static_cast<size_t>(column)]);
+            // The part of the glyph inside the texture, found once per glyph.
+            const int firstColumn = std::max(0, -originX);
+            const int endColumn = std::min(glyph.width, width - originX);
+            const int firstRow = std::max(0, -originY);
+            const int endRow = std::min(glyph.rows, height - originY);
+            for (int row = firstRow; row < endRow; ++row) {
+                const uint8_t* from =
+                    &glyph.coverage[static_cast<size_t>(row) * static_cast<size_t>(glyph.width)];
+                // May lie left of the row when the glyph starts outside: only indices made
+                // with a column inside the texture are used.
+                const ptrdiff_t rowStart = static_cast<ptrdiff_t>(originY + row) * width + originX;
+                for (int column = firstColumn; column < endColumn; ++column) {
+                    uint8_t* pixel = &rgba[static_cast<size_t>(rowStart + column) * 4];
+                    const uint8_t coverage = std::max(pixel[3], from[column]);
+                    pixel[0] = pixel[1] = pixel[2] = pixel[3] = coverage;
                 }
             }
         }
     }
-    _texture = Texture2D::createWithRgba(rgba.data(), width, height, /*premultiplyAlpha=*/true);
+    Image image;
+    if (image.initWithRgba(width, height, std::move(rgba), /*premultipliedAlpha=*/true))
+        _texture = Texture2D::createWithImage(std::move(image));
 
     // The quad covers the box, or the part of it the (clipped) texture holds.
     const float quadWidth = std::min(box.width, static_cast<float>(width) / _scale);

@@ -42,6 +42,11 @@ public:
                                 TextHAlignment hAlignment = TextHAlignment::Left,
                                 TextVAlignment vAlignment = TextVAlignment::Top);
 
+    /// The content size a label of `text` in `fontFile` at `fontSize` points would have
+    /// without dimensions, from the font's metrics alone: no node, no rasterising. A size
+    /// of zero and the same log line as `createWithTTF` for a missing font or a bad size.
+    static Size measureTTF(const std::string& text, const std::string& fontFile, float fontSize);
+
     bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                      const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment);
 

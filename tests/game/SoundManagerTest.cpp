@@ -44,7 +44,9 @@ protected:
 using Calls = std::vector<std::string>;
 
 TEST_F(SoundManagerTest, EffectsSwitchedOffPlayNothingAndStayPaused) {
-    const unsigned id = sound().playSound("SE_Coin.mp3", false, 1, 0, 1);
+    // Looped, so that it still plays when the switch goes off (a single play is over at
+    // once headless).
+    const unsigned id = sound().playSound("SE_Coin.mp3", true, 1, 0, 1);
     EXPECT_NE(id, 0u);
     EXPECT_TRUE(audio().isEffectPlaying(id));
     sound().pauseAllSound();

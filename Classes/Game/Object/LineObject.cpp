@@ -130,7 +130,7 @@ engine::Rect LineObject::getBoundingBox() const {
     return getNodeToParentTransform().apply(_boundingRect);
 }
 
-std::vector<engine::Vec2> LineObject::getPolylinePoints() {
+const std::vector<engine::Vec2>& LineObject::getPolylinePoints() {
     const engine::AffineTransform& toParent = getNodeToParentTransform();
     _parentPoints.resize(_points.size());
     for (size_t i = 0; i < _points.size(); ++i) _parentPoints[i] = toParent.apply(_points[i]);

@@ -90,7 +90,9 @@ public:
     /// are not finite are left out, with one log line.
     void setPolylinePoints(const std::vector<engine::Vec2>& points);
     /// The polyline in the parent's space, through the current node-to-parent transform.
-    std::vector<engine::Vec2> getPolylinePoints();
+    /// Held by the line: valid until its next call or until the line changes (the
+    /// collision tests read it every sub-step, so it is not copied out).
+    const std::vector<engine::Vec2>& getPolylinePoints();
     /// The polyline in the line's own space.
     const std::vector<engine::Vec2>& getLocalPolylinePoints() const { return _points; }
     /// Straight distance from the first to the last point (own space); 0 when empty.

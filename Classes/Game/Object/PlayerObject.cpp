@@ -6,15 +6,6 @@
 #include "Game/GameLayer.h"
 #include "Utils/GameManager.h"
 
-namespace {
-
-template <class History>
-void trimOldest(History& history, size_t limit, size_t drop) {
-    if (history.size() > limit) history.erase(history.begin(), history.begin() + drop);
-}
-
-}  // namespace
-
 PlayerObject* PlayerObject::create() {
     auto* ball = new (std::nothrow) PlayerObject();
     return engine::createdOrNull(ball, ball && ball->init());
@@ -70,11 +61,5 @@ void PlayerObject::update(float dt) {
 }
 
 void PlayerObject::recordPosition(GameLayer& field) const {
-    const engine::Vec2 p = getPosition();
-    field.firstPositionHistory.push_back(p);
-    field.secondPositionHistory.push_back(p);
-    field.thirdPositionHistory.push_back(p);
-    trimOldest(field.secondPositionHistory, kSecondHistoryLimit, kSecondHistoryDrop);
-    trimOldest(field.firstPositionHistory, kFirstHistoryLimit, kFirstHistoryDrop);
-    trimOldest(field.thirdPositionHistory, kThirdHistoryLimit, kThirdHistoryDrop);
+    field.recordBallPosition(getPosition());
 }

@@ -90,6 +90,62 @@ TEST_F(DispatchFixture, OrderIsFixedNegativeThenFrontMostNodeThenFixedPositive) 
     EXPECT_EQ(dispatcher().getListenerCount(), count);
 }
 
+// The dispatcher keeps the draw order between touches; every change that can move it must
+// show in the next touch, and changes that cannot (nodes without listeners) must not
+// disturb it.
+TEST_F(DispatchFixture, KeptOrderFollowsEveryChangeThatCanMoveIt) {
+    Node* holderA = addNode(scene, 0);
+    Node* a = addNode(holderA, 0);
+    Node* b = addNode(scene, 5);
+    dispatcher().addEventListenerWithSceneGraphPriority(touchListener("a", false, false), a);
+    dispatcher().addEventListenerWithSceneGraphPriority(touchListener("b", false, false), b);
+    auto order = [this] {
+        log.clear();
+        harness.tap({100, 100});
+        std::vector<std::string> names;
+        for (const std::string& entry : log)
+            if (entry.ends_with(".began")) names.push_back(entry.substr(0, entry.find('.')));
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(order(), (Names{"b", "a"}));
+
+    holderA->setLocalZOrder(10);  // an ancestor moves in front
+    EXPECT_EQ(order(), (Names{"a", "b"}));
+
+    for (int z : {-3, 0, 7, 20}) addNode(scene, z);  // nodes without listeners change nothing
+    addNode(a, 1);
+    EXPECT_EQ(order(), (Names{"a", "b"}));
+
+    b->retain();  // b moves under a new front-most node
+    b->removeFromParentAndCleanup(false);
+    Node* top = addNode(scene, 30);
+    top->addChild(b);
+    b->release();
+    EXPECT_EQ(order(), (Names{"b", "a"}));
+
+    Node* c = addNode(scene, 40);  // a listener added on a node in front of both
+    dispatcher().addEventListenerWithSceneGraphPriority(touchListener("c", false, false), c);
+    EXPECT_EQ(order(), (Names{"c", "b", "a"}));
+    top->reorderChild(b, -1);  // still in front of a: top is
+    holderA->reorderChild(a, -1);
+    EXPECT_EQ(order(), (Names{"c", "b", "a"}));
+    scene->reorderChild(top, -5);  // b's holder goes behind everything
+    EXPECT_EQ(order(), (Names{"c", "a", "b"}));
+
+    // A new scene: its own nodes, in its own order; the old ones are gone.
+    engine::Scene* next = engine::Scene::create();
+    Node* x = addNode(next, 1);
+    Node* y = addNode(next, 2);
+    dispatcher().addEventListenerWithSceneGraphPriority(touchListener("x", false, false), x);
+    dispatcher().addEventListenerWithSceneGraphPriority(touchListener("y", false, false), y);
+    harness.runScene(next);
+    harness.advanceFrames(1);
+    EXPECT_EQ(order(), (Names{"y", "x"}));
+    next->reorderChild(x, 3);
+    EXPECT_EQ(order(), (Names{"x", "y"}));
+}
+
 TEST_F(DispatchFixture, OnlyClaimersGetTheRestAndASwallowingClaimerStopsTheTouch) {
     Node* low = addNode(scene, 0);
     Node* mid = addNode(scene, 1);

@@ -16,7 +16,7 @@ public:
     KeepingRenderer() : Renderer(/*keepsGeometry=*/true) {}
 
     void begin() { beginFrame({engine::Rect(0, 0, 568, 320), 1136, 640, engine::Color4F{}}); }
-    const std::vector<engine::Vertex>& vertices() const { return _vertices; }
+    const VertexList& vertices() const { return _vertices; }
     const std::vector<uint16_t>& indices() const { return _indices; }
     size_t batchCount() const { return _batches.size(); }
     /// The texture of the first batch.

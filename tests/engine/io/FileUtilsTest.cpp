@@ -39,6 +39,16 @@ public:
     }
 };
 
+// A MemorySource that counts how often it is asked whether a file exists.
+class CountingSource : public MemorySource {
+public:
+    mutable int probes = 0;
+    bool isFile(const std::string& path) const override {
+        ++probes;
+        return MemorySource::isFile(path);
+    }
+};
+
 }  // namespace
 
 TEST_F(FileUtilsTest, TriesSearchPathsInOrderThenTheRoot) {
@@ -99,6 +109,38 @@ TEST_F(FileUtilsTest, MissingNamesGiveEmptyPathAndOneLine) {
     EXPECT_NE(log.lines.at(0).find("gone.png"), std::string::npos) << log.joined();
 }
 
+// Found names are remembered (sprites and sounds ask for the same names all the time), but
+// never past a change of the search paths, the root or the source, and misses not at all.
+TEST_F(FileUtilsTest, RemembersFoundNamesUntilWhereToLookChanges) {
+    auto owned = std::make_unique<CountingSource>();
+    CountingSource& source = *owned;
+    source.files["pack/images/ball.png"] = "images";
+    source.files["pack/data/ball.png"] = "data";
+    source.files["other/images/ball.png"] = "other";
+    files().setFileSource(std::move(owned));
+    files().setResourceRoot("pack");
+    files().setSearchPaths({"sounds", "images", "data"});
+
+    EXPECT_EQ(files().fullPathForFilename("ball.png"), "pack/images/ball.png");
+    EXPECT_GT(source.probes, 0);
+    source.probes = 0;
+    EXPECT_EQ(files().fullPathForFilename("ball.png"), "pack/images/ball.png");
+    EXPECT_TRUE(files().isFileExist("ball.png"));
+    EXPECT_EQ(files().getStringFromFile("ball.png").value_or(""), "images");
+    EXPECT_EQ(source.probes, 0) << "a found name is not looked for again";
+
+    EXPECT_FALSE(files().isFileExist("late.png"));
+    source.files["pack/data/late.png"] = "late";
+    EXPECT_TRUE(files().isFileExist("late.png")) << "a miss is asked again";
+
+    files().setSearchPaths({"data", "images"});
+    EXPECT_EQ(files().fullPathForFilename("ball.png"), "pack/data/ball.png");
+    files().setResourceRoot("other");
+    EXPECT_EQ(files().fullPathForFilename("ball.png"), "other/images/ball.png");
+    files().setFileSource(std::make_unique<CountingSource>());
+    EXPECT_FALSE(files().isFileExist("ball.png")) << "a new source starts with nothing known";
+}
+
 TEST_F(FileUtilsTest, DefaultRootIsResourcesUnderTheWorkingDirectory) {
     EXPECT_EQ(files().getResourceRoot(), "Resources");
     TempDir cwd;
@@ -112,6 +154,16 @@ TEST_F(FileUtilsTest, DefaultRootIsResourcesUnderTheWorkingDirectory) {
     EXPECT_TRUE(isAbsolutePath(found)) << found;
     EXPECT_EQ(fileNameOf(found), "SE_Button.mp3");
     EXPECT_NE(found.find("/Resources/sounds/"), std::string::npos) << found;
+
+    // The root was made absolute once: the process moving elsewhere does not move it, and
+    // a file that appears under it later is still found there.
+    writeFile(cwd / "Resources/sounds/SE_Later.mp3", "mp3");
+    EXPECT_EQ(files().fullPathForFilename("SE_Button.mp3"), found);
+    const std::string later = found.substr(0, found.size() - 13) + "SE_Later.mp3";
+    EXPECT_EQ(files().fullPathForFilename("SE_Later.mp3"), later);
+    // Setting the root again takes the working directory of now.
+    files().setResourceRoot("Resources");
+    EXPECT_FALSE(files().isFileExist("SE_Later.mp3"));
 }
 
 TEST_F(FileUtilsTest, ReadsBytesAndStringsExactly) {

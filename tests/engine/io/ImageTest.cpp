@@ -81,6 +81,27 @@ TEST(Image, PremultipliesOnLoadWhenAsked) {
     }
 }
 
+// Every colour and alpha, in place and from one buffer into another: the shortcuts for
+// clear and opaque pixels must give what the rounding formula gives.
+TEST(Image, PremultiplyMatchesTheRoundingFormulaEverywhere) {
+    std::vector<std::uint8_t> straight;
+    for (unsigned alpha = 0; alpha < 256; ++alpha)
+        for (unsigned colour = 0; colour < 256; ++colour)
+            straight.insert(straight.end(), {std::uint8_t(colour), std::uint8_t(255 - colour),
+                                             std::uint8_t(colour / 2), std::uint8_t(alpha)});
+    std::vector<std::uint8_t> expected = straight;
+    for (size_t i = 0; i < expected.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            expected[i + c] = std::uint8_t((straight[i + c] * straight[i + 3] + 127) / 255);
+
+    std::vector<std::uint8_t> copied(straight.size(), 0xAB);
+    Image::premultiplyAlpha(straight.data(), copied.data(), straight.size() / 4);
+    EXPECT_TRUE(copied == expected);
+    std::vector<std::uint8_t> inPlace = straight;
+    Image::premultiplyAlpha(inPlace.data(), inPlace.size() / 4);
+    EXPECT_TRUE(inPlace == expected);
+}
+
 TEST_F(ImageFiles, DecodesEveryColourTypeToRgba8) {
     struct Case {
         const char* file;

@@ -357,9 +357,10 @@ TEST(SettingsFaults, AFlushReturnsWithoutTouchingTheDiskAndTheWaitWritesTheLates
 
     EXPECT_TRUE(store.waitForPendingSave());
     EXPECT_EQ(coinsOnDisk(path), 50);
-    // 49 saves coalesced: the writer took at most one copy before the lock went.
+    // The saves coalesced: the writer took at most one copy before the lock went (which one
+    // depends on when its thread first ran), so the backup holds the first file or that copy.
     const int backupCoins = coinsOnDisk(settingsBackupPath(path));
-    EXPECT_TRUE(backupCoins == 1 || backupCoins == 2) << backupCoins;
+    EXPECT_TRUE(backupCoins >= 1 && backupCoins < 50) << backupCoins;
 }
 
 namespace {

@@ -65,6 +65,13 @@ TEST(Texture2DTest, PremultipliesOnceOnLoad) {
     ASSERT_TRUE(fromImage);
     EXPECT_EQ(fromImage->getPixels()[0], 128);
     EXPECT_EQ(fromImage->getPixels()[1], 64);
+    // Handing the image over moves its pixels and keeps what they are.
+    RefPtr<Texture2D> taken(Texture2D::createWithImage(std::move(image)));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->getPixels(), fromImage->getPixels());
+    EXPECT_TRUE(taken->hasPremultipliedAlpha());
+    EXPECT_TRUE(image.getPixels().empty());  // NOLINT(bugprone-use-after-move): it says so
+    EXPECT_EQ(image.getWidth(), 0);
     drain();
 }
 

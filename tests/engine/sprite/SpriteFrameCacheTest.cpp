@@ -1,10 +1,16 @@
 // Sprite sheets into the frame cache: geometry of formats 2 and 3, the texture beside the
 // plist, bad input, and removal while sprites still use the frames.
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/io/Image.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/sprite/Sprite.h"
 #include "tests/engine/sprite/SpriteTestSupport.h"
@@ -162,6 +168,85 @@ TEST_F(SpriteFrameCacheTest, LivingSpritesSurviveRemovalOfFramesAndTextures) {
     sprite->removeFromParent();
     harness.advanceFrames(1);
     EXPECT_EQ(engine::Texture2D::getLivingCount(), texturesBefore - 1);
+}
+
+// Sheets loaded together decode their pictures side by side; what they register must be
+// what loading them one by one registers, a picture two sheets share is decoded once, a
+// broken sheet costs only itself, and a second call decodes nothing again.
+TEST_F(SpriteFrameCacheTest, SheetsLoadedTogetherAreLoadedAsOneByOne) {
+    char folderName[] = "/tmp/qv-sheets-XXXXXX";
+    ASSERT_NE(::mkdtemp(folderName), nullptr);
+    const std::filesystem::path folder = folderName;
+    auto write = [&](const std::string& name, std::string_view bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return (folder / name).string();
+    };
+    auto picture = [&](const std::string& name, uint8_t shade) {
+        std::vector<uint8_t> rgba;
+        for (int i = 0; i < 8 * 8; ++i) rgba.insert(rgba.end(), {shade, 40, 200, uint8_t(i * 4)});
+        const auto png = engine::Image::encodePng(rgba.data(), 8, 8);
+        ASSERT_TRUE(png.has_value());
+        write(name, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+    };
+    auto sheet = [&](const std::string& name, const std::string& frame, const std::string& png) {
+        return write(name, "<plist><dict><key>frames</key><dict><key>" + frame +
+                               "</key><dict><key>frame</key><string>{{0,0},{4,4}}</string>"
+                               "<key>offset</key><string>{0,0}</string><key>rotated</key>"
+                               "<false/><key>sourceSize</key><string>{4,4}</string></dict>"
+                               "</dict><key>metadata</key><dict><key>format</key><integer>2"
+                               "</integer><key>textureFileName</key><string>" +
+                               png + "</string></dict></dict></plist>");
+    };
+    picture("a.png", 250);
+    picture("b.png", 90);
+    write("broken.png", "\x89PNG\r\n\x1a\n not really");
+    const std::string one = sheet("one.plist", "one.png", "a.png");
+    const std::string two = sheet("two.plist", "two.png", "b.png");
+    const std::string shared = sheet("shared.plist", "shared.png", "a.png");
+    const std::string broken = sheet("broken.plist", "broken_frame.png", "broken.png");
+    const std::string missing = (folder / "missing.plist").string();
+
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    {
+        qvtest::LogCapture log;
+        EXPECT_FALSE(frames().addSpriteFramesWithFiles({one, two, shared, broken, missing, one}));
+        EXPECT_EQ(log.problemCount(), 2u) << "the missing sheet and the broken picture";
+        EXPECT_TRUE(log.contains("missing.plist"));
+        EXPECT_TRUE(log.contains("broken.png"));
+    }
+    SpriteFrame* frameOne = frames().findSpriteFrame("one.png");
+    SpriteFrame* frameTwo = frames().findSpriteFrame("two.png");
+    ASSERT_NE(frameOne, nullptr);
+    ASSERT_NE(frameTwo, nullptr);
+    ASSERT_NE(frames().findSpriteFrame("shared.png"), nullptr);
+    EXPECT_EQ(frames().findSpriteFrame("broken_frame.png"), nullptr);
+    EXPECT_EQ(frames().findSpriteFrame("shared.png")->getTexture(), frameOne->getTexture());
+    EXPECT_EQ(textures->getTextureCount(), 2u);
+    for (const char* name : {"one.plist", "two.plist", "shared.plist"})
+        EXPECT_TRUE(frames().isSpriteFramesWithFileLoaded((folder / name).string())) << name;
+    EXPECT_FALSE(frames().isSpriteFramesWithFileLoaded(broken));
+
+    // The same pixels, path and key as a texture loaded on its own.
+    engine::Image alone;
+    ASSERT_TRUE(alone.initWithFile((folder / "b.png").string(), /*premultiplyAlpha=*/true));
+    EXPECT_EQ(frameTwo->getTexture()->getPixels(), alone.getPixels());
+    EXPECT_TRUE(frameTwo->getTexture()->hasPremultipliedAlpha());
+    EXPECT_EQ(frameTwo->getTexture()->getPath(), (folder / "b.png").string());
+    EXPECT_EQ(textures->getTextureForKey((folder / "b.png").string()), frameTwo->getTexture());
+
+    // Loaded sheets and cached pictures are not read again.
+    engine::Texture2D* before = frameTwo->getTexture();
+    {
+        qvtest::LogCapture log;
+        EXPECT_TRUE(frames().addSpriteFramesWithFiles({two, one}));
+        EXPECT_EQ(log.problemCount(), 0u);
+    }
+    EXPECT_EQ(frames().findSpriteFrame("two.png"), frameTwo);
+    EXPECT_EQ(frames().findSpriteFrame("two.png")->getTexture(), before);
+    frames().removeSpriteFramesFromFile(two);
+    EXPECT_TRUE(frames().addSpriteFramesWithFiles({two}));
+    EXPECT_EQ(frames().findSpriteFrame("two.png")->getTexture(), before) << "from the cache";
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

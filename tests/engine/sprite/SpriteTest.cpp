@@ -118,7 +118,8 @@ TEST_F(SpriteTest, KeptWorldQuadFollowsEveryChange) {
         spritetest::QuadRecorder recorder;
         recorder.beginFrame({});
         parent->visit(recorder, engine::AffineTransform::identity(), false);
-        std::vector<engine::Vertex> vertices = recorder.vertices();
+        std::vector<engine::Vertex> vertices(recorder.vertices().begin(),
+                                             recorder.vertices().end());
         recorder.endFrame();
         return vertices;
     };

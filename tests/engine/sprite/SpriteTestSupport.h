@@ -22,7 +22,7 @@ class QuadRecorder : public engine::Renderer {
 public:
     QuadRecorder() : engine::Renderer(/*keepsGeometry=*/true) {}
     /// The vertices queued since the last beginFrame, four per quad.
-    const std::vector<engine::Vertex>& vertices() const { return _vertices; }
+    const VertexList& vertices() const { return _vertices; }
 };
 
 class SpriteFixture : public ::testing::Test {

@@ -90,6 +90,7 @@ TEST_F(LabelTest, BoxSizeComesFromTheFontMetrics) {
         Label* label = make(c.text, c.size);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->getContentSize(), c.expected);
+        EXPECT_EQ(Label::measureTTF(c.text, kFont, c.size), c.expected) << "without a node";
     }
     // Letters differ from digits: the box follows the real advances, not a fixed width.
     EXPECT_NE(make("mmmm")->getContentSize().width, make("iiii")->getContentSize().width);
@@ -118,6 +119,8 @@ TEST_F(LabelTest, ContentScaleRendersMorePixelsForTheSameBox) {
     // Unhinted metrics scale with the pixel size, so the box in points stays put.
     EXPECT_NEAR(sharp->getContentSize().width, atOne.width, 0.05f);
     EXPECT_EQ(sharp->getContentSize().height, atOne.height);
+    EXPECT_EQ(Label::measureTTF("9999", kFont, 16), sharp->getContentSize())
+        << "measured at the same pixels per point as a label";
     ASSERT_NE(sharp->getTexture(), nullptr);
     EXPECT_EQ(sharp->getTexture()->getPixelsWide(),
               static_cast<int>(std::ceil(sharp->getContentSize().width * 2)));
@@ -270,7 +273,44 @@ TEST_F(LabelTest, MissingFontOrBadSizeYieldsNullWithOneLine) {
         EXPECT_EQ(Label::createWithTTF("x", c.font, c.size), nullptr);
         EXPECT_EQ(log.problemCount(), 1u);
         EXPECT_TRUE(log.contains(c.mentioned));
+        EXPECT_EQ(Label::measureTTF("x", c.font, c.size), Size{});
+        EXPECT_EQ(log.problemCount(), 2u);
     }
+}
+
+// The face keeps what it rendered per pixel size: a glyph comes from FreeType once, and
+// sizes never borrow each other's glyphs or metrics, in whatever order they are used.
+TEST_F(LabelTest, GlyphsAreKeptPerSize) {
+    engine::FontFace* face = engine::FontFace::get(kFont);
+    ASSERT_NE(face, nullptr);
+    face->setPixelSize(16);
+    const engine::GlyphBitmap* small = face->render(U'8');
+    ASSERT_NE(small, nullptr);
+    const engine::Fixed26 smallAdvance = face->advance(U'8');
+    face->setPixelSize(40);
+    const engine::GlyphBitmap* large = face->render(U'8');
+    ASSERT_NE(large, nullptr);
+    EXPECT_GT(large->rows, small->rows);
+    EXPECT_GT(face->advance(U'8'), smallAdvance);
+    face->setPixelSize(16);
+    EXPECT_EQ(face->render(U'8'), small) << "kept, not rendered again";
+    EXPECT_EQ(face->advance(U'8'), smallAdvance);
+    EXPECT_EQ(face->render(U'\u2603'), nullptr) << "a glyph the font lacks";
+
+    // A label drawn after the face served other sizes has the pixels of a fresh one.
+    auto pixelsOf = [](Label* label) {
+        engine::Texture2D* texture = label->getTexture();
+        return texture ? texture->getPixels() : std::vector<uint8_t>{};
+    };
+    const std::vector<uint8_t> first = pixelsOf(make("Best 1280", 16));
+    ASSERT_FALSE(first.empty());
+    pixelsOf(make("Best 1280", 31));
+    Label* score = make("Best 12", 16);
+    pixelsOf(score);
+    score->setString("Best 1280");
+    EXPECT_EQ(pixelsOf(score), first);
+    engine::FontFace::unloadAll();
+    EXPECT_EQ(pixelsOf(make("Best 1280", 16)), first) << "the same as FreeType's own";
 }
 
 }  // namespace

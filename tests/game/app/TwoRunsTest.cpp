@@ -86,7 +86,7 @@ protected:
                 run.continueOffered = true;
                 engine::Node* buttons = offer->getChildByTag(ContinuePopup::kButtonsTag);
                 tapCentre(firstItem(buttons));  // no
-            } else if (!field->playing && !scene->getIsGameOver()) {
+            } else if (!field->getRun().playing && !scene->getIsGameOver()) {
                 const PlayerObject* ball = field->getPlayer();
                 const Vec2 at = ball->getParent()->convertToWorldSpace(ball->getPosition());
                 harness.drag({at.x - 60, at.y - 30}, {at.x + 60, at.y - 60});

@@ -26,15 +26,11 @@ protected:
     }
     /// A drawn stroke from `from` to `to`, sampled as a release would.
     void stroke(Vec2 from, Vec2 to) const {
-        field->strokeActive = true;
-        field->strokeStart = from;
-        field->strokeEnd = to;
-        field->drawEdgeJump(0);
+        field->drawStroke(from, to);
     }
     /// The ball came from `approach` (the oldest position the bounce looks at).
     void cameFrom(Vec2 approach) const {
-        field->firstPositionHistory = {approach, {1, 1}};
-        field->thirdPositionHistory = {approach, {1, 1}};
+        field->setBallPath({approach, {1, 1}});
     }
     void expectBounce(Vec2 force, const char* sound) const {
         EXPECT_TRUE(ball->getisForceChange());
@@ -64,14 +60,14 @@ TEST_F(BounceTest, AStrokeThrowsTheBallWithAForceGrowingWithItsLengthAndIsUsedUp
         cameFrom({0, 10});
         field->checkCollision();
         expectBounce({0, c.force}, "SE_Ball.mp3");
-        EXPECT_FALSE(field->strokeActive);
-        EXPECT_TRUE(field->strokeSamples.empty());
-        EXPECT_TRUE(field->strokeNode->isEmpty());
-        EXPECT_TRUE(field->firstPositionHistory.empty());
-        EXPECT_EQ(field->thirdPositionHistory.size(), 2u) << "the buffer's history is kept";
+        EXPECT_FALSE(field->getStroke().active);
+        EXPECT_TRUE(field->getStroke().samples.empty());
+        EXPECT_TRUE(field->getStrokeNode()->isEmpty());
+        EXPECT_TRUE(field->getRun().path.first.empty());
+        EXPECT_EQ(field->getRun().path.third.size(), 2u) << "the buffer's history is kept";
 
         // The ring grows at the contact to force / 260, then fades.
-        engine::Sprite* ring = field->effectCircle;
+        engine::Sprite* ring = field->getEffectCircle();
         harness.advanceFrames(37);
         EXPECT_NEAR(ring->getPositionX(), 0, 1.0f);
         EXPECT_NEAR(ring->getScale(), c.force / 260, 1e-3f);
@@ -116,23 +112,20 @@ TEST_F(BounceTest, TheStrokeHitsOnlyStrictlyWithinItsReachAndTakesTheNearestEarl
     stroke({reach, 0}, {reach, 0});
     field->checkCollision();
     expectNoBounce();
-    EXPECT_TRUE(field->strokeActive);
+    EXPECT_TRUE(field->getStroke().active);
 
     stroke({0.99f * reach, 0}, {0.99f * reach, 0});
     field->checkCollision();
-    EXPECT_FALSE(field->strokeActive) << "a stroke of no length is used up";
+    EXPECT_FALSE(field->getStroke().active) << "a stroke of no length is used up";
     expectNoBounce();  // but has no direction to throw the ball in
     EXPECT_EQ(effectsPlayed("SE_Ball.mp3"), 0);
 
     // Samples on both sides at the same distance: the earlier one is the contact.
-    field->strokeActive = true;
-    field->strokeStart = {-100, -100};
-    field->strokeEnd = {100, 100};
-    field->strokeSamples = {{-5, -5}, {5, -5}, {-5, 5}, {1, 0}, {-1, 0}};
-    field->firstPositionHistory = {{1, 10}};
+    field->setStroke({{-100, -100}, {100, 100}, {{-5, -5}, {5, -5}, {-5, 5}, {1, 0}, {-1, 0}}, true});
+    field->setBallPath({{1, 10}});
     field->checkCollision();
     harness.advanceFrames(2);
-    EXPECT_EQ(field->effectCircle->getPosition(), (Vec2{1, 0}));
+    EXPECT_EQ(field->getEffectCircle()->getPosition(), (Vec2{1, 0}));
 
     // Outside the ball's box nothing counts, however the stroke lies.
     reset();
@@ -164,10 +157,10 @@ TEST_F(BounceTest, BufferLinesThrowTheBallBackWithAFixedForce) {
         cameFrom(contact + c.from);
         field->checkCollisionForPlayerWithBuffer();
         expectBounce(c.share * 165, "SE_Safe.mp3");
-        EXPECT_TRUE(field->bufferContact);
-        EXPECT_EQ(field->lastBufferSegmentStart, contact);
-        EXPECT_EQ(field->lastBufferSegmentEnd, (contact + Vec2{100, 0}));
-        EXPECT_EQ(field->thirdPositionHistory.size(), 2u) << "not emptied";
+        EXPECT_TRUE(field->getBufferContact().touching);
+        EXPECT_EQ(field->getBufferContact().segmentStart, contact);
+        EXPECT_EQ(field->getBufferContact().segmentEnd, (contact + Vec2{100, 0}));
+        EXPECT_EQ(field->getRun().path.third.size(), 2u) << "not emptied";
     }
 
     // From below, the buffer throws the ball down again (the stroke never would).
@@ -206,7 +199,7 @@ TEST_F(BounceTest, BufferReachIncludesItsBoundaryAndOnlyTheCurrentCoursesVisible
         const float y = -c.depth * ballWidth();
         LineObject* line = addBufferLine(c.lineCourse, {{0, y}, {100, y}});
         line->setVisible(c.visible);
-        field->currentCourse = c.currentCourse;
+        field->setCurrentCourse(c.currentCourse);
         cameFrom({0, 10});
         field->checkCollisionForPlayerWithBuffer();
         EXPECT_EQ(ball->getisForceChange(), c.bounces);
@@ -215,7 +208,7 @@ TEST_F(BounceTest, BufferReachIncludesItsBoundaryAndOnlyTheCurrentCoursesVisible
 
     // Only segments within the segment window of the ball are tested.
     reset();
-    field->segmentWindow = 50;
+    field->setSegmentWindow(50);
     addBufferLine(1, {{0, -10}, {100, -10}});
     field->checkCollisionForPlayerWithBuffer();
     expectNoBounce();
@@ -228,22 +221,22 @@ TEST_F(BounceTest, RestingOnABufferLineBouncesOnceUntilContactIsLost) {
     cameFrom({0, 10});
     for (int i = 0; i < 4; ++i) field->checkCollisionForPlayerWithBuffer();
     EXPECT_EQ(effectsPlayed("SE_Safe.mp3"), 1);
-    EXPECT_EQ(field->lastBufferSegmentEnd, (Vec2{60, y}));
+    EXPECT_EQ(field->getBufferContact().segmentEnd, (Vec2{60, y}));
 
     // Rolled over onto the next segment: it shares an end with the remembered one.
     ball->setPosition(120, 0);
     field->checkCollisionForPlayerWithBuffer();
     EXPECT_EQ(effectsPlayed("SE_Safe.mp3"), 1);
-    EXPECT_TRUE(field->bufferContact);
+    EXPECT_TRUE(field->getBufferContact().touching);
 
     // Lifted off, then down again: a new contact bounces.
     ball->setPosition(120, 200);
     field->checkCollisionForPlayerWithBuffer();
-    EXPECT_FALSE(field->bufferContact);
+    EXPECT_FALSE(field->getBufferContact().touching);
     ball->setPosition(120, 0);
     field->checkCollisionForPlayerWithBuffer();
     EXPECT_EQ(effectsPlayed("SE_Safe.mp3"), 2);
-    EXPECT_EQ(field->lastBufferSegmentStart, (Vec2{60, y}));
+    EXPECT_EQ(field->getBufferContact().segmentStart, (Vec2{60, y}));
 }
 
 TEST_F(BounceTest, AtAVertexTheSegmentOnTheApproachSideOfTheBisectorIsUsed) {
@@ -282,7 +275,7 @@ TEST_F(BounceTest, AFallingBallMeetingADrawnStrokeIsThrownUpByIt) {
     const Vec2 onScreen = field->convertToWorldSpace(ball->getPosition());
     // A stroke 200 long, 40 below the ball; the release lets the ball fall onto it.
     harness.drag(onScreen + Vec2{-100, -40}, onScreen + Vec2{100, -40}, 2);
-    ASSERT_TRUE(field->playing);
+    ASSERT_TRUE(field->getRun().playing);
     bool rose = false;
     for (int frame = 0; frame < 120 && !rose; ++frame) {
         harness.advanceFrames(1);
@@ -290,7 +283,7 @@ TEST_F(BounceTest, AFallingBallMeetingADrawnStrokeIsThrownUpByIt) {
     }
     EXPECT_TRUE(rose);
     EXPECT_EQ(effectsPlayed("SE_Ball.mp3"), 1);
-    EXPECT_FALSE(field->strokeActive) << "used up";
+    EXPECT_FALSE(field->getStroke().active) << "used up";
     // Straight down onto a flat stroke: straight up with the whole force, less a frame's
     // gravity and what the sub-steps after the contact added.
     EXPECT_LE(ball->getspeedP().y, 240 - 3.5f + 0.01f);

@@ -119,6 +119,8 @@ TEST_F(DeathTest, TheBallComesBackAtTheNearestSavePointAtOrBehindIt) {
          {900, 250}},
         {"level with the ball counts", 1, {1000, 300}, {{1000, 0}, {600, 300}}, {}, {1000, 0}},
         {"none within 999: the fallback", 1, {1000, 300}, {{0, 300}}, {}, fallback},
+        {"998 away is within reach", 1, {1000, 300}, {{2, 300}}, {}, {2, 300}},
+        {"exactly 999 away is not", 1, {1000, 300}, {{1, 300}}, {}, fallback},
         {"no save points: the fallback", 1, {1000, 300}, {}, {}, fallback},
         {"over the start line: course 1's", 4, {1000, 300}, {{800, 300}}, {{990, 300}}, {800, 300}},
         {"course 2: its own", 2, {1000, 300}, {{990, 300}}, {{800, 300}}, {800, 300}},
@@ -126,27 +128,29 @@ TEST_F(DeathTest, TheBallComesBackAtTheNearestSavePointAtOrBehindIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         freshField();
-        field->currentCourse = c.course;
-        field->savePoints[0] = c.course1;
-        field->savePoints[1] = c.course2;
-        field->fallbackRevivePoint = fallback;
+        field->setCurrentCourse(c.course);
+        for (const Vec2& p : c.course1) field->addSavePoint(1, p);
+        for (const Vec2& p : c.course2) field->addSavePoint(2, p);
+        field->setFallbackRevivePoint(fallback);
         ball->setPosition(c.ball);
         ball->setIsAlive(true);
         field->playerDie();
         EXPECT_EQ(ball->getPosition(), c.expected);
-        EXPECT_EQ(field->motionStreak->getPosition(), c.expected);
+        EXPECT_EQ(field->getMotionStreak()->getPosition(), c.expected);
         scene->reviveOnceHeart();  // keeps the run going for the next case
     }
 }
 
 TEST_F(DeathTest, ALostBallBurstsFreezesTheFieldCostsAHeartAndRevivesWaitingForAStroke) {
     startRun();
-    ASSERT_TRUE(field->playing);
+    ASSERT_TRUE(field->getRun().playing);
     EnemySprite* enemy = addEnemy(1, ball->getPosition() + Vec2{300, 300});
     enemy->startMove();
-    field->strokeActive = true;
-    field->strokeSamples = {{1, 2}};
-    field->bufferContact = true;
+    GameLayer::Stroke drawn = field->getStroke();
+    drawn.active = true;
+    drawn.samples = {{1, 2}};
+    field->setStroke(drawn);
+    field->setBufferContact({true, {}, {}});
     audioBackend->clearCalls();
 
     // Due half a second into the loss: the frozen field holds it until the revival.
@@ -156,7 +160,7 @@ TEST_F(DeathTest, ALostBallBurstsFreezesTheFieldCostsAHeartAndRevivesWaitingForA
     const Vec2 lostAt = ball->getPosition();
     field->playerDie();
     EXPECT_FALSE(field->isUpdateScheduled());
-    EXPECT_TRUE(field->strokeNode->isEmpty());
+    EXPECT_TRUE(field->getStrokeNode()->isEmpty());
     EXPECT_EQ(effectsPlayed("SE_dead.mp3"), 1);
     EXPECT_EQ(audioCalls("pauseMusic"), 1);
     EXPECT_FALSE(ball->getIsAlive());
@@ -164,10 +168,10 @@ TEST_F(DeathTest, ALostBallBurstsFreezesTheFieldCostsAHeartAndRevivesWaitingForA
     EXPECT_EQ(ball->getspeedP(), Vec2{});
     EXPECT_EQ(ball->getcollisionForce(), Vec2{});
     EXPECT_EQ(ball->getprevCollisionForce(), Vec2{});
-    EXPECT_FALSE(field->motionStreak->isVisible());
-    EXPECT_EQ(field->strokeStart, Vec2{});
-    EXPECT_EQ(field->strokeEnd, Vec2{});
-    EXPECT_TRUE(field->strokeSamples.empty());
+    EXPECT_FALSE(field->getMotionStreak()->isVisible());
+    EXPECT_EQ(field->getStroke().start, Vec2{});
+    EXPECT_EQ(field->getStroke().end, Vec2{});
+    EXPECT_TRUE(field->getStroke().samples.empty());
     EXPECT_TRUE(enemy->getPauseMovement());
     EXPECT_FALSE(field->getInputLayer()->isTouchEnabled());
     EXPECT_EQ(scene->getHeartsLeft(), 2);
@@ -188,15 +192,15 @@ TEST_F(DeathTest, ALostBallBurstsFreezesTheFieldCostsAHeartAndRevivesWaitingForA
     harness.advanceSeconds(1.1f);
     EXPECT_TRUE(ball->getIsAlive());
     EXPECT_TRUE(ball->isVisible());
-    EXPECT_TRUE(field->motionStreak->isVisible());
-    EXPECT_FALSE(field->playing);
-    EXPECT_FALSE(field->bufferContact);
+    EXPECT_TRUE(field->getMotionStreak()->isVisible());
+    EXPECT_FALSE(field->getRun().playing);
+    EXPECT_FALSE(field->getBufferContact().touching);
     EXPECT_TRUE(field->isUpdateScheduled());
     EXPECT_FALSE(enemy->getPauseMovement());
     EXPECT_TRUE(field->getInputLayer()->isTouchEnabled());
     EXPECT_GE(audioCalls("resumeMusic"), 1);
-    EXPECT_TRUE(field->secondPositionHistory.empty());
-    EXPECT_TRUE(field->thirdPositionHistory.empty());
+    EXPECT_TRUE(field->getRun().path.second.empty());
+    EXPECT_TRUE(field->getRun().path.third.empty());
     harness.advanceSeconds(0.2f);
     EXPECT_TRUE(probeRan) << "resumed";
 
@@ -260,7 +264,7 @@ TEST_F(DeathTest, TheOfferDeclinedEndsTheRun) {
     EXPECT_EQ(effectsPlayed("SE_Button.mp3"), 1);
     EXPECT_EQ(scene->getChildByTag(20), nullptr);
     EXPECT_TRUE(scene->getIsGameOver());
-    EXPECT_TRUE(field->runEnded);
+    EXPECT_TRUE(field->getRun().ended);
 }
 
 TEST_F(DeathTest, AcceptingWithoutAVideoExplainsWhyAndLeavesTheRunHalted) {
@@ -325,7 +329,7 @@ TEST_F(DeathTest, AWatchedVideoGivesAHeartBackAndRevivesTheBall) {
     EXPECT_TRUE(ball->getIsAlive());
     EXPECT_TRUE(ball->isVisible());
     EXPECT_EQ(ball->getPosition(), revivePoint);
-    EXPECT_FALSE(field->playing);
+    EXPECT_FALSE(field->getRun().playing);
     EXPECT_TRUE(field->isUpdateScheduled());
     EXPECT_TRUE(PrivateUserDefault::getValue(PrivateUserDefault::kIsPause, false))
         << "cleared only when the application comes back to the foreground";
@@ -390,7 +394,7 @@ TEST_F(DeathTest, BackInPlayTheLinesAroundTheBallAreShownAndItsCourseFound) {
         for (float x = fromX; x <= toX; x += 100) points.push_back({x, y});
         return points;
     };
-    field->segmentWindow = 100;
+    field->setSegmentWindow(100);
     addCourseLine(4, line(-3000, -2500, 300));
     LineObject* wall1 = addCourseLine(1, line(-2400, -1500, 500));
     addCourseLine(1, line(-2400, -1500, 100));
@@ -402,11 +406,11 @@ TEST_F(DeathTest, BackInPlayTheLinesAroundTheBallAreShownAndItsCourseFound) {
     for (LineObject* l : {wall1, wall2, wall2b, buffer1, buffer3}) l->setVisible(false);
     wall1->setVisible(true);
     wall1->setisResetPosition(true);
-    field->currentCourse = 1;
+    field->setCurrentCourse(1);
     ball->setPosition(0, 300);
 
     field->updateLinesWhenRetry();
-    EXPECT_EQ(field->currentCourse, 2);
+    EXPECT_EQ(field->getCourses().current, 2);
     EXPECT_TRUE(wall2->isVisible());
     EXPECT_TRUE(wall2b->isVisible());
     EXPECT_FALSE(wall1->isVisible()) << "behind the view";

@@ -36,37 +36,22 @@ protected:
     }
     void TearDown() override { GameScene::setExitScenes({}, {}); }
 
-    /// Empties every course list, so only what a test adds takes part (the loaded level's
-    /// nodes stay, out of every list).
-    void clearCourse() const {
-        field->courseLines.clear();
-        field->courseLinePoints.clear();
-        for (auto& list : field->bufferLines) list.clear();
-        for (auto& list : field->enemies) list.clear();
-        for (auto& list : field->filledPolygons) list.clear();
-        for (auto& list : field->coins) list.clear();
-        for (auto& list : field->savePoints) list.clear();
-        field->currentCourse = 1;
-        // Recycling moves a loaded level's courses; a course built here is not one.
-        field->coursesRecyclable = false;
-    }
-
     /// The field as set up, with an empty course, the ball at rest and no sound played yet;
-    /// lets a table of cases share one scene.
+    /// lets a table of cases share one scene. (The loaded level's nodes stay, out of every
+    /// list.)
     void freshField() const {
-        clearCourse();
-        field->segmentWindow = 200.0f;
-        field->bufferContact = false;
-        field->lastBufferSegmentStart = field->lastBufferSegmentEnd = engine::Vec2{};
-        field->firstPositionHistory.clear();
-        field->secondPositionHistory.clear();
-        field->thirdPositionHistory.clear();
-        field->strokeActive = false;
-        field->strokeSamples.clear();
-        if (field->effectCircle) {
-            field->effectCircle->stopAllActions();
-            field->effectCircle->setScale(0);
-            field->effectCircle->setOpacity(0);
+        field->clearCourse();
+        field->setSegmentWindow(200.0f);
+        field->setBufferContact({});
+        field->setBallPath({});
+        GameLayer::Stroke unused = field->getStroke();
+        unused.active = false;
+        unused.samples.clear();
+        field->setStroke(unused);
+        if (engine::Sprite* ring = field->getEffectCircle()) {
+            ring->stopAllActions();
+            ring->setScale(0);
+            ring->setOpacity(0);
         }
         ball->setspeedP({});
         ball->setcollisionForce({});
@@ -92,15 +77,14 @@ protected:
         LineObject* line = makeLine(points, 0, true);
         if (!line) return nullptr;
         line->setisCheckVertex(checkVertex);
-        field->bufferLines[static_cast<size_t>(course - 1)].push_back(line);
+        field->addBufferLine(course, line);
         return line;
     }
     /// The next course line (index 0 is the start line, then two walls per course).
     LineObject* addCourseLine(int course, const std::vector<engine::Vec2>& points) const {
         LineObject* line = makeLine(points, course, false);
         if (!line) return nullptr;
-        field->courseLines.push_back(line);
-        field->courseLinePoints.push_back(points);
+        field->addCourseLine(line, points);
         return line;
     }
     engine::Sprite* addCoin(int course, engine::Vec2 at) const {
@@ -109,7 +93,7 @@ protected:
         if (!coin) return nullptr;
         coin->setPosition(at);
         field->addChild(coin);
-        field->coins[static_cast<size_t>(course - 1)].push_back(coin);
+        field->addCoin(course, coin);
         return coin;
     }
     /// A path enemy at `at` whose box starts there.
@@ -121,7 +105,7 @@ protected:
         enemy->setPosition(at);
         field->addChild(enemy, 10, 10);
         enemy->buildEnemy();
-        field->enemies[static_cast<size_t>(course - 1)].push_back(enemy);
+        field->addEnemy(course, enemy);
         return enemy;
     }
 

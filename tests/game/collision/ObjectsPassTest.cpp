@@ -28,7 +28,7 @@ protected:
         if (!polygon) return nullptr;
         polygon->setPosition(x, 0);
         field->addChild(polygon);
-        field->filledPolygons[static_cast<size_t>(course - 1)].push_back(polygon);
+        field->addFilledPolygon(course, polygon);
         return polygon;
     }
 
@@ -41,6 +41,7 @@ protected:
 TEST_F(ObjectsPassTest, CoinsOfTheCurrentCourseAreCollectedOnceWhenTheBallFliesClose) {
     engine::Sprite* near = addCoin(1, ballAt + Vec2{0.6f * ballWidth(), 0});
     engine::Sprite* far = addCoin(1, ballAt + Vec2{501, 0});
+    engine::Sprite* atTheEdge = addCoin(1, ballAt + Vec2{-500, 0});
     engine::Sprite* passedBy = addCoin(1, ballAt + Vec2{0.66f * ballWidth(), 0});
     engine::Sprite* otherCourse = addCoin(2, ballAt);
     pass();
@@ -48,6 +49,7 @@ TEST_F(ObjectsPassTest, CoinsOfTheCurrentCourseAreCollectedOnceWhenTheBallFliesC
     EXPECT_EQ(effectsPlayed("SE_Coin.mp3"), 1);
     EXPECT_EQ(near->getOpacity(), 254);
     EXPECT_FALSE(far->isVisible());
+    EXPECT_TRUE(atTheEdge->isVisible()) << "500 away is still near";
     EXPECT_TRUE(passedBy->isVisible());
     EXPECT_EQ(passedBy->getOpacity(), 255);
     EXPECT_EQ(otherCourse->getOpacity(), 255);
@@ -64,7 +66,7 @@ TEST_F(ObjectsPassTest, CoinsOfTheCurrentCourseAreCollectedOnceWhenTheBallFliesC
     EXPECT_EQ(near->getPosition(), home) << "back in place, hidden, for the course's next lap";
 
     // In course 2 its own coins count.
-    field->currentCourse = 2;
+    field->setCurrentCourse(2);
     pass();
     EXPECT_EQ(GameManager::getInstance()->getTotalCoin(), 2);
     EXPECT_EQ(otherCourse->getOpacity(), 254);
@@ -73,8 +75,11 @@ TEST_F(ObjectsPassTest, CoinsOfTheCurrentCourseAreCollectedOnceWhenTheBallFliesC
 TEST_F(ObjectsPassTest, EnemiesNearTheBallMoveAndKillItOnContactFarOnesStopAndHide) {
     EnemySprite* touching = addEnemy(1, ballAt);
     EnemySprite* far = addEnemy(1, ballAt + Vec2{601, 0});
+    EnemySprite* atTheEdge = addEnemy(1, ballAt + Vec2{600, 0});
     EnemySprite* otherCourse = addEnemy(2, ballAt + Vec2{0, 0});
     pass();
+    EXPECT_TRUE(atTheEdge->isVisible()) << "600 away is still near";
+    EXPECT_TRUE(atTheEdge->getIsMoving());
     EXPECT_TRUE(touching->isVisible());
     EXPECT_TRUE(touching->getIsMoving());
     EXPECT_FALSE(far->isVisible());
@@ -122,7 +127,7 @@ TEST_F(ObjectsPassTest, EachCourseLooksAtItsNeighboursEnemiesAndScenery) {
                 enemies[course][i]->stopMove();
                 polygons[course][i]->setVisible(false);
             }
-        field->currentCourse = c.current;
+        field->setCurrentCourse(c.current);
         pass();
         for (int course = 1; course <= 3; ++course)
             for (int i = 0; i < 3; ++i) {
@@ -139,9 +144,13 @@ TEST_F(ObjectsPassTest, EachCourseLooksAtItsNeighboursEnemiesAndScenery) {
     }
     EXPECT_TRUE(ball->getIsAlive()) << "none of them was touching the ball";
 
-    // Far scenery is hidden.
-    polygons[0][0]->setPositionX(ballAt.x + 3.5f * 1136 + 10);
-    field->currentCourse = 1;
+    // Scenery is shown up to 3.5 view widths away, and hidden beyond.
+    const float shownReach = 3.5f * field->getVisibleSize().width;
+    field->setCurrentCourse(1);
+    polygons[0][0]->setPositionX(ballAt.x + shownReach);
+    pass();
+    EXPECT_TRUE(polygons[0][0]->isVisible());
+    polygons[0][0]->setPositionX(ballAt.x + shownReach + 1);
     pass();
     EXPECT_FALSE(polygons[0][0]->isVisible());
 }
@@ -153,16 +162,16 @@ TEST_F(ObjectsPassTest, WallsShowNearTheBallTellItsCourseAndKillOnContact) {
         for (float x = fromX; x <= toX; x += 100) points.push_back({x, y});
         return points;
     };
-    field->segmentWindow = 100;
+    field->setSegmentWindow(100);
     const float wallGap = 200;
     LineObject* start = addCourseLine(4, wall(-900, -300, 200));
     LineObject* top = addCourseLine(1, wall(200, 900, ballAt.y + wallGap));
     LineObject* bottom = addCourseLine(1, wall(200, 900, ballAt.y - wallGap));
     LineObject* top2 = addCourseLine(2, wall(1000, 1700, 500));
     LineObject* bottom2 = addCourseLine(2, wall(1000, 1700, 100));
-    field->currentCourse = 2;
+    field->setCurrentCourse(2);
     pass();
-    EXPECT_EQ(field->currentCourse, 1) << "the ball lies within course 1's walls";
+    EXPECT_EQ(field->getCourses().current, 1) << "the ball lies within course 1's walls";
     EXPECT_TRUE(top->isVisible());
     EXPECT_TRUE(bottom->isVisible());
     EXPECT_TRUE(top2->isVisible()) << "ahead within 0.65 of the view";
@@ -172,7 +181,7 @@ TEST_F(ObjectsPassTest, WallsShowNearTheBallTellItsCourseAndKillOnContact) {
     // Over the start line.
     ball->setPositionX(-500);
     pass();
-    EXPECT_EQ(field->currentCourse, 4);
+    EXPECT_EQ(field->getCourses().current, 4);
     EXPECT_FALSE(top2->isVisible());
     EXPECT_FALSE(bottom2->isVisible()) << "the partner follows";
 
@@ -180,12 +189,18 @@ TEST_F(ObjectsPassTest, WallsShowNearTheBallTellItsCourseAndKillOnContact) {
     top2->setPositionX(-5000);
     ball->setPositionX(1200);
     pass();
-    EXPECT_EQ(field->currentCourse, 2);
+    EXPECT_EQ(field->getCourses().current, 2);
     EXPECT_TRUE(top2->isVisible());
+
+    // Half a point short of a wall's reach (half the ball's width less 3): still in play.
+    ball->setPosition(ballAt.x, ballAt.y - wallGap + ballWidth() / 2 - 2.5f);
+    field->setCurrentCourse(1);
+    pass();
+    EXPECT_TRUE(ball->getIsAlive());
 
     // Close enough to a wall: lost.
     ball->setPosition(ballAt.x, ballAt.y - wallGap + ballWidth() / 2 - 3.5f);
-    field->currentCourse = 1;
+    field->setCurrentCourse(1);
     pass();
     EXPECT_FALSE(ball->getIsAlive());
     EXPECT_EQ(scene->getHeartsLeft(), 2) << "one heart, however many samples touch";

@@ -153,26 +153,26 @@ TEST_F(GameSceneTest, TheFirstReleaseStartsTheRunAndTheNextStrokeDropsTheBall) {
     EXPECT_FLOAT_EQ(start.x, 0.35f * 1136);
     harness.advanceFrames(10);
     EXPECT_EQ(ball->getPosition(), start);
-    EXPECT_FALSE(field->playing);
+    EXPECT_FALSE(field->getRun().playing);
 
     // A stroke in world points, stored in the field's own space (shifted by the camera).
     const Vec2 from{300, 200}, to{400, 150};
     harness.drag(from, to, 4);
-    EXPECT_TRUE(field->playing);
+    EXPECT_TRUE(field->getRun().playing);
     EXPECT_EQ(field->getChildByTag(GameLayer::kTutorialTag), nullptr) << "the hand goes";
-    EXPECT_TRUE(field->strokeActive);
-    EXPECT_LT((field->strokeStart - field->convertToNodeSpace(from)).length(), 0.5f);
-    const Vec2 d = field->strokeEnd - field->strokeStart;
+    EXPECT_TRUE(field->getStroke().active);
+    EXPECT_LT((field->getStroke().start - field->convertToNodeSpace(from)).length(), 0.5f);
+    const Vec2 d = field->getStroke().end - field->getStroke().start;
     EXPECT_NEAR(d.x, 100, 0.5f);
     EXPECT_NEAR(d.y, -50, 0.5f);
-    EXPECT_FALSE(field->strokeNode->isEmpty());
+    EXPECT_FALSE(field->getStrokeNode()->isEmpty());
     // Samples every 2 % up to the end point, none beyond it.
-    ASSERT_GE(field->strokeSamples.size(), 50u);
-    ASSERT_LE(field->strokeSamples.size(), 51u);
-    EXPECT_EQ(field->strokeSamples.front(), field->strokeStart);
-    for (const Vec2& s : field->strokeSamples) {
-        EXPECT_GE(s.x, field->strokeStart.x);
-        EXPECT_LE(s.x, field->strokeEnd.x);
+    ASSERT_GE(field->getStroke().samples.size(), 50u);
+    ASSERT_LE(field->getStroke().samples.size(), 51u);
+    EXPECT_EQ(field->getStroke().samples.front(), field->getStroke().start);
+    for (const Vec2& s : field->getStroke().samples) {
+        EXPECT_GE(s.x, field->getStroke().start.x);
+        EXPECT_LE(s.x, field->getStroke().end.x);
     }
 
     // Falling: gravity adds -3.5 per frame to the vertical speed; nothing collides yet.
@@ -181,7 +181,37 @@ TEST_F(GameSceneTest, TheFirstReleaseStartsTheRunAndTheNextStrokeDropsTheBall) {
     harness.advanceFrames(30);
     EXPECT_NEAR(ball->getspeedP().y, vy - 30 * 3.5f, 1e-2f);
     EXPECT_LT(ball->getPositionY(), y);
-    EXPECT_EQ(field->fallbackRevivePoint, field->secondPositionHistory.front());
+    EXPECT_EQ(field->getRun().fallbackRevivePoint, field->getRun().path.second.front());
+}
+
+TEST_F(GameSceneTest, AStrokeReachesTwoHundredAndTwentyPointsAndNotOneMore) {
+    GameScene* scene = started();
+    ASSERT_NE(scene, nullptr);
+    GameLayer* field = scene->getGameLayer();
+    // The ball where the camera puts its view's origin on the field's: world and field
+    // points are then the same, and the distances below are exact.
+    const engine::Size v = field->getVisibleSize();
+    field->getPlayer()->setPosition(0.35f * v.width, 0.5f * v.height);
+    field->moveCamera({}, 0.0f);
+    const Vec2 start{200, 150};
+    ASSERT_EQ(field->convertToNodeSpace(start), start);
+
+    struct Case {
+        Vec2 dragTo;  // from the start, after a drag to 100 points right of it
+        Vec2 end;     // from the start
+    };
+    for (const Case c : {Case{{219, 0}, {219, 0}}, Case{{220, 0}, {220, 0}},
+                         Case{{221, 0}, {100, 0}}, Case{{300, 0}, {100, 0}},
+                         Case{{0, -220}, {0, -220}}, Case{{132, 176}, {132, 176}},
+                         Case{{133, 176}, {100, 0}}}) {
+        SCOPED_TRACE(testing::Message() << c.dragTo.x << ", " << c.dragTo.y);
+        field->touchBegan(start);
+        field->touchMoved(start + Vec2{100, 0});
+        field->touchMoved(start + c.dragTo);
+        EXPECT_EQ(field->getStroke().end - start, c.end);
+        field->touchEnded(start + c.dragTo);
+        EXPECT_EQ(field->getStroke().end - start, c.end) << "the release changes nothing more";
+    }
 }
 
 TEST_F(GameSceneTest, StrokesStayWithinReachAndAZeroLengthStrokeKeepsEverySample) {
@@ -198,21 +228,21 @@ TEST_F(GameSceneTest, StrokesStayWithinReachAndAZeroLengthStrokeKeepsEverySample
     }
     harness.touchUp({500, 300});
     harness.advanceFrames(1);
-    EXPECT_NEAR((field->strokeEnd - field->strokeStart).x, 210, 0.5f);
+    EXPECT_NEAR((field->getStroke().end - field->getStroke().start).x, 210, 0.5f);
 
     // A tap: start and end coincide, no sample is dropped, all at the start point. (The
     // ball is held so that the camera cannot move the field between press and release.)
     field->getPlayer()->setIsAlive(false);
     harness.tap({700, 400});
-    EXPECT_EQ(field->strokeEnd, field->strokeStart);
-    ASSERT_EQ(field->strokeSamples.size(), 100u);
-    for (const Vec2& s : field->strokeSamples) EXPECT_EQ(s, field->strokeStart);
+    EXPECT_EQ(field->getStroke().end, field->getStroke().start);
+    ASSERT_EQ(field->getStroke().samples.size(), 100u);
+    for (const Vec2& s : field->getStroke().samples) EXPECT_EQ(s, field->getStroke().start);
 
     // A new press replaces the stroke start at once and clears the drawing.
     harness.touchDown({100, 100});
     harness.advanceFrames(1);
-    EXPECT_TRUE(field->strokeNode->isEmpty());
-    EXPECT_LT((field->strokeStart - field->convertToNodeSpace({100, 100})).length(), 0.5f);
+    EXPECT_TRUE(field->getStrokeNode()->isEmpty());
+    EXPECT_LT((field->getStroke().start - field->convertToNodeSpace({100, 100})).length(), 0.5f);
     harness.touchUp({100, 100});
     harness.advanceFrames(1);
 }
@@ -248,9 +278,7 @@ TEST_F(GameSceneTest, TheCameraSnapsOntoTheBallAndThenEasesTowardIt) {
     // During play the view follows a falling ball: it ends closer to the middle than a
     // camera that stood still would leave it. The course is taken away so the ball falls
     // freely instead of landing on the start line.
-    field->courseLines.clear();
-    field->courseLinePoints.clear();
-    field->coursesRecyclable = false;
+    field->clearCourse();
     harness.tap({300, 300});
     harness.tap({300, 300});
     harness.advanceFrames(60);
@@ -267,7 +295,7 @@ TEST_F(GameSceneTest, TheScoreCountsOneStepPerFrameOfFortyPointsAndCuesANewBestO
     GameLayer* field = scene->getGameLayer();
     PlayerObject* ball = field->getPlayer();
     harness.tap({300, 300});  // the first stroke: the ball moves
-    ASSERT_TRUE(field->playing);
+    ASSERT_TRUE(field->getRun().playing);
     const int64_t before = scene->getScore();
 
     struct Step {
@@ -278,7 +306,7 @@ TEST_F(GameSceneTest, TheScoreCountsOneStepPerFrameOfFortyPointsAndCuesANewBestO
     for (const Step s : {Step{39.0f, 0}, Step{45.0f, 1}, Step{400.0f, 1}, Step{-80.0f, 0}}) {
         SCOPED_TRACE(s.pointsPerFrame);
         ball->setspeedP({s.pointsPerFrame * 60, 0});
-        field->lastScoredX = ball->getPositionX();
+        field->setLastScoredX(ball->getPositionX());
         const int64_t at = scene->getScore();
         harness.advanceFrames(1);
         EXPECT_EQ(scene->getScore() - at, s.gained);
@@ -287,7 +315,7 @@ TEST_F(GameSceneTest, TheScoreCountsOneStepPerFrameOfFortyPointsAndCuesANewBestO
     ball->setspeedP({60 * 50, 0});
     harness.advanceFrames(3);
     EXPECT_EQ(scene->getScore(), before + 2 + 1);
-    field->lastScoredX = ball->getPositionX();
+    field->setLastScoredX(ball->getPositionX());
     harness.advanceFrames(4);
     EXPECT_EQ(scene->getScore(), before + 2 + 1 + 4);
     EXPECT_EQ(scene->getScoreLabel()->getString(), std::to_string(scene->getScore()));
@@ -591,8 +619,8 @@ TEST_F(GameSceneTest, StreakColoursFollowTheChosenBall) {
     GameManager::getInstance()->setCurrentCharacter(3);
     GameScene* scene = show();
     ASSERT_NE(scene, nullptr);
-    ASSERT_NE(scene->getGameLayer()->motionStreak, nullptr);
-    EXPECT_EQ(scene->getGameLayer()->motionStreak->getColor(), (engine::Color3B{213, 239, 255}));
+    ASSERT_NE(scene->getGameLayer()->getMotionStreak(), nullptr);
+    EXPECT_EQ(scene->getGameLayer()->getMotionStreak()->getColor(), (engine::Color3B{213, 239, 255}));
 }
 
 }  // namespace

@@ -108,9 +108,9 @@ TEST_F(PlayerObjectTest, ADeadBallStandsStill) {
     EXPECT_FLOAT_EQ(ball->getRotation(), 12);
     EXPECT_EQ(ball->getspeedP(), (Vec2{30, 40}));
     EXPECT_TRUE(ball->getisForceChange());  // still pending for when it lives again
-    EXPECT_TRUE(field->firstPositionHistory.empty());
-    EXPECT_TRUE(field->secondPositionHistory.empty());
-    EXPECT_TRUE(field->thirdPositionHistory.empty());
+    EXPECT_TRUE(field->getRun().path.first.empty());
+    EXPECT_TRUE(field->getRun().path.second.empty());
+    EXPECT_TRUE(field->getRun().path.third.empty());
     EXPECT_EQ(field->strokeTests, 0);
     field->cleanup();
 }
@@ -129,7 +129,7 @@ TEST_F(PlayerObjectTest, APendingForceIsSpreadOverTheNextStepWithoutCollisionTes
     EXPECT_NEAR(ball->getspeedP().y, 270 - 3.5f, 1e-3f);
     EXPECT_EQ(field->strokeTests, 0) << "no test runs in the frame that applies a force";
     EXPECT_EQ(field->bufferTests, 0);
-    EXPECT_EQ(field->firstPositionHistory.size(), 9u);
+    EXPECT_EQ(field->getRun().path.first.size(), 9u);
 
     // The force is used up: the next step only adds gravity, and the tests run again,
     // stroke before buffer after every sub-step.
@@ -175,25 +175,25 @@ TEST_F(PlayerObjectTest, PositionHistoriesRecordEverySubStepAndStayBounded) {
     ball->setspeedP({120, 0});
     size_t maxFirst = 0, maxSecond = 0, maxThird = 0;
     field->onStrokeTest = [&](ProbeField& f) {
-        maxFirst = std::max(maxFirst, f.firstPositionHistory.size());
-        maxSecond = std::max(maxSecond, f.secondPositionHistory.size());
-        maxThird = std::max(maxThird, f.thirdPositionHistory.size());
+        maxFirst = std::max(maxFirst, f.getRun().path.first.size());
+        maxSecond = std::max(maxSecond, f.getRun().path.second.size());
+        maxThird = std::max(maxThird, f.getRun().path.third.size());
         // The newest entry of each is where the ball is now.
-        EXPECT_EQ(f.firstPositionHistory.back(), f.getPlayer()->getPosition());
-        EXPECT_EQ(f.secondPositionHistory.back(), f.getPlayer()->getPosition());
-        EXPECT_EQ(f.thirdPositionHistory.back(), f.getPlayer()->getPosition());
+        EXPECT_EQ(f.getRun().path.first.back(), f.getPlayer()->getPosition());
+        EXPECT_EQ(f.getRun().path.second.back(), f.getPlayer()->getPosition());
+        EXPECT_EQ(f.getRun().path.third.back(), f.getPlayer()->getPosition());
     };
     ball->update(0.0f);
     // A step with no time still records nine copies of the unmoved position.
-    ASSERT_EQ(field->secondPositionHistory.size(), 9u);
-    for (const Vec2& p : field->secondPositionHistory) EXPECT_EQ(p, ball->getPosition());
+    ASSERT_EQ(field->getRun().path.second.size(), 9u);
+    for (const Vec2& p : field->getRun().path.second) EXPECT_EQ(p, ball->getPosition());
 
     for (int frame = 0; frame < 300; ++frame) ball->update(1.0f / 60);
     EXPECT_EQ(maxFirst, 99u);
     EXPECT_EQ(maxSecond, 199u);
     EXPECT_EQ(maxThird, 99u);
     // The second history runs oldest to newest.
-    EXPECT_LT(field->secondPositionHistory.front().x, field->secondPositionHistory.back().x);
+    EXPECT_LT(field->getRun().path.second.front().x, field->getRun().path.second.back().x);
     field->cleanup();
 }
 

@@ -24,19 +24,20 @@ using engine::Vec2;
 constexpr float kTolerance = 1e-2f;
 
 /// Every x that moves with course `course`.
-std::vector<float> courseXs(GameLayer& field, int course) {
+std::vector<float> courseXs(const GameLayer& field, int course) {
+    const GameLayer::Courses& courses = field.getCourses();
     const auto c = static_cast<size_t>(course - 1);
     std::vector<float> xs;
     for (int wall : {2 * course - 1, 2 * course}) {
         const auto w = static_cast<size_t>(wall);
-        xs.push_back(field.courseLines[w]->getPositionX());
-        for (const Vec2& p : field.courseLinePoints[w]) xs.push_back(p.x);
+        xs.push_back(courses.lines[w]->getPositionX());
+        for (const Vec2& p : courses.linePoints[w]) xs.push_back(p.x);
     }
-    for (LineObject* line : field.bufferLines[c]) xs.push_back(line->getPositionX());
-    for (const Vec2& p : field.savePoints[c]) xs.push_back(p.x);
-    for (EnemySprite* enemy : field.enemies[c]) xs.push_back(enemy->getPositionX());
-    for (FilledPolygon* polygon : field.filledPolygons[c]) xs.push_back(polygon->getPositionX());
-    for (engine::Sprite* coin : field.coins[c]) xs.push_back(coin->getPositionX());
+    for (LineObject* line : courses.bufferLines[c]) xs.push_back(line->getPositionX());
+    for (const Vec2& p : courses.savePoints[c]) xs.push_back(p.x);
+    for (EnemySprite* enemy : courses.enemies[c]) xs.push_back(enemy->getPositionX());
+    for (FilledPolygon* polygon : courses.polygons[c]) xs.push_back(polygon->getPositionX());
+    for (engine::Sprite* coin : courses.coins[c]) xs.push_back(coin->getPositionX());
     return xs;
 }
 
@@ -46,24 +47,24 @@ protected:
         LevelFixture::SetUp();
         field = makeField();
         ASSERT_NE(field, nullptr);
-        ASSERT_TRUE(field->coursesRecyclable);
+        ASSERT_TRUE(field->getCourses().recyclable);
         lapLength = lastX(5) - firstX(1);
         for (int c = 1; c <= 3; ++c) loaded[c - 1] = courseXs(*field, c);
     }
 
     float firstX(int entry) const {
-        return field->courseLinePoints[static_cast<size_t>(entry)].front().x;
+        return field->getCourses().linePoints[static_cast<size_t>(entry)].front().x;
     }
     float lastX(int entry) const {
-        return field->courseLinePoints[static_cast<size_t>(entry)].back().x;
+        return field->getCourses().linePoints[static_cast<size_t>(entry)].back().x;
     }
 
     /// Shows the walls of every course but `hidden` and runs the step once with the ball
     /// moving at `vx`. The hidden walls are out of range, so, as the objects pass does for
     /// such walls, their reset-position flags are cleared first.
     void recycleWithHidden(int hidden, float vx) {
-        for (size_t i = 1; i < field->courseLines.size(); ++i) {
-            LineObject* wall = field->courseLines[i];
+        for (size_t i = 1; i < field->getCourses().lines.size(); ++i) {
+            LineObject* wall = field->getCourses().lines[i];
             wall->setVisible(wall->getlineCourse() != hidden);
             if (!wall->isVisible()) wall->setisResetPosition(false);
         }
@@ -83,9 +84,9 @@ protected:
 
     /// The wall nodes still draw where the collision code believes the walls are.
     void expectWallsConsistent() {
-        for (size_t i = 0; i < field->courseLines.size(); ++i) {
-            const std::vector<Vec2> drawn = field->courseLines[i]->getPolylinePoints();
-            const std::vector<Vec2>& stored = field->courseLinePoints[i];
+        for (size_t i = 0; i < field->getCourses().lines.size(); ++i) {
+            const std::vector<Vec2> drawn = field->getCourses().lines[i]->getPolylinePoints();
+            const std::vector<Vec2>& stored = field->getCourses().linePoints[i];
             ASSERT_EQ(drawn.size(), stored.size());
             for (size_t k = 0; k < drawn.size(); ++k)
                 ASSERT_NEAR(drawn[k].x, stored[k].x, kTolerance) << "line " << i << ", point " << k;
@@ -93,8 +94,8 @@ protected:
     }
 
     void expectCounters(int nextCourse, int lapCount) {
-        EXPECT_EQ(field->nextCourse, nextCourse);
-        EXPECT_EQ(field->lapCount, lapCount);
+        EXPECT_EQ(field->getCourses().next, nextCourse);
+        EXPECT_EQ(field->getCourses().lap, lapCount);
     }
 
     GameLayer* field = nullptr;
@@ -116,10 +117,10 @@ TEST_F(CourseRecyclingTest, NothingMovesAtRestBackwardAtTheStartOrWhileBusy) {
           Case{"backward at the start", 3, -80.0f, false},
           Case{"backward, all hidden", -1, -80.0f, false}, Case{"busy", 1, 80.0f, true}}) {
         SCOPED_TRACE(c.what);
-        field->recyclingBusy = c.busy;
+        field->setRecyclingBusy(c.busy);
         if (c.hidden == -1) {
-            for (size_t i = 1; i < field->courseLines.size(); ++i)
-                field->courseLines[i]->setVisible(false);
+            for (size_t i = 1; i < field->getCourses().lines.size(); ++i)
+                field->getCourses().lines[i]->setVisible(false);
             field->getPlayer()->setspeedP({c.vx, 0});
             field->recycleCourses();
         } else {
@@ -149,7 +150,7 @@ TEST_F(CourseRecyclingTest, ForwardEachCourseLeavesBehindIsSetAfterTheLast) {
         expectCounters(s.nextCourse, s.lapCount);
         expectWallsConsistent();
         EXPECT_TRUE(
-            field->courseLines[static_cast<size_t>(2 * s.course - 1)]->getisResetPosition());
+            field->getCourses().lines[static_cast<size_t>(2 * s.course - 1)]->getisResetPosition());
         // In its new place the course is ahead and no longer left behind: running the step
         // again with the same walls hidden moves nothing more.
         recycleWithHidden(s.course, 120.0f);
@@ -190,12 +191,12 @@ TEST_F(CourseRecyclingTest, TurningBackUndoesTheMovesCourseByCourse) {
 }
 
 TEST_F(CourseRecyclingTest, AMovedCourseStartsOverItsEnemiesAndCoins) {
-    EnemySprite* enemy = field->enemies[0][0];
+    EnemySprite* enemy = field->getCourses().enemies[0][0];
     enemy->startMove();
     harness.advanceFrames(20);
     // A coin taken just before: half way through its fly-up, which would end by putting it
     // back where it was taken and hiding it.
-    engine::Sprite* coin = field->coins[0][0];
+    engine::Sprite* coin = field->getCourses().coins[0][0];
     const Vec2 takenAt = coin->getPosition();
     coin->setOpacity(254);
     coin->runAction(
@@ -218,7 +219,7 @@ TEST_F(CourseRecyclingTest, AMovedCourseStartsOverItsEnemiesAndCoins) {
     EXPECT_EQ(coin->getOpacity(), 255);
     EXPECT_TRUE(coin->isVisible());
     EXPECT_NEAR(coin->getPositionX(), coinX + lapLength, kTolerance);
-    for (engine::Sprite* other : field->coins[0]) {
+    for (engine::Sprite* other : field->getCourses().coins[0]) {
         EXPECT_EQ(other->getOpacity(), 255);
         EXPECT_TRUE(other->isVisible());
     }
@@ -230,7 +231,7 @@ TEST_F(CourseRecyclingTest, TheObjectsPassMovesCourseOneOnceTheBallHasLeftIt) {
     PlayerObject* ball = field->getPlayer();
     ball->setIsAlive(false);  // walls and enemies are not what is tested here
     ball->setspeedP({120, 0});
-    const float outOfRange = lastX(2) + 0.35f * field->visibleSize.width + field->segmentWindow;
+    const float outOfRange = lastX(2) + 0.35f * field->getVisibleSize().width + field->getCourses().segmentWindow;
     const float courseOneStart = firstX(1);
     bool moved = false;
     for (float px = outOfRange - 100; px < outOfRange + 60; px += 20) {
@@ -248,7 +249,7 @@ TEST_F(CourseRecyclingTest, TheObjectsPassMovesCourseOneOnceTheBallHasLeftIt) {
     expectCourseAt(2, 0);
     expectCourseAt(3, 0);
     expectCounters(2, 1);
-    EXPECT_EQ(field->currentCourse, 2);
+    EXPECT_EQ(field->getCourses().current, 2);
     expectWallsConsistent();
 }
 

@@ -46,33 +46,33 @@ TEST_F(LevelLoadingTest, TheShippedLevelFillsEveryListInPlace) {
     GameLayer* field = makeField();
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(log.problemCount(), 0u);
-    EXPECT_FLOAT_EQ(field->courseXOffset, 142.0f);
-    EXPECT_FLOAT_EQ(field->defaultLineWidth, 5.0f);
+    EXPECT_FLOAT_EQ(field->getCourses().xOffset, 142.0f);
+    EXPECT_FLOAT_EQ(field->getCourses().defaultLineWidth, 5.0f);
 
     // The start line first, then two walls per course in course order.
-    ASSERT_EQ(field->courseLines.size(), 7u);
-    ASSERT_EQ(field->courseLinePoints.size(), 7u);
+    ASSERT_EQ(field->getCourses().lines.size(), 7u);
+    ASSERT_EQ(field->getCourses().linePoints.size(), 7u);
     const int courses[] = {4, 1, 1, 2, 2, 3, 3};
     for (size_t i = 0; i < 7; ++i) {
-        LineObject* line = field->courseLines[i];
+        LineObject* line = field->getCourses().lines[i];
         EXPECT_EQ(line->getlineCourse(), courses[i]) << "line " << i;
         EXPECT_FALSE(line->getisBufferLine()) << "line " << i;
         EXPECT_EQ(line->getParent(), field);
         EXPECT_EQ(line->getTag(), GameLayer::kCourseLineTag);
         EXPECT_EQ(line->getLocalZOrder(), i == 0 ? 10 : 9);
-        EXPECT_EQ(field->courseLinePoints[i], line->getPolylinePoints()) << "line " << i;
+        EXPECT_EQ(field->getCourses().linePoints[i], line->getPolylinePoints()) << "line " << i;
         EXPECT_FLOAT_EQ(line->getLineWidth(), 5.0f);
     }
-    EXPECT_TRUE(field->coursesRecyclable);
+    EXPECT_TRUE(field->getCourses().recyclable);
 
-    LineObject* start = field->startLine;
-    ASSERT_EQ(start, field->courseLines[0]);
+    LineObject* start = field->getCourses().startLine;
+    ASSERT_EQ(start, field->getCourses().lines[0]);
     EXPECT_TRUE(start->getIsStartLine());
     EXPECT_TRUE(start->getNoRoundPoint());
     expectNear(start->getPosition(), {142, 480}, "start line");
-    ASSERT_EQ(field->courseLinePoints[0].size(), 2u);
-    expectNear(field->courseLinePoints[0][1], {142, 320}, "start line foot");
-    EXPECT_FLOAT_EQ(field->startHeight, 400.0f);
+    ASSERT_EQ(field->getCourses().linePoints[0].size(), 2u);
+    expectNear(field->getCourses().linePoints[0][1], {142, 320}, "start line foot");
+    EXPECT_FLOAT_EQ(field->getCourses().startHeight, 400.0f);
     expectNear(field->getPlayer()->getPosition(), {0.35f * 568, 400}, "ball");
 
     // Walls: floor and ceiling of each course, each course beginning where the last ends.
@@ -83,78 +83,78 @@ TEST_F(LevelLoadingTest, TheShippedLevelFillsEveryListInPlace) {
     for (const Wall& w : {Wall{1, {142, 320}, {2574, 320}}, Wall{2, {142, 480}, {2574, 480}},
                           Wall{3, {2574, 320}, {5390, 320}}, Wall{4, {2574, 480}, {5390, 480}},
                           Wall{5, {5390, 320}, {8590, 320}}, Wall{6, {5390, 480}, {8590, 480}}}) {
-        const std::vector<Vec2>& points = field->courseLinePoints[w.index];
+        const std::vector<Vec2>& points = field->getCourses().linePoints[w.index];
         ASSERT_FALSE(points.empty());
         expectNear(points.front(), w.first, "wall start");
         expectNear(points.back(), w.last, "wall end");
-        expectNear(field->courseLines[w.index]->getPosition(), w.first, "wall node");
+        expectNear(field->getCourses().lines[w.index]->getPosition(), w.first, "wall node");
     }
     // Out of sight at the start: the walls of courses 2 and 3.
-    EXPECT_TRUE(field->courseLines[1]->isVisible());
-    EXPECT_FALSE(field->courseLines[5]->isVisible());
-    EXPECT_FALSE(field->courseLines[6]->isVisible());
+    EXPECT_TRUE(field->getCourses().lines[1]->isVisible());
+    EXPECT_FALSE(field->getCourses().lines[5]->isVisible());
+    EXPECT_FALSE(field->getCourses().lines[6]->isVisible());
 
     // Longest step of any line: the start line's 320 pixels.
-    EXPECT_FLOAT_EQ(field->segmentWindow, 160.0f);
+    EXPECT_FLOAT_EQ(field->getCourses().segmentWindow, 160.0f);
 
     const size_t buffers[] = {2, 3, 3}, coins[] = {18, 17, 21}, saves[] = {3, 3, 4},
                  enemies[] = {3, 4, 5}, polygons[] = {7, 9, 9};
     for (size_t c = 0; c < 3; ++c) {
-        EXPECT_EQ(field->bufferLines[c].size(), buffers[c]) << "course " << c + 1;
-        EXPECT_EQ(field->coins[c].size(), coins[c]) << "course " << c + 1;
-        EXPECT_EQ(field->savePoints[c].size(), saves[c]) << "course " << c + 1;
-        EXPECT_EQ(field->enemies[c].size(), enemies[c]) << "course " << c + 1;
-        EXPECT_EQ(field->filledPolygons[c].size(), polygons[c]) << "course " << c + 1;
-        for (LineObject* line : field->bufferLines[c]) {
+        EXPECT_EQ(field->getCourses().bufferLines[c].size(), buffers[c]) << "course " << c + 1;
+        EXPECT_EQ(field->getCourses().coins[c].size(), coins[c]) << "course " << c + 1;
+        EXPECT_EQ(field->getCourses().savePoints[c].size(), saves[c]) << "course " << c + 1;
+        EXPECT_EQ(field->getCourses().enemies[c].size(), enemies[c]) << "course " << c + 1;
+        EXPECT_EQ(field->getCourses().polygons[c].size(), polygons[c]) << "course " << c + 1;
+        for (LineObject* line : field->getCourses().bufferLines[c]) {
             EXPECT_TRUE(line->getisBufferLine());
             EXPECT_EQ(line->getlineCourse(), static_cast<int>(c) + 1);
             EXPECT_EQ(line->getTag(), GameLayer::kBufferLineTag);
             EXPECT_EQ(line->getLocalZOrder(), GameLayer::kBufferLineTag);
         }
-        for (engine::Sprite* coin : field->coins[c]) {
+        for (engine::Sprite* coin : field->getCourses().coins[c]) {
             EXPECT_EQ(coin->getTag(), GameLayer::kCoinTag);
             EXPECT_EQ(coin->getLocalZOrder(), GameLayer::kCoinTag);
         }
-        for (EnemySprite* enemy : field->enemies[c]) {
+        for (EnemySprite* enemy : field->getCourses().enemies[c]) {
             EXPECT_EQ(enemy->getTag(), GameLayer::kEnemyTag);
             EXPECT_EQ(enemy->getLocalZOrder(), GameLayer::kEnemyTag);
             EXPECT_NE(enemy->getBox(), nullptr);
         }
-        for (FilledPolygon* polygon : field->filledPolygons[c]) {
+        for (FilledPolygon* polygon : field->getCourses().polygons[c]) {
             EXPECT_EQ(polygon->getTag(), GameLayer::kFilledPolygonTag);
             EXPECT_EQ(polygon->getLocalZOrder(), GameLayer::kFilledPolygonTag);
             EXPECT_GT(polygon->getVertexCount(), 0);
         }
     }
 
-    LineObject* plainBuffer = field->bufferLines[0][0];
-    LineObject* vertexBuffer = field->bufferLines[0][1];
+    LineObject* plainBuffer = field->getCourses().bufferLines[0][0];
+    LineObject* vertexBuffer = field->getCourses().bufferLines[0][1];
     expectNear(plainBuffer->getPosition(), {962, 253}, "buffer line");
     EXPECT_FALSE(plainBuffer->getisCheckVertex());
     expectNear(vertexBuffer->getPosition(), {1902, 373}, "vertex buffer line");
     EXPECT_TRUE(vertexBuffer->getisCheckVertex());
 
-    expectNear(field->coins[0][0]->getPosition(), {392, 390 + frameHeight("main_coin.png")},
+    expectNear(field->getCourses().coins[0][0]->getPosition(), {392, 390 + frameHeight("main_coin.png")},
                "coin");
 
-    expectNear(field->savePoints[0][0], {222, 400}, "first save point");
-    expectNear(field->savePoints[0][1], {1182, 339}, "second save point");
+    expectNear(field->getCourses().savePoints[0][0], {222, 400}, "first save point");
+    expectNear(field->getCourses().savePoints[0][1], {1182, 339}, "second save point");
 
-    EnemySprite* patrol = field->enemies[0][0];
+    EnemySprite* patrol = field->getCourses().enemies[0][0];
     EXPECT_EQ(patrol->getEnemyType(), ENEMY_LINE);
     expectNear(patrol->getPosition(), {702, 315}, "path enemy");
     ASSERT_EQ(patrol->getListPoint().size(), 2u);
     expectNear(patrol->getListPoint()[1], {0, -66}, "path enemy end (y down)");
-    EnemySprite* ring = field->enemies[0][2];
+    EnemySprite* ring = field->getCourses().enemies[0][2];
     EXPECT_EQ(ring->getEnemyType(), ENEMY_CIRCLE);
     EXPECT_EQ(ring->getNameCircle(), "enemy_ring_1.png");
     expectNear(ring->getPosition(), {1706, 315.5f + frameHeight("enemy_ring_1.png")}, "ring");
-    EXPECT_EQ(field->enemies[1][2]->getNameCircle(), "enemy_ring_2.png");
-    EXPECT_FLOAT_EQ(field->enemies[1][3]->getSpeedFactor(), -1.5f);
+    EXPECT_EQ(field->getCourses().enemies[1][2]->getNameCircle(), "enemy_ring_2.png");
+    EXPECT_FLOAT_EQ(field->getCourses().enemies[1][3]->getSpeedFactor(), -1.5f);
 
     // A background whose outline starts at (0, 0) keeps its shape: every triangle corner is
     // one of the outline's points, placed at offset + x + vx * s, -vy * s.
-    FilledPolygon* ground = field->filledPolygons[0][1];
+    FilledPolygon* ground = field->getCourses().polygons[0][1];
     const std::vector<Vec2> outline = {{0, 0},      {0, -481},    {64, -465},
                                        {144, -450}, {2176, -696}, {2176, 0}};
     for (const Vec2& corner : ground->getVertices()) {
@@ -231,55 +231,55 @@ TEST_F(LevelLoadingTest, EachObjectFollowsItsRule) {
     qvtest::LogCapture log;
     GameLayer* field = makeField();
     ASSERT_NE(field, nullptr);
-    EXPECT_FLOAT_EQ(field->defaultLineWidth, 7.0f);
+    EXPECT_FLOAT_EQ(field->getCourses().defaultLineWidth, 7.0f);
 
     // Start line, floor, ceiling and the far line; the object without vertices and the
     // "enemy" line make nothing. With one course of three lines recycling is off, and that
     // is the one line logged.
-    ASSERT_EQ(field->courseLines.size(), 4u);
-    EXPECT_FALSE(field->coursesRecyclable);
+    ASSERT_EQ(field->getCourses().lines.size(), 4u);
+    EXPECT_FALSE(field->getCourses().recyclable);
     EXPECT_EQ(log.problemCount(), 1u);
     EXPECT_TRUE(log.contains("not be recycled"));
 
     // The floor's first step (600 pixels) is the longest of any line.
-    EXPECT_FLOAT_EQ(field->segmentWindow, 300.0f);
-    LineObject* floor = field->courseLines[1];
-    LineObject* farLine = field->courseLines[3];
+    EXPECT_FLOAT_EQ(field->getCourses().segmentWindow, 300.0f);
+    LineObject* floor = field->getCourses().lines[1];
+    LineObject* farLine = field->getCourses().lines[3];
     EXPECT_FLOAT_EQ(floor->getLineWidth(), 7.0f);
     EXPECT_TRUE(floor->isVisible());
     // First vertex at 142 + 1500, beyond the 568-point view: hidden from the start.
     EXPECT_FALSE(farLine->isVisible());
 
     // "isBufferLine" set to false still makes a buffer line.
-    ASSERT_EQ(field->bufferLines[0].size(), 1u);
-    EXPECT_TRUE(field->bufferLines[0][0]->getisBufferLine());
-    EXPECT_FALSE(field->bufferLines[0][0]->getisCheckVertex());
+    ASSERT_EQ(field->getCourses().bufferLines[0].size(), 1u);
+    EXPECT_TRUE(field->getCourses().bufferLines[0][0]->getisBufferLine());
+    EXPECT_FALSE(field->getCourses().bufferLines[0][0]->getisCheckVertex());
 
     // The course's coin is collectable; the one in "extras" is shown but in no list.
-    ASSERT_EQ(field->coins[0].size(), 1u);
+    ASSERT_EQ(field->getCourses().coins[0].size(), 1u);
     int coinChildren = 0;
     for (engine::Node* child : field->getChildren())
         if (child->getTag() == GameLayer::kCoinTag) ++coinChildren;
     EXPECT_EQ(coinChildren, 2);
-    EXPECT_TRUE(field->coins[1].empty() && field->coins[2].empty());
+    EXPECT_TRUE(field->getCourses().coins[1].empty() && field->getCourses().coins[2].empty());
 
     // Enemies: the placeholder box and the tile without a frame make none; the path enemy
     // gets speed 1 and the ring its own.
-    ASSERT_EQ(field->enemies[0].size(), 2u);
-    EXPECT_EQ(field->enemies[0][0]->getEnemyType(), ENEMY_LINE);
-    EXPECT_FLOAT_EQ(field->enemies[0][0]->getSpeedFactor(), 1.0f);
-    expectNear(field->enemies[0][0]->getPosition(), {142 + 150, 170}, "path enemy");
-    EXPECT_EQ(field->enemies[0][1]->getEnemyType(), ENEMY_CIRCLE);
-    EXPECT_FLOAT_EQ(field->enemies[0][1]->getSpeedFactor(), 2.5f);
+    ASSERT_EQ(field->getCourses().enemies[0].size(), 2u);
+    EXPECT_EQ(field->getCourses().enemies[0][0]->getEnemyType(), ENEMY_LINE);
+    EXPECT_FLOAT_EQ(field->getCourses().enemies[0][0]->getSpeedFactor(), 1.0f);
+    expectNear(field->getCourses().enemies[0][0]->getPosition(), {142 + 150, 170}, "path enemy");
+    EXPECT_EQ(field->getCourses().enemies[0][1]->getEnemyType(), ENEMY_CIRCLE);
+    EXPECT_FLOAT_EQ(field->getCourses().enemies[0][1]->getSpeedFactor(), 2.5f);
 
     // Save points of course 2 only.
-    ASSERT_EQ(field->savePoints[1].size(), 2u);
-    EXPECT_TRUE(field->savePoints[0].empty());
-    expectNear(field->savePoints[1][1], {142 + 10 + 50, 200 + 10}, "save point");
+    ASSERT_EQ(field->getCourses().savePoints[1].size(), 2u);
+    EXPECT_TRUE(field->getCourses().savePoints[0].empty());
+    expectNear(field->getCourses().savePoints[1][1], {142 + 10 + 50, 200 + 10}, "save point");
 
     // A background outline that starts off its object's origin is placed by its first vertex.
-    ASSERT_EQ(field->filledPolygons[2].size(), 1u);
-    FilledPolygon* polygon = field->filledPolygons[2][0];
+    ASSERT_EQ(field->getCourses().polygons[2].size(), 1u);
+    FilledPolygon* polygon = field->getCourses().polygons[2][0];
     const float patternHeight = imageHeight("pattern_bg.png");
     expectNear(polygon->getPosition(), {142 + 5, -patternHeight / 2}, "polygon");
 }
@@ -294,23 +294,23 @@ TEST_F(LevelLoadingTest, ScreenRatiosScaleOnlyWhatTheyShould) {
     GameLayer* field = makeField();
     ASSERT_NE(field, nullptr);
     const float rx = 480.0f / 568.0f, ry = 0.8f, offset = 120.0f;
-    EXPECT_FLOAT_EQ(field->courseXOffset, offset);
+    EXPECT_FLOAT_EQ(field->getCourses().xOffset, offset);
 
-    LineObject* start = field->startLine;
+    LineObject* start = field->getCourses().startLine;
     ASSERT_NE(start, nullptr);
     expectNear(start->getPosition(), {offset + 50 * rx, 220 * ry}, "start line");
-    expectNear(field->courseLinePoints[0][1], {offset + 50 * rx, 220 * ry - 50 * ry}, "foot");
-    EXPECT_NEAR(field->startHeight, 220 * ry - 25 * ry, kTolerance);
+    expectNear(field->getCourses().linePoints[0][1], {offset + 50 * rx, 220 * ry - 50 * ry}, "foot");
+    EXPECT_NEAR(field->getCourses().startHeight, 220 * ry - 25 * ry, kTolerance);
 
     // Other lines: x as read, y and vertex heights scaled.
-    expectNear(field->courseLines[1]->getPosition(), {offset, 120 * ry}, "floor");
-    expectNear(field->courseLinePoints[1][2], {offset + 350, 120 * ry - 5 * ry}, "floor end");
+    expectNear(field->getCourses().lines[1]->getPosition(), {offset, 120 * ry}, "floor");
+    expectNear(field->getCourses().linePoints[1][2], {offset + 350, 120 * ry - 5 * ry}, "floor end");
 
-    expectNear(field->coins[0][0]->getPosition(), {offset + 100, 50 + frameHeight("main_coin.png")},
+    expectNear(field->getCourses().coins[0][0]->getPosition(), {offset + 100, 50 + frameHeight("main_coin.png")},
                "coin");
-    expectNear(field->enemies[0][0]->getPosition(), {offset + 150, 170}, "path enemy");
-    expectNear(field->savePoints[1][1], {offset + 10 + 50, 200 + 10 * ry}, "save point");
-    FilledPolygon* polygon = field->filledPolygons[2][0];
+    expectNear(field->getCourses().enemies[0][0]->getPosition(), {offset + 150, 170}, "path enemy");
+    expectNear(field->getCourses().savePoints[1][1], {offset + 10 + 50, 200 + 10 * ry}, "save point");
+    FilledPolygon* polygon = field->getCourses().polygons[2][0];
     const float patternHeight = imageHeight("pattern_bg.png");
     expectNear(polygon->getPosition(), {offset + 5, -patternHeight / 2}, "polygon");
 }
@@ -342,23 +342,23 @@ TEST_F(LevelLoadingTest, AMissingOrBrokenLevelLeavesAnEmptyField) {
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(log.problemCount(), 1u);
         EXPECT_TRUE(log.contains(c.logged));
-        EXPECT_TRUE(field->courseLines.empty());
-        EXPECT_TRUE(field->courseLinePoints.empty());
-        EXPECT_EQ(field->startLine, nullptr);
-        EXPECT_FALSE(field->coursesRecyclable);
+        EXPECT_TRUE(field->getCourses().lines.empty());
+        EXPECT_TRUE(field->getCourses().linePoints.empty());
+        EXPECT_EQ(field->getCourses().startLine, nullptr);
+        EXPECT_FALSE(field->getCourses().recyclable);
         for (size_t k = 0; k < 3; ++k) {
-            EXPECT_TRUE(field->bufferLines[k].empty());
-            EXPECT_TRUE(field->enemies[k].empty());
-            EXPECT_TRUE(field->coins[k].empty());
-            EXPECT_TRUE(field->savePoints[k].empty());
-            EXPECT_TRUE(field->filledPolygons[k].empty());
+            EXPECT_TRUE(field->getCourses().bufferLines[k].empty());
+            EXPECT_TRUE(field->getCourses().enemies[k].empty());
+            EXPECT_TRUE(field->getCourses().coins[k].empty());
+            EXPECT_TRUE(field->getCourses().savePoints[k].empty());
+            EXPECT_TRUE(field->getCourses().polygons[k].empty());
         }
         EXPECT_FLOAT_EQ(field->getPlayer()->getPositionY(), 160.0f);
         // Recycling on an empty field is a no-op.
         field->getPlayer()->setspeedP({100, 0});
         field->recycleCourses();
-        EXPECT_EQ(field->nextCourse, 1);
-        EXPECT_EQ(field->lapCount, 0);
+        EXPECT_EQ(field->getCourses().next, 1);
+        EXPECT_EQ(field->getCourses().lap, 0);
     }
 }
 
@@ -372,11 +372,11 @@ TEST_F(LevelLoadingTest, ALongStraightWallIsKeptWithItsDeathTest) {
     qvtest::LogCapture log;
     GameLayer* field = makeField();
     ASSERT_NE(field, nullptr);
-    ASSERT_EQ(field->courseLines.size(), 1u);
-    EXPECT_FLOAT_EQ(field->segmentWindow, 6000.0f);
+    ASSERT_EQ(field->getCourses().lines.size(), 1u);
+    EXPECT_FLOAT_EQ(field->getCourses().segmentWindow, 6000.0f);
     EXPECT_EQ(log.problemCount(), 1u) << "only the course layout";
 
-    const std::vector<Vec2> wall = field->courseLines[0]->getPolylinePoints();
+    const std::vector<Vec2> wall = field->getCourses().lines[0]->getPolylinePoints();
     ASSERT_EQ(wall.size(), 2u);
     PlayerObject* ball = field->getPlayer();
     ball->setPosition((wall[0] + wall[1]) * 0.5f);
@@ -407,9 +407,9 @@ TEST_F(LevelLoadingTest, LinesBeyondTheLevelsSampleBudgetAreLeftOutInOneLine) {
     qvtest::LogCapture log;
     GameLayer* field = makeField();
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->courseLines.size(), 1u + 41u);
-    EXPECT_TRUE(field->bufferLines[0].empty());
-    EXPECT_FLOAT_EQ(field->segmentWindow, 100000.0f);
+    EXPECT_EQ(field->getCourses().lines.size(), 1u + 41u);
+    EXPECT_TRUE(field->getCourses().bufferLines[0].empty());
+    EXPECT_FLOAT_EQ(field->getCourses().segmentWindow, 100000.0f);
     // The summary and the course layout.
     EXPECT_EQ(log.problemCount(), 2u);
     EXPECT_TRUE(log.contains("21 line(s) left out, the first object 2"));

@@ -197,9 +197,10 @@ protected:
         harness.advanceFrames(1);
         return play;
     }
-    /// An effect playing when the menu handles a press, to see that the press stops it.
+    /// An effect playing when the menu handles a press, to see that the press stops it
+    /// (looped, so that it is still playing then: headless, a single play is over at once).
     unsigned playProbeEffect() {
-        const unsigned id = SoundManager::getInstance()->playSound("SE_Coin.mp3", false, 1, 0, 1);
+        const unsigned id = SoundManager::getInstance()->playSound("SE_Coin.mp3", true, 1, 0, 1);
         EXPECT_TRUE(audio().isEffectPlaying(id));
         return id;
     }

@@ -446,6 +446,17 @@ TEST_F(TitleLayerTest, TheStripStaysSeamlessAfterStallsAndLongRuns) {
     EXPECT_TRUE(stripCoversScreen());
 }
 
+TEST_F(TitleLayerTest, TheLandscapeScrollsAtOneHundredAndFiftyPointsASecond) {
+    ASSERT_NE(show(), nullptr);
+    engine::Sprite* ball = title->getBall();
+    ASSERT_NE(ball, nullptr);
+    const float ballX = ball->getPositionX();
+    const float containerX = title->getScrollContainer()->getPositionX();
+    title->update(0.5f);
+    EXPECT_FLOAT_EQ(ball->getPositionX() - ballX, 75.0f);
+    EXPECT_FLOAT_EQ(title->getScrollContainer()->getPositionX() - containerX, -75.0f);
+}
+
 TEST_F(TitleLayerTest, MaxXOfTheStripIsTheRightMostEdgeAndNeverBelowZero) {
     ASSERT_NE(show(0), nullptr);
     EXPECT_FLOAT_EQ(title->getMaxXOfListBg(), 2 * 760);
