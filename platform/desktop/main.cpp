@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     }
     // The bridge's calls (screens, ads, links, rewarded videos) go to the desktop host.
     desktop::DesktopHost host;
+    host.setShowsHouseAd(options.houseAd);
     NativeInterface::setNativeHost(&host);
     // Nothing the player changed may be lost when the window closes: the writer thread's
     // last save is waited for.

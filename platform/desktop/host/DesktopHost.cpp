@@ -65,6 +65,11 @@ void DesktopHost::onSceneEnter(int screenCode) {
 }
 
 void DesktopHost::checkShowPopUp() {
+    if (_showsHouseAd) {
+        QV_LOGI(kTag, "house-ad check: the popup is shown (--house-ad)");
+        NativeInterface::showHouseAdPopup();
+        return;
+    }
     QV_LOGI(kTag, "house-ad check: no popup on the desktop");
 }
 

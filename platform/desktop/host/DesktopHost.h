@@ -35,6 +35,10 @@ public:
     /// `openUrl` empty: the system browser (`openInBrowser`).
     explicit DesktopHost(UrlOpener openUrl = {});
 
+    /// A phone's host decides on its own whether to show the house advertisement; here
+    /// it is shown on request, to see and test the popup.
+    void setShowsHouseAd(bool shows) { _showsHouseAd = shows; }
+
     void setWindowSize(float width, float height) override;
     void onSceneEnter(int screenCode) override;
     void checkShowPopUp() override;
@@ -61,6 +65,7 @@ public:
 
 private:
     UrlOpener _openUrl;
+    bool _showsHouseAd = false;
 };
 
 /// `text` with every byte outside RFC 3986's unreserved set written as %XX (UTF-8 bytes).

@@ -100,6 +100,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             options.desktopGl = true;
         } else if (flag == "--demo") {
             options.demo = true;
+        } else if (flag == "--house-ad") {
+            options.houseAd = true;
         } else if (flag == "--stats") {
             options.showStats = true;
         } else if (flag == "--fail-on-warning") {
@@ -152,6 +154,8 @@ std::string usageText() {
            "  --gl-desktop       use a desktop OpenGL 2.1 context instead of OpenGL ES 2\n"
            "  --stats            show draw calls, quads and frame time\n"
            "  --demo             show the engine demo scene\n"
+           "  --house-ad         answer the title's popup check with the house\n"
+           "                     advertisement (the title asks only in Japanese)\n"
            "  --fail-on-warning  exit with status 3 when a warning or error was logged\n"
            "  --autoplay         a bot plays, run after run, and prints frames= runs= best=\n"
            "                     coins= deaths= laps= as its last line (laps: courses moved\n"

@@ -22,6 +22,7 @@ struct Options {
     bool desktopGl = false;  ///< skip GL ES and use a desktop GL 2.1 context
     bool demo = false;       ///< the demo scene even when the game is built in
     bool showStats = false;  ///< draw calls, quads and frame time in a corner
+    bool houseAd = false;    ///< the host answers the title's popup check with its popup
     bool failOnWarning = false;  ///< exit with kWarningsLoggedStatus if a warning was logged
     bool help = false;
     bool version = false;

@@ -11,7 +11,7 @@ TEST(CommandLineTest, ReadsEveryFlag) {
     const auto parsed =
         parseCommandLine({"--headless", "--frames", "600", "--size", "640x1136", "--screenshot",
                           "shot.png", "--data-dir", "data", "--resources", "res", "--no-vsync",
-                          "--gl-desktop", "--stats", "--demo", "--fullscreen"});
+                          "--gl-desktop", "--stats", "--demo", "--fullscreen", "--house-ad"});
     ASSERT_TRUE(parsed.options) << parsed.error;
     const desktop::Options& o = *parsed.options;
     EXPECT_TRUE(o.headless);
@@ -23,7 +23,7 @@ TEST(CommandLineTest, ReadsEveryFlag) {
     EXPECT_EQ(o.dataDir, "data");
     EXPECT_EQ(o.resourcesDir, "res");
     EXPECT_FALSE(o.vsync);
-    EXPECT_TRUE(o.desktopGl && o.showStats && o.demo);
+    EXPECT_TRUE(o.desktopGl && o.showStats && o.demo && o.houseAd);
 
     const auto defaults = parseCommandLine({});
     ASSERT_TRUE(defaults.options);
