@@ -157,7 +157,8 @@ void GameLayer::drawEdgeJump(float) {
     _stroke.samples.clear();
     if (_strokeNode) {
         _strokeNode->clear();
-        _strokeNode->drawSegment(_stroke.start, _stroke.end, kStrokeRadius, engine::Color4F{1, 1, 1, 1});
+        _strokeNode->drawSegment(_stroke.start, _stroke.end, kStrokeRadius,
+                                 engine::Color4F{1, 1, 1, 1});
     }
     const engine::Vec2 d = _stroke.end - _stroke.start;
     const int steps = static_cast<int>(d.length()) + 100;
@@ -252,7 +253,8 @@ void GameLayer::recordBallPosition(const engine::Vec2& position) {
     _run.path.first.push_back(position);
     _run.path.second.push_back(position);
     _run.path.third.push_back(position);
-    trimOldest(_run.path.second, PlayerObject::kSecondHistoryLimit, PlayerObject::kSecondHistoryDrop);
+    trimOldest(_run.path.second, PlayerObject::kSecondHistoryLimit,
+               PlayerObject::kSecondHistoryDrop);
     trimOldest(_run.path.first, PlayerObject::kFirstHistoryLimit, PlayerObject::kFirstHistoryDrop);
     trimOldest(_run.path.third, PlayerObject::kThirdHistoryLimit, PlayerObject::kThirdHistoryDrop);
 }

@@ -106,9 +106,7 @@ public:
     bool isPlaying() const { return _run.playing; }
     bool isStrokeActive() const { return _stroke.active; }
     const std::vector<engine::Vec2>& getStrokeSamples() const { return _stroke.samples; }
-    const std::deque<engine::Vec2>& getFirstPositionHistory() const {
-        return _run.path.first;
-    }
+    const std::deque<engine::Vec2>& getFirstPositionHistory() const { return _run.path.first; }
     int getCurrentCourse() const { return _courses.current; }
     int getNextCourse() const { return _courses.next; }
     int getLapCount() const { return _courses.lap; }
@@ -161,7 +159,6 @@ public:
     void playerDie();
     void revivePlayer();
     void showPopupContinue();
-
 
     // ---- the play field's state -------------------------------------------------------
     template <class T>

@@ -293,7 +293,8 @@ struct LevelReader {
             field.addCourseLine(line, line->getPolylinePoints());
         }
         const std::vector<Vec2> placed = line->getPolylinePoints();
-        if (!placed.empty() && placed.front().x > field.getVisibleSize().width) line->setVisible(false);
+        if (!placed.empty() && placed.front().x > field.getVisibleSize().width)
+            line->setVisible(false);
     }
 
     /// The tests look as far around the ball as the longest step of a line (of the
@@ -362,7 +363,8 @@ void GameLayer::initLevels() {
 void GameLayer::shiftCourse(int course, float dx) {
     if (course < 1 || course > kCourseCount) return;
     const auto index = static_cast<size_t>(course - 1);
-    for (LineObject* line : _courses.bufferLines[index]) line->setPositionX(line->getPositionX() + dx);
+    for (LineObject* line : _courses.bufferLines[index])
+        line->setPositionX(line->getPositionX() + dx);
     updateListPointArray(2 * course - 1, dx);
     updateListPointArray(2 * course, dx);
     for (engine::Vec2& point : _courses.savePoints[index]) point.x += dx;

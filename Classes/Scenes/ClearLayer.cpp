@@ -133,14 +133,14 @@ void ClearLayer::initLanscapeLayout() {
 void ClearLayer::buildButtons(const engine::Size& visible) {
     MenuItemSpriteFrame* title =
         makeButton("result_btn_title.png", [this](engine::Ref* sender) { titleTouched(sender); });
-    MenuItemSpriteFrame* select = makeButton(
-        "result_btn_select.png", [this](engine::Ref* sender) { selectTouched(sender); });
+    MenuItemSpriteFrame* select =
+        makeButton("result_btn_select.png", [this](engine::Ref* sender) { selectTouched(sender); });
     MenuItemSpriteFrame* gacha =
         makeButton("result_btn_gacha.png", [this](engine::Ref* sender) { gachaTouched(sender); });
-    MenuItemSpriteFrame* share = makeButton(
-        "result_btn_share.png", [this](engine::Ref* sender) { twitterTouched(sender); });
-    MenuItemSpriteFrame* replay = makeButton(
-        "result_btn_replay.png", [this](engine::Ref* sender) { retryTouched(sender); });
+    MenuItemSpriteFrame* share =
+        makeButton("result_btn_share.png", [this](engine::Ref* sender) { twitterTouched(sender); });
+    MenuItemSpriteFrame* replay =
+        makeButton("result_btn_replay.png", [this](engine::Ref* sender) { retryTouched(sender); });
     if (title) _titleBox = title->getBoundingBox();
     if (replay) _replayBox = replay->getBoundingBox();
     const engine::Size t = _titleBox.size;
@@ -176,8 +176,8 @@ void ClearLayer::buildButtons(const engine::Size& visible) {
 void ClearLayer::buildScore(const engine::Size& visible) {
     const float base = _replayAt.y + _replayBox.size.height / 2 + 0.7f * _titleBox.size.height;
 
-    ScoreLabel = engine::Label::createWithTTF(std::to_string(getScorePoint()), kFont,
-                                              kScoreFontSize);
+    ScoreLabel =
+        engine::Label::createWithTTF(std::to_string(getScorePoint()), kFont, kScoreFontSize);
     if (!ScoreLabel) return;
     ScoreLabel->setAnchorPoint({0.5f, 0.0f});
     ScoreLabel->setPosition(Vec2{_replayAt.x, base - 3.5f});
@@ -185,8 +185,8 @@ void ClearLayer::buildScore(const engine::Size& visible) {
 
     float scale = 1.0f;
     const float scoreWidth = ScoreLabel->getBoundingBox().size.width;
-    if (engine::Label* probe = engine::Label::createWithTTF(kScoreWidthProbe, kFont,
-                                                            kScoreFontSize)) {
+    if (engine::Label* probe =
+            engine::Label::createWithTTF(kScoreWidthProbe, kFont, kScoreFontSize)) {
         const float probeWidth = probe->getBoundingBox().size.width;
         if (scoreWidth > 0.0f && probeWidth / scoreWidth < 1.0f) scale = probeWidth / scoreWidth;
     }
@@ -230,8 +230,8 @@ void ClearLayer::buildBank(const engine::Size& visible) {
     if (!coins) return;
     coins->setTextColor(kCoinColor);
     coins->setAnchorPoint({1.0f, 0.5f});
-    coins->setPosition(Vec2{visible.width - 2.0f,
-                            best->getBoundingBox().getMinY() - coins->getBoundingBox().size.height});
+    coins->setPosition(Vec2{visible.width - 2.0f, best->getBoundingBox().getMinY() -
+                                                      coins->getBoundingBox().size.height});
     addChild(coins, kTagCoinLabel, kTagCoinLabel);
 
     if (engine::Sprite* icon = engine::Sprite::createWithSpriteFrameName("ending_icon_coin.png")) {

@@ -272,12 +272,12 @@ void TitleLayer::buildSideMenu(const engine::Size& visible) {
         sound->setTag(kTagSoundToggle);
     }
 
-    MenuItemSpriteFrame* rank =
-        makeGreyingButton("title_btn_rank.png", [this](engine::Ref* sender) { rankingTouched(sender); });
-    MenuItemSpriteFrame* review =
-        makeGreyingButton("title_btn_rebiew.png", [this](engine::Ref* sender) { reviewTouched(sender); });
-    MenuItemSpriteFrame* share =
-        makeGreyingButton("title_btn_share.png", [this](engine::Ref* sender) { twitterTouched(sender); });
+    MenuItemSpriteFrame* rank = makeGreyingButton(
+        "title_btn_rank.png", [this](engine::Ref* sender) { rankingTouched(sender); });
+    MenuItemSpriteFrame* review = makeGreyingButton(
+        "title_btn_rebiew.png", [this](engine::Ref* sender) { reviewTouched(sender); });
+    MenuItemSpriteFrame* share = makeGreyingButton(
+        "title_btn_share.png", [this](engine::Ref* sender) { twitterTouched(sender); });
     const struct {
         MenuItemSpriteFrame* item;
         int tag;

@@ -47,7 +47,8 @@ void SoundManager::setBackgroundMusicEnable(bool enable) {
     }
 }
 
-unsigned SoundManager::playSound(const std::string& file, bool loop, float pitch, float pan, float gain) {
+unsigned SoundManager::playSound(const std::string& file, bool loop, float pitch, float pan,
+                                 float gain) {
     if (soundDisabled) return 0;
     return audio().playEffect(file, loop, pitch, pan, gain);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/common/SpriteSimulation.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
 #include "engine/core/Director.h"
@@ -17,7 +18,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/sprite/Sprite.h"
-#include "bench/common/SpriteSimulation.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 // counted. Reported per frame, as the median and the 99th percentile (nearest rank): the
 // whole frame (the director's loop), the ball's step with its collision tests, the objects
 // pass and the visit (from the renderer's frame start to its end); the draw calls and quads
-// of a frame; and the frames of play run per second of their own time. The bot's own thinking happens between frames and is not counted.
+// of a frame; and the frames of play run per second of their own time. The bot's own thinking
+// happens between frames and is not counted.
 //
 // Times are taken with the steady clock around each part: the benchmark is one busy thread,
 // and the thread's CPU clock costs about half a microsecond a read here, too much for parts
@@ -56,7 +57,8 @@ class PartTimes : public GameLayer::FrameProbe {
 public:
     void begin(Part) override { _start = Clock::now(); }
     void end(Part part) override {
-        (part == Part::BallStep ? ballStep : objectsPass) += microsecondsBetween(_start, Clock::now());
+        (part == Part::BallStep ? ballStep : objectsPass) +=
+            microsecondsBetween(_start, Clock::now());
     }
     double ballStep = 0.0, objectsPass = 0.0;
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/SpriteSimulation.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
@@ -26,7 +27,6 @@
 #include "engine/render/Texture2D.h"
 #include "engine/sprite/Sprite.h"
 #include "platform/desktop/shell/Window.h"
-#include "bench/common/SpriteSimulation.h"
 
 namespace {
 

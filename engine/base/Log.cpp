@@ -29,10 +29,14 @@ AssertHandler& assertHandler() {
 
 [[maybe_unused]] const char* levelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "D";
-        case LogLevel::Info: return "I";
-        case LogLevel::Warning: return "W";
-        case LogLevel::Error: return "E";
+        case LogLevel::Debug:
+            return "D";
+        case LogLevel::Info:
+            return "I";
+        case LogLevel::Warning:
+            return "W";
+        case LogLevel::Error:
+            return "E";
     }
     return "?";
 }
@@ -53,7 +57,9 @@ void writePlatformLog(LogLevel level, const char* tag, std::string_view message)
 
 }  // namespace
 
-void setLogSink(LogSink newSink) { sink() = std::move(newSink); }
+void setLogSink(LogSink newSink) {
+    sink() = std::move(newSink);
+}
 
 void logMessage(LogLevel level, const char* tag, const char* format, ...) {
     char buffer[1024];
@@ -61,7 +67,8 @@ void logMessage(LogLevel level, const char* tag, const char* format, ...) {
     va_start(args, format);
     const int written = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    std::string_view message(buffer, written < 0 ? 0 : std::min<size_t>(written, sizeof buffer - 1));
+    std::string_view message(buffer,
+                             written < 0 ? 0 : std::min<size_t>(written, sizeof buffer - 1));
 
     if (level == LogLevel::Warning || level == LogLevel::Error) ++problemCount;
     if (sink()) {
@@ -71,10 +78,16 @@ void logMessage(LogLevel level, const char* tag, const char* format, ...) {
     writePlatformLog(level, tag, message);
 }
 
-int loggedProblemCount() { return problemCount.load(); }
-void resetLoggedProblemCount() { problemCount = 0; }
+int loggedProblemCount() {
+    return problemCount.load();
+}
+void resetLoggedProblemCount() {
+    problemCount = 0;
+}
 
-void setAssertHandler(AssertHandler handler) { assertHandler() = std::move(handler); }
+void setAssertHandler(AssertHandler handler) {
+    assertHandler() = std::move(handler);
+}
 
 bool assertsAbort() {
 #if defined(QV_ASSERTS_ABORT) && QV_ASSERTS_ABORT
@@ -87,8 +100,8 @@ bool assertsAbort() {
 void assertFailed(const char* expression, const char* file, int line, const char* message) {
     // The file's own name is enough to find the line, and keeps build paths out of logs.
     const char* slash = std::strrchr(file, '/');
-    logMessage(LogLevel::Error, "assert", "%s:%d: %s (%s)", slash ? slash + 1 : file, line,
-               message, expression);
+    logMessage(LogLevel::Error, "assert", "%s:%d: %s (%s)", slash ? slash + 1 : file, line, message,
+               expression);
     if (assertHandler()) {
         assertHandler()(expression, file, line, message);
     } else if (assertsAbort()) {

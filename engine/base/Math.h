@@ -8,8 +8,12 @@
 namespace engine {
 
 inline constexpr float kPi = 3.14159265358979323846f;
-inline constexpr float degreesToRadians(float degrees) { return degrees * (kPi / 180.0f); }
-inline constexpr float radiansToDegrees(float radians) { return radians * (180.0f / kPi); }
+inline constexpr float degreesToRadians(float degrees) {
+    return degrees * (kPi / 180.0f);
+}
+inline constexpr float radiansToDegrees(float radians) {
+    return radians * (180.0f / kPi);
+}
 
 struct Vec2 {
     float x = 0.0f;
@@ -23,9 +27,21 @@ struct Vec2 {
     constexpr Vec2 operator-() const { return {-x, -y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
-    constexpr Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    constexpr Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
-    constexpr Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    constexpr Vec2& operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    constexpr Vec2& operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    constexpr Vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec2&) const = default;
 
     constexpr float dot(Vec2 o) const { return x * o.x + y * o.y; }
@@ -58,7 +74,9 @@ struct Vec2 {
     static constexpr Vec2 zero() { return {}; }
 };
 
-constexpr Vec2 operator*(float s, Vec2 v) { return v * s; }
+constexpr Vec2 operator*(float s, Vec2 v) {
+    return v * s;
+}
 
 struct Size {
     float width = 0.0f;
@@ -128,8 +146,8 @@ struct AffineTransform {
 
     /// `then(other)` first applies this transform, then `other`.
     constexpr AffineTransform then(const AffineTransform& o) const {
-        return {a * o.a + b * o.c,         a * o.b + b * o.d,         c * o.a + d * o.c,
-                c * o.b + d * o.d,         tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty};
+        return {a * o.a + b * o.c, a * o.b + b * o.d,          c * o.a + d * o.c,
+                c * o.b + d * o.d, tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty};
     }
     /// Inverse; a singular transform (a zero scale) yields the identity instead of infinities.
     AffineTransform inverted() const;

@@ -29,9 +29,13 @@ AutoreleasePool& AutoreleasePool::getInstance() {
     return pool;
 }
 
-AutoreleasePool::~AutoreleasePool() { clear(); }
+AutoreleasePool::~AutoreleasePool() {
+    clear();
+}
 
-void AutoreleasePool::addObject(Ref* object) { _objects.push_back(object); }
+void AutoreleasePool::addObject(Ref* object) {
+    _objects.push_back(object);
+}
 
 void AutoreleasePool::clear() {
     // Swap first: a destructor may autorelease new objects, which then wait for the next drain.

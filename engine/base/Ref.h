@@ -31,7 +31,8 @@ private:
 /// Finishes a factory: an initialised object goes to the autorelease pool and is returned,
 /// one that failed `init` (or failed to allocate) is released (so protected destructors
 /// work) and null returned.
-/// Usage: `auto* node = new (std::nothrow) Node(); return createdOrNull(node, node && node->init());`
+/// Usage: `auto* node = new (std::nothrow) Node(); return createdOrNull(node, node &&
+/// node->init());`
 template <class T>
 T* createdOrNull(T* object, bool initialised) {
     if (object && initialised) {

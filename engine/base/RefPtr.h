@@ -16,10 +16,15 @@ public:
     RefPtr(const RefPtr& other) : _object(other._object) { retain(); }
     RefPtr(RefPtr&& other) noexcept : _object(std::exchange(other._object, nullptr)) {}
     template <class U>
-    RefPtr(const RefPtr<U>& other) : _object(other.get()) { retain(); }
+    RefPtr(const RefPtr<U>& other) : _object(other.get()) {
+        retain();
+    }
     ~RefPtr() { release(); }
 
-    RefPtr& operator=(const RefPtr& other) { reset(other._object); return *this; }
+    RefPtr& operator=(const RefPtr& other) {
+        reset(other._object);
+        return *this;
+    }
     RefPtr& operator=(RefPtr&& other) noexcept {
         if (this != &other) {
             release();
@@ -27,7 +32,10 @@ public:
         }
         return *this;
     }
-    RefPtr& operator=(T* object) { reset(object); return *this; }
+    RefPtr& operator=(T* object) {
+        reset(object);
+        return *this;
+    }
 
     /// Takes `object` (retaining it) and drops the previous one; safe when they are the same.
     void reset(T* object = nullptr) {
@@ -44,7 +52,9 @@ public:
     bool operator==(const T* other) const { return _object == other; }
 
 private:
-    void retain() { if (_object) _object->retain(); }
+    void retain() {
+        if (_object) _object->retain();
+    }
     void release() {
         if (_object) std::exchange(_object, nullptr)->release();
     }

@@ -21,8 +21,10 @@ const ValueMap& emptyMap() {
 // Converts a double to int without undefined behaviour on NaN or out-of-range values.
 int saturatingInt(double v) {
     if (std::isnan(v)) return 0;
-    if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
     return static_cast<int>(v);
 }
 
@@ -45,9 +47,14 @@ Value::Value(const char* v) : _type(Type::String), _int(0), _string(v ? v : "") 
 Value::Value(std::string v) : _type(Type::String), _int(0), _string(std::move(v)) {}
 Value::Value(ValueVector v)
     : _type(Type::Vector), _int(0), _vector(std::make_unique<ValueVector>(std::move(v))) {}
-Value::Value(ValueMap v) : _type(Type::Map), _int(0), _map(std::make_unique<ValueMap>(std::move(v))) {}
-Value::Value(const Value& other) : _int(0) { copyFrom(other); }
-Value::Value(Value&& other) noexcept : _int(0) { *this = std::move(other); }
+Value::Value(ValueMap v)
+    : _type(Type::Map), _int(0), _map(std::make_unique<ValueMap>(std::move(v))) {}
+Value::Value(const Value& other) : _int(0) {
+    copyFrom(other);
+}
+Value::Value(Value&& other) noexcept : _int(0) {
+    *this = std::move(other);
+}
 Value& Value::operator=(const Value& other) {
     if (this != &other) {
         Value copy(other);
@@ -59,9 +66,15 @@ Value& Value::operator=(Value&& other) noexcept {
     if (this == &other) return *this;
     _type = other._type;
     switch (_type) {
-        case Type::Bool: _bool = other._bool; break;
-        case Type::Int: _int = other._int; break;
-        default: _double = other._double; break;
+        case Type::Bool:
+            _bool = other._bool;
+            break;
+        case Type::Int:
+            _int = other._int;
+            break;
+        default:
+            _double = other._double;
+            break;
     }
     _string = std::move(other._string);
     _vector = std::move(other._vector);
@@ -74,61 +87,101 @@ Value::~Value() = default;
 void Value::copyFrom(const Value& other) {
     _type = other._type;
     switch (_type) {
-        case Type::Bool: _bool = other._bool; break;
-        case Type::Int: _int = other._int; break;
-        case Type::Double: _double = other._double; break;
-        case Type::String: _string = other._string; break;
-        case Type::Vector: _vector = std::make_unique<ValueVector>(*other._vector); break;
-        case Type::Map: _map = std::make_unique<ValueMap>(*other._map); break;
-        case Type::Null: break;
+        case Type::Bool:
+            _bool = other._bool;
+            break;
+        case Type::Int:
+            _int = other._int;
+            break;
+        case Type::Double:
+            _double = other._double;
+            break;
+        case Type::String:
+            _string = other._string;
+            break;
+        case Type::Vector:
+            _vector = std::make_unique<ValueVector>(*other._vector);
+            break;
+        case Type::Map:
+            _map = std::make_unique<ValueMap>(*other._map);
+            break;
+        case Type::Null:
+            break;
     }
 }
 
 bool Value::asBool() const {
     switch (_type) {
-        case Type::Bool: return _bool;
-        case Type::Int: return _int != 0;
-        case Type::Double: return _double != 0.0;
-        case Type::String: return _string == "true" || _string == "1" || _string == "yes";
-        default: return false;
+        case Type::Bool:
+            return _bool;
+        case Type::Int:
+            return _int != 0;
+        case Type::Double:
+            return _double != 0.0;
+        case Type::String:
+            return _string == "true" || _string == "1" || _string == "yes";
+        default:
+            return false;
     }
 }
 
 int Value::asInt() const {
     switch (_type) {
-        case Type::Bool: return _bool ? 1 : 0;
-        case Type::Int: return _int;
-        case Type::Double: return saturatingInt(_double);
-        case Type::String: return saturatingInt(parseDouble(_string));
-        default: return 0;
+        case Type::Bool:
+            return _bool ? 1 : 0;
+        case Type::Int:
+            return _int;
+        case Type::Double:
+            return saturatingInt(_double);
+        case Type::String:
+            return saturatingInt(parseDouble(_string));
+        default:
+            return 0;
     }
 }
 
 double Value::asDouble() const {
     switch (_type) {
-        case Type::Bool: return _bool ? 1.0 : 0.0;
-        case Type::Int: return _int;
-        case Type::Double: return _double;
-        case Type::String: return parseDouble(_string);
-        default: return 0.0;
+        case Type::Bool:
+            return _bool ? 1.0 : 0.0;
+        case Type::Int:
+            return _int;
+        case Type::Double:
+            return _double;
+        case Type::String:
+            return parseDouble(_string);
+        default:
+            return 0.0;
     }
 }
 
-float Value::asFloat() const { return static_cast<float>(asDouble()); }
+float Value::asFloat() const {
+    return static_cast<float>(asDouble());
+}
 
 std::string Value::asString() const {
     char buffer[64];
     switch (_type) {
-        case Type::Bool: return _bool ? "true" : "false";
-        case Type::Int: return std::to_string(_int);
-        case Type::Double: std::snprintf(buffer, sizeof buffer, "%.17g", _double); return buffer;
-        case Type::String: return _string;
-        default: return {};
+        case Type::Bool:
+            return _bool ? "true" : "false";
+        case Type::Int:
+            return std::to_string(_int);
+        case Type::Double:
+            std::snprintf(buffer, sizeof buffer, "%.17g", _double);
+            return buffer;
+        case Type::String:
+            return _string;
+        default:
+            return {};
     }
 }
 
-const ValueVector& Value::asValueVector() const { return _type == Type::Vector ? *_vector : emptyVector(); }
-const ValueMap& Value::asValueMap() const { return _type == Type::Map ? *_map : emptyMap(); }
+const ValueVector& Value::asValueVector() const {
+    return _type == Type::Vector ? *_vector : emptyVector();
+}
+const ValueMap& Value::asValueMap() const {
+    return _type == Type::Map ? *_map : emptyMap();
+}
 
 ValueVector& Value::asValueVector() {
     if (_type != Type::Vector) *this = Value(ValueVector{});
@@ -143,13 +196,20 @@ ValueMap& Value::asValueMap() {
 bool Value::operator==(const Value& other) const {
     if (_type != other._type) return false;
     switch (_type) {
-        case Type::Null: return true;
-        case Type::Bool: return _bool == other._bool;
-        case Type::Int: return _int == other._int;
-        case Type::Double: return _double == other._double;
-        case Type::String: return _string == other._string;
-        case Type::Vector: return *_vector == *other._vector;
-        case Type::Map: return *_map == *other._map;
+        case Type::Null:
+            return true;
+        case Type::Bool:
+            return _bool == other._bool;
+        case Type::Int:
+            return _int == other._int;
+        case Type::Double:
+            return _double == other._double;
+        case Type::String:
+            return _string == other._string;
+        case Type::Vector:
+            return *_vector == *other._vector;
+        case Type::Map:
+            return *_map == *other._map;
     }
     return false;
 }

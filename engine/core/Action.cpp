@@ -11,8 +11,12 @@ void Action::startWithTarget(Node* target) {
     _originalTarget = target;
 }
 
-void Action::stop() { _target = nullptr; }
-bool Action::isDone() const { return true; }
+void Action::stop() {
+    _target = nullptr;
+}
+bool Action::isDone() const {
+    return true;
+}
 void Action::step(float) {}
 void Action::update(float) {}
 

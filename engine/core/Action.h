@@ -40,7 +40,7 @@ public:
 protected:
     Action() = default;
 
-    Node* _target = nullptr;          // not retained: the action manager keeps the target alive
+    Node* _target = nullptr;  // not retained: the action manager keeps the target alive
     Node* _originalTarget = nullptr;
     int _tag = kInvalidTag;
 };

@@ -86,8 +86,7 @@ std::string FileUtils::resolve(const std::string& name) const {
     // Asking the working directory costs a system call: once per root is enough.
     if (!_absoluteRoot) _absoluteRoot = _source->absoluteRoot(_resourceRoot);
     const std::string& root = *_absoluteRoot;
-    if (auto found = _resolvedPaths.find(name); found != _resolvedPaths.end())
-        return found->second;
+    if (auto found = _resolvedPaths.find(name); found != _resolvedPaths.end()) return found->second;
     std::string path;
     if (isAbsolutePath(name)) {
         if (_source->isFile(name)) path = name;

@@ -157,8 +157,8 @@ SpriteSheetInfo readSpriteSheet(const ValueMap& plist, std::string_view nameForL
         if (info.format < 2) frame.rotated = false;  // rotation came with format 2
         names += 1 + frame.aliases.size();
         if (names > kSpriteSheetMaxFrames) {
-            QV_LOGE(kTag, "%.*s: too many frame names with the aliases: more than %zu",
-                    nameLength, nameForLog.data(), kSpriteSheetMaxFrames);
+            QV_LOGE(kTag, "%.*s: too many frame names with the aliases: more than %zu", nameLength,
+                    nameForLog.data(), kSpriteSheetMaxFrames);
             return SpriteSheetInfo();
         }
         info.frames.push_back(std::move(frame));

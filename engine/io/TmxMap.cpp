@@ -257,8 +257,7 @@ struct TmxParser {
             !tmx::readProperties(file, errors, node, group.properties))
             return false;
         for (const auto objectNode : node.children("object")) {
-            if (!budget.take(errors, file, objectNode, tmx::Budget::Kind::Objects, 1))
-                return false;
+            if (!budget.take(errors, file, objectNode, tmx::Budget::Kind::Objects, 1)) return false;
             ValueMap object;
             if (!readObject(file, objectNode, object)) return false;
             group.objects.push_back(Value(std::move(object)));

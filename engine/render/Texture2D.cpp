@@ -82,9 +82,8 @@ Texture2D* Texture2D::createWithImage(const Image& image, bool premultiplyAlpha)
     if (!textureSizeAccepted(image.getWidth(), image.getHeight(), image.getPixels().size()))
         return nullptr;
     auto* texture = new (std::nothrow) Texture2D();
-    const bool ok = texture && texture->init(image.getPixels(), image.getWidth(),
-                                             image.getHeight(), image.isPremultipliedAlpha(),
-                                             premultiplyAlpha);
+    const bool ok = texture && texture->init(image.getPixels(), image.getWidth(), image.getHeight(),
+                                             image.isPremultipliedAlpha(), premultiplyAlpha);
     return finishCreate(texture, ok);
 }
 
@@ -110,8 +109,8 @@ Texture2D* Texture2D::createWithRgba(const uint8_t* rgba, int width, int height,
     return finishCreate(texture, ok);
 }
 
-bool Texture2D::init(std::vector<uint8_t> pixels, int width, int height,
-                     bool alreadyPremultiplied, bool premultiplyAlpha) {
+bool Texture2D::init(std::vector<uint8_t> pixels, int width, int height, bool alreadyPremultiplied,
+                     bool premultiplyAlpha) {
     _width = width;
     _height = height;
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;

@@ -102,7 +102,8 @@ bool SpriteFrameCache::prepareSheet(const std::string& plist, const std::string*
         pending.texturePath = *textureFileName;
     } else if (!pending.sheet.textureFileName.empty()) {
         // The metadata names the texture relative to the plist, wherever the plist was found.
-        pending.texturePath = joinPath(directoryOf(pending.plistPath), pending.sheet.textureFileName);
+        pending.texturePath =
+            joinPath(directoryOf(pending.plistPath), pending.sheet.textureFileName);
     } else {
         pending.texturePath = pngBesidePlist(pending.plistPath);
     }
@@ -158,10 +159,9 @@ bool SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& 
             allLoaded = false;
             continue;
         }
-        const bool listedBefore =
-            std::any_of(sheets.begin(), sheets.end(), [&](const PendingSheet& other) {
-                return other.plistPath == pending.plistPath;
-            });
+        const bool listedBefore = std::any_of(
+            sheets.begin(), sheets.end(),
+            [&](const PendingSheet& other) { return other.plistPath == pending.plistPath; });
         if (!pending.alreadyLoaded && !listedBefore) sheets.push_back(std::move(pending));
     }
 

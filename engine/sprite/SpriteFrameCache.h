@@ -65,8 +65,8 @@ private:
                    Texture2D* texture);
     /// A sheet read and checked, waiting for its texture.
     struct PendingSheet {
-        std::string plist;       // as asked, for log lines
-        std::string plistPath;   // full path: the sheet's key
+        std::string plist;      // as asked, for log lines
+        std::string plistPath;  // full path: the sheet's key
         bool alreadyLoaded = false;
         SpriteSheetInfo sheet;
         std::string texturePath;  // as the sheet names it (or the caller), not yet resolved

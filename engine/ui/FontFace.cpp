@@ -68,8 +68,8 @@ struct SizeCache {
 struct FontFace::Impl {
     std::vector<uint8_t> bytes;  // FreeType reads the memory face from here
     FT_Face face = nullptr;
-    Fixed26 pixelSize = 0;        // selected by setPixelSize
-    Fixed26 freeTypeSize = 0;     // what FreeType is set to
+    Fixed26 pixelSize = 0;     // selected by setPixelSize
+    Fixed26 freeTypeSize = 0;  // what FreeType is set to
     std::map<Fixed26, SizeCache> sizes;
     SizeCache* current = nullptr;  // sizes[pixelSize]
 
@@ -183,8 +183,7 @@ Fixed26 FontFace::kerning(char32_t left, char32_t right) {
     if (!FT_HAS_KERNING(_impl->face)) return 0;
     SizeCache& cache = _impl->atSize();
     const uint64_t pair = (static_cast<uint64_t>(left) << 32) | right;
-    if (auto found = cache.kernings.find(pair); found != cache.kernings.end())
-        return found->second;
+    if (auto found = cache.kernings.find(pair); found != cache.kernings.end()) return found->second;
     const FT_UInt a = _impl->index(left), b = _impl->index(right);
     if (a == 0 || b == 0) return 0;
     _impl->applySize(_name);

@@ -33,8 +33,7 @@ int ceilToSide(float pixels) {
 
 // One line for a size no label can have.
 bool fontSizeAccepted(float fontSize, const std::string& fontFile) {
-    if (std::isfinite(fontSize) && fontSize > 0.0f && fontSize <= Label::kMaxFontSize)
-        return true;
+    if (std::isfinite(fontSize) && fontSize > 0.0f && fontSize <= Label::kMaxFontSize) return true;
     QV_LOGE(kTag, "font size %g for %s is not in (0, %g]", static_cast<double>(fontSize),
             fontFile.c_str(), static_cast<double>(Label::kMaxFontSize));
     return false;
@@ -128,7 +127,7 @@ float Label::rasterScale() {
     if (!(frameHeight > 0.0f && designHeight > 0.0f)) return scale;
     const float windowScale = frameHeight / designHeight;
     return (std::isfinite(windowScale) && windowScale > scale) ? std::min(windowScale, 8.0f)
-                                                                : scale;
+                                                               : scale;
 }
 
 Size Label::measureTTF(const std::string& text, const std::string& fontFile, float fontSize) {

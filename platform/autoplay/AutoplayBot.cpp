@@ -30,10 +30,18 @@ const engine::MenuItem* onlyItem(const engine::Node* menu) {
 void sendToDirector(TouchVerb verb, int id, float x, float y) {
     engine::Director* director = engine::Director::getInstance();
     switch (verb) {
-        case TouchVerb::Down: director->handleTouchBegan(id, x, y); break;
-        case TouchVerb::Move: director->handleTouchMoved(id, x, y); break;
-        case TouchVerb::Up: director->handleTouchEnded(id, x, y); break;
-        case TouchVerb::Cancel: director->handleTouchCancelled(id, x, y); break;
+        case TouchVerb::Down:
+            director->handleTouchBegan(id, x, y);
+            break;
+        case TouchVerb::Move:
+            director->handleTouchMoved(id, x, y);
+            break;
+        case TouchVerb::Up:
+            director->handleTouchEnded(id, x, y);
+            break;
+        case TouchVerb::Cancel:
+            director->handleTouchCancelled(id, x, y);
+            break;
     }
 }
 
@@ -132,7 +140,8 @@ void AutoplayBot::onPlay(const GameScene& play) {
 }
 
 void AutoplayBot::onResult(const engine::Scene& scene) {
-    const auto* result = dynamic_cast<const ClearLayer*>(scene.getChildByTag(ClearLayer::kResultNodeTag));
+    const auto* result =
+        dynamic_cast<const ClearLayer*>(scene.getChildByTag(ClearLayer::kResultNodeTag));
     const engine::MenuItem* replay =
         result ? onlyItem(result->getChildByTag(ClearLayer::kTagReplayMenu)) : nullptr;
     if (replay && replay->isEnabled()) press(replay);

@@ -15,8 +15,8 @@
 namespace autoplay {
 
 struct BallRules {
-    float gravity = -3.5f;          ///< change of the vertical speed per frame, points/s
-    float halfSize = 14.0f;         ///< half the side of the ball's unrotated box
+    float gravity = -3.5f;   ///< change of the vertical speed per frame, points/s
+    float halfSize = 14.0f;  ///< half the side of the ball's unrotated box
     float frameSeconds = 1.0f / 60.0f;
     static constexpr int kSubSteps = 9;
     static constexpr float kRollDegreesPerPoint = 2.5f;
@@ -27,7 +27,7 @@ struct BallRules {
 
 struct BallState {
     engine::Vec2 position;
-    engine::Vec2 speed;   ///< points per second
+    engine::Vec2 speed;  ///< points per second
     float rotation = 0.0f;
     bool forcePending = false;  ///< a bounce force waits for the next frame
     engine::Vec2 force;

@@ -26,9 +26,9 @@ constexpr float kCellWidth = 32.0f;
 constexpr float kCellMargin = 48.0f;
 // Enemies count from farther away: they move, and a plan is only as good as its timing.
 constexpr float kEnemyNear = 90.0f;
-constexpr float kWallInset = 3.0f;        // a wall ends the ball within half its box less this
+constexpr float kWallInset = 3.0f;          // a wall ends the ball within half its box less this
 constexpr float kBufferReachShare = 0.96f;  // of the box half (0.48 of its width)
-constexpr float kCoinReachShare = 1.3f;   // of the box half (0.65 of its width)
+constexpr float kCoinReachShare = 1.3f;     // of the box half (0.65 of its width)
 constexpr float kViewMargin = 6.0f;
 constexpr float kEnemyBaseSpeed = EnemySprite::kBaseSpeed;
 constexpr float kEnemyTurnDistance = EnemySprite::kTurnDistance;
@@ -69,9 +69,10 @@ void FieldModel::SegmentGrid::build(float fromX, float toX, float margin) {
         const float lo = std::min(s.a.x, s.b.x) - margin - originX;
         const float hi = std::max(s.a.x, s.b.x) + margin - originX;
         const int first = std::max(0, static_cast<int>(std::floor(lo / kCellWidth)));
-        const int last =
-            std::min(static_cast<int>(cells.size()) - 1, static_cast<int>(std::floor(hi / kCellWidth)));
-        for (int c = first; c <= last; ++c) cells[static_cast<size_t>(c)].push_back(static_cast<int>(i));
+        const int last = std::min(static_cast<int>(cells.size()) - 1,
+                                  static_cast<int>(std::floor(hi / kCellWidth)));
+        for (int c = first; c <= last; ++c)
+            cells[static_cast<size_t>(c)].push_back(static_cast<int>(i));
     }
 }
 
@@ -179,8 +180,9 @@ const Rect& FieldModel::boxAt(const EnemyTrack& track, int frame) const {
         if (track.motion == EnemyTrack::Motion::Orbit) {
             track.angle = std::fmod(track.angle + track.step, 360.0f);
             const double radians = engine::degreesToRadians(track.angle);
-            enemyPoint = Vec2{static_cast<float>(track.centre.x + std::sin(radians) * track.radius),
-                              static_cast<float>(track.centre.y + std::cos(radians) * track.radius)};
+            enemyPoint =
+                Vec2{static_cast<float>(track.centre.x + std::sin(radians) * track.radius),
+                     static_cast<float>(track.centre.y + std::cos(radians) * track.radius)};
         } else {
             const Vec2 goal = track.ends[track.target];
             track.point = track.point + (goal - track.point).getNormalized() * track.step;
@@ -188,8 +190,8 @@ const Rect& FieldModel::boxAt(const EnemyTrack& track, int frame) const {
             enemyPoint = track.point;
         }
         const Vec2 shift = track.toField.apply(enemyPoint) - track.boxNow;
-        track.boxes.push_back(Rect(now.origin.x + shift.x, now.origin.y + shift.y, now.size.width,
-                                   now.size.height));
+        track.boxes.push_back(
+            Rect(now.origin.x + shift.x, now.origin.y + shift.y, now.size.width, now.size.height));
     }
     return track.boxes[static_cast<size_t>(frame)];
 }
@@ -199,7 +201,8 @@ void FieldModel::readCoins(const GameLayer& field) {
         for (const engine::Sprite* coin : course) {
             if (!coin || coin->getOpacity() != kCoinAvailable) continue;
             const Vec2 p = coin->getPosition();
-            if (p.x < _ball.position.x - kReadBehind || p.x > _ball.position.x + kReadAhead) continue;
+            if (p.x < _ball.position.x - kReadBehind || p.x > _ball.position.x + kReadAhead)
+                continue;
             _coins.push_back(p);
         }
     }

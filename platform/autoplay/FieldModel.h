@@ -20,9 +20,9 @@ struct Segment {
 
 /// How close a predicted ball comes to harm in one frame.
 struct Contact {
-    bool deadly = false;   ///< a wall or an enemy would end the ball
-    bool buffer = false;   ///< a buffer line would throw it
-    float clearance = 1e9f;  ///< points to the nearest wall, buffer or enemy box
+    bool deadly = false;          ///< a wall or an enemy would end the ball
+    bool buffer = false;          ///< a buffer line would throw it
+    float clearance = 1e9f;       ///< points to the nearest wall, buffer or enemy box
     float enemyClearance = 1e9f;  ///< points to the nearest enemy box
 };
 
@@ -62,10 +62,10 @@ private:
         enum class Motion { Still, Orbit, Shuttle } motion = Motion::Still;
         engine::AffineTransform toField;  ///< enemy space to play field
         engine::Vec2 boxNow;              ///< the box sprite's position now (field)
-        float step = 0.0f;     ///< degrees (orbit, signed) or points (shuttle) per frame
-        engine::Vec2 centre;   ///< orbit centre, enemy space
-        double radius = 0.0;   ///< orbit radius
-        engine::Vec2 ends[2];  ///< shuttle ends, enemy space
+        float step = 0.0f;                ///< degrees (orbit, signed) or points (shuttle) per frame
+        engine::Vec2 centre;              ///< orbit centre, enemy space
+        double radius = 0.0;              ///< orbit radius
+        engine::Vec2 ends[2];             ///< shuttle ends, enemy space
         // Where the prediction has got to: the box at boxes.size() - 1 frames from now.
         mutable std::vector<engine::Rect> boxes;
         mutable float angle = 0.0f;

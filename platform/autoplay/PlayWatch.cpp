@@ -13,7 +13,8 @@ namespace autoplay {
 
 const GameScene* startedRun() {
     const engine::Director* director = engine::Director::peekInstance();
-    const auto* play = director ? dynamic_cast<const GameScene*>(director->getRunningScene()) : nullptr;
+    const auto* play =
+        director ? dynamic_cast<const GameScene*>(director->getRunningScene()) : nullptr;
     return play && play->getIsGameStart() ? play : nullptr;
 }
 
@@ -61,7 +62,8 @@ void RunTally::observe() {
     _lastBank = bank;
 
     const engine::Director* director = engine::Director::peekInstance();
-    const auto* play = director ? dynamic_cast<const GameScene*>(director->getRunningScene()) : nullptr;
+    const auto* play =
+        director ? dynamic_cast<const GameScene*>(director->getRunningScene()) : nullptr;
     if (!play) {
         // Another screen in between: the next play scene is a new run even if it is made
         // where the last one was.
@@ -91,8 +93,9 @@ void RunTally::observe() {
 
 std::string RunTally::summary(long long frames) const {
     char line[160];
-    std::snprintf(line, sizeof line, "frames=%lld runs=%d best=%" PRId64 " coins=%d deaths=%d laps=%d",
-                  frames, _runs, _best, _coins, _deaths, laps());
+    std::snprintf(line, sizeof line,
+                  "frames=%lld runs=%d best=%" PRId64 " coins=%d deaths=%d laps=%d", frames, _runs,
+                  _best, _coins, _deaths, laps());
     return line;
 }
 

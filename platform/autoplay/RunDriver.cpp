@@ -26,7 +26,7 @@ bool RunDriver::prepare(const desktop::Options& options, std::string& error) {
             _options.width = _replay->width;
             _options.height = _replay->height;
         }
-        _replayEnd = _replay->endFrame >= 0 ? _replay->endFrame
+        _replayEnd = _replay->endFrame >= 0     ? _replay->endFrame
                      : _replay->touches.empty() ? 0
                                                 : _replay->touches.back().frame + 1;
     } else {
@@ -68,7 +68,8 @@ bool RunDriver::beforeFrame(long long frame) {
         }
     }
     if (_bot) {
-        for (const BotTouch& t : _bot->touchesFor(frame)) deliver(t.verb, t.pixel.x, t.pixel.y, frame);
+        for (const BotTouch& t : _bot->touchesFor(frame))
+            deliver(t.verb, t.pixel.x, t.pixel.y, frame);
     }
     return true;
 }
@@ -96,8 +97,9 @@ void RunDriver::deliver(TouchVerb verb, float x, float y, long long frame) {
 
 void RunDriver::fromWindow(TouchVerb verb, int id, float x, float y) {
     if (_bot || _replay) {
-        if (!_windowIgnoredSaid) QV_LOGI(kTag, "the window's touches are ignored while %s plays",
-                                         _bot ? "the bot" : "the replay");
+        if (!_windowIgnoredSaid)
+            QV_LOGI(kTag, "the window's touches are ignored while %s plays",
+                    _bot ? "the bot" : "the replay");
         _windowIgnoredSaid = true;
         return;
     }

@@ -59,7 +59,8 @@ struct Candidate {
     float force;
 };
 
-std::vector<Candidate> fan(std::initializer_list<float> upSides, std::initializer_list<float> upForces,
+std::vector<Candidate> fan(std::initializer_list<float> upSides,
+                           std::initializer_list<float> upForces,
                            std::initializer_list<float> levelSides,
                            std::initializer_list<float> levelForces) {
     std::vector<Candidate> all;
@@ -79,8 +80,8 @@ const std::vector<Candidate>& firstStrokes() {
 }
 
 const std::vector<Candidate>& nextStrokes() {
-    static const std::vector<Candidate> list = fan(
-        {-0.3f, 0.0f, 0.3f, 0.6f}, {0.0f, 80.0f, 120.0f, 160.0f, 210.0f}, {0.6f}, {170.0f});
+    static const std::vector<Candidate> list =
+        fan({-0.3f, 0.0f, 0.3f, 0.6f}, {0.0f, 80.0f, 120.0f, 160.0f, 210.0f}, {0.6f}, {170.0f});
     return list;
 }
 
@@ -169,7 +170,8 @@ float scoreOf(const Flight& flight, float startX) {
     if (!flight.caught) return kDeathScore * 2.0f;
     if (flight.died) return kDeathScore + 1000.0f * static_cast<float>(flight.frames);
     if (flight.buffer) return kBufferScore + 100.0f * static_cast<float>(flight.frames);
-    const float speed = (flight.end.position.x - startX) / static_cast<float>(flight.frames) * 60.0f;
+    const float speed =
+        (flight.end.position.x - startX) / static_cast<float>(flight.frames) * 60.0f;
     return std::min(speed, kSpeedCap) +
            kClearanceWeight * std::min(flight.minClearance, kClearanceCap) +
            kEnemyClearanceWeight * std::min(flight.minEnemyClearance, kEnemyClearanceCap) +

@@ -42,10 +42,14 @@ std::optional<TouchVerb> verbOf(std::string_view word) {
 
 const char* verbName(TouchVerb verb) {
     switch (verb) {
-        case TouchVerb::Down: return "down";
-        case TouchVerb::Move: return "move";
-        case TouchVerb::Up: return "up";
-        case TouchVerb::Cancel: return "cancel";
+        case TouchVerb::Down:
+            return "down";
+        case TouchVerb::Move:
+            return "move";
+        case TouchVerb::Up:
+            return "up";
+        case TouchVerb::Cancel:
+            return "cancel";
     }
     return "?";
 }
@@ -61,8 +65,8 @@ RecordingParse parseRecording(std::string_view text, const std::string& name) {
     size_t at = 0;
     while (at <= text.size()) {
         const size_t newline = text.find('\n', at);
-        const std::string_view line =
-            text.substr(at, newline == std::string_view::npos ? std::string_view::npos : newline - at);
+        const std::string_view line = text.substr(
+            at, newline == std::string_view::npos ? std::string_view::npos : newline - at);
         at = newline == std::string_view::npos ? text.size() + 1 : newline + 1;
         ++lineNumber;
         const std::vector<std::string_view> words = wordsOf(line);

@@ -61,9 +61,19 @@ private:
         _display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (_display == EGL_NO_DISPLAY || !eglInitialize(_display, nullptr, nullptr))
             return "no surfaceless EGL display";
-        const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                           EGL_OPENGL_ES2_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                                           EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_NONE};
+        const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                           EGL_PBUFFER_BIT,
+                                           EGL_RENDERABLE_TYPE,
+                                           EGL_OPENGL_ES2_BIT,
+                                           EGL_RED_SIZE,
+                                           8,
+                                           EGL_GREEN_SIZE,
+                                           8,
+                                           EGL_BLUE_SIZE,
+                                           8,
+                                           EGL_ALPHA_SIZE,
+                                           8,
+                                           EGL_NONE};
         EGLConfig config = nullptr;
         EGLint count = 0;
         if (!eglChooseConfig(_display, configAttributes, &config, 1, &count) || count < 1)
@@ -118,8 +128,8 @@ Shot drawPair(engine::GLES2Renderer& renderer, const std::string& frameName, flo
     const float pointsPerPixel = 1.0f / pixelsPerPoint;
     const int height = static_cast<int>(std::lround(size.height * pixelsPerPoint));
     engine::FrameInfo frame;
-    frame.visibleRect = engine::Rect(-jointPixels * pointsPerPixel, 0,
-                                     kWindowPixels * pointsPerPixel, size.height);
+    frame.visibleRect =
+        engine::Rect(-jointPixels * pointsPerPixel, 0, kWindowPixels * pointsPerPixel, size.height);
     frame.framebufferWidth = kWindowPixels;
     frame.framebufferHeight = height;
     frame.clearColor = {0, 0, 0, 1};

@@ -31,7 +31,8 @@ public:
     explicit LogCapture(engine::LogLevel least = engine::LogLevel::Debug) {
         engine::setLogSink(
             [this, least](engine::LogLevel level, std::string_view tag, std::string_view message) {
-                if (level >= least) _lines.push_back({level, std::string(tag), std::string(message)});
+                if (level >= least)
+                    _lines.push_back({level, std::string(tag), std::string(message)});
             });
     }
     ~LogCapture() { engine::setLogSink({}); }

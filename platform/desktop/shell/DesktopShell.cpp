@@ -104,7 +104,8 @@ int runHeadless(const Options& options, engine::Application& application, const 
     }
     if (options.showStats) director->setDisplayStats(true);
     if (!options.screenshotsAt.empty()) {
-        QV_LOGI(kTag, "--screenshot-at: headless mode draws no pixels, so no image will be written");
+        QV_LOGI(kTag,
+                "--screenshot-at: headless mode draws no pixels, so no image will be written");
     }
     std::signal(SIGINT, onHeadlessSignal);
     std::signal(SIGTERM, onHeadlessSignal);
@@ -132,11 +133,11 @@ int runWindowed(const Options& options, engine::Application& application, const 
     }
     const std::string statePath =
         engine::FileUtils::getInstance()->writableFilePath(kWindowStateFileName);
-    WindowState state = chooseLaunchWindow(
-        options, statePath.empty() ? std::nullopt : readWindowState(statePath));
-    std::unique_ptr<Window> window = Window::create(
-        "Quindlevarsol", state.width, state.height, options.desktopGl, options.vsync,
-        state.fullscreen);
+    WindowState state =
+        chooseLaunchWindow(options, statePath.empty() ? std::nullopt : readWindowState(statePath));
+    std::unique_ptr<Window> window =
+        Window::create("Quindlevarsol", state.width, state.height, options.desktopGl, options.vsync,
+                       state.fullscreen);
     if (!window) {
         SDL_Quit();
         return 1;
@@ -160,8 +161,9 @@ int runWindowed(const Options& options, engine::Application& application, const 
     int frameWidth = 0, frameHeight = 0;
     window->getDrawableSize(frameWidth, frameHeight);
     if (turnToLandscape(frameWidth, frameHeight)) {
-        QV_LOGI(kTag, "the window is taller than wide; the game's landscape frame is shown "
-                      "between bars");
+        QV_LOGI(kTag,
+                "the window is taller than wide; the game's landscape frame is shown "
+                "between bars");
     }
     director->setFrameSize(static_cast<float>(frameWidth), static_cast<float>(frameHeight));
     director->setRenderer(renderer.get());
@@ -179,9 +181,9 @@ int runWindowed(const Options& options, engine::Application& application, const 
     auto fitFrameToWindow = [&] {
         int surfaceWidth = 0, surfaceHeight = 0;
         window->getDrawableSize(surfaceWidth, surfaceHeight);
-        const FrameFit fit = FrameFit::fit(static_cast<float>(frameWidth),
-                                           static_cast<float>(frameHeight), surfaceWidth,
-                                           surfaceHeight);
+        const FrameFit fit =
+            FrameFit::fit(static_cast<float>(frameWidth), static_cast<float>(frameHeight),
+                          surfaceWidth, surfaceHeight);
         renderer->setPresentation(fit.surfaceWidth, fit.surfaceHeight, fit.x, fit.y, fit.width,
                                   fit.height);
         input.setFrameGeometry(fit, window->getPixelsPerWindowUnit());
@@ -285,7 +287,8 @@ int runWindowed(const Options& options, engine::Application& application, const 
 
     if (exitCode == 0 && !options.screenshotsAt.empty()) {
         bool waiting = false;
-        for (const ScreenshotState& shot : screenshotsAt) waiting |= shot.requested && !shot.answered;
+        for (const ScreenshotState& shot : screenshotsAt)
+            waiting |= shot.requested && !shot.answered;
         // The answer comes at the start of the next frame.
         if (waiting) director->mainLoop(0.0f);
         for (size_t i = 0; i < screenshotsAt.size(); ++i) {

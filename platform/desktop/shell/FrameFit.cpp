@@ -21,7 +21,8 @@ FrameFit FrameFit::fit(float frameWidth, float frameHeight, int surfaceWidth, in
     fit.surfaceHeight = std::max(surfaceHeight, 1);
     const float scale = std::min(static_cast<float>(fit.surfaceWidth) / fit.frameWidth,
                                  static_cast<float>(fit.surfaceHeight) / fit.frameHeight);
-    fit.width = std::clamp(static_cast<int>(std::lround(fit.frameWidth * scale)), 1, fit.surfaceWidth);
+    fit.width =
+        std::clamp(static_cast<int>(std::lround(fit.frameWidth * scale)), 1, fit.surfaceWidth);
     fit.height =
         std::clamp(static_cast<int>(std::lround(fit.frameHeight * scale)), 1, fit.surfaceHeight);
     fit.x = (fit.surfaceWidth - fit.width) / 2;
@@ -31,8 +32,7 @@ FrameFit FrameFit::fit(float frameWidth, float frameHeight, int surfaceWidth, in
 
 FrameFit FrameFit::identity(float frameWidth, float frameHeight) {
     const FrameFit sized = fit(frameWidth, frameHeight, 1, 1);
-    return fit(sized.frameWidth, sized.frameHeight,
-               static_cast<int>(std::lround(sized.frameWidth)),
+    return fit(sized.frameWidth, sized.frameHeight, static_cast<int>(std::lround(sized.frameWidth)),
                static_cast<int>(std::lround(sized.frameHeight)));
 }
 

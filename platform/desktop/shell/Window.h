@@ -18,8 +18,7 @@ public:
     /// screen) with a current context (ES 2 first, unless `desktopGlOnly`); null and one
     /// log line when neither kind can be had.
     static std::unique_ptr<Window> create(const std::string& title, int width, int height,
-                                          bool desktopGlOnly, bool vsync,
-                                          bool fullscreen = false);
+                                          bool desktopGlOnly, bool vsync, bool fullscreen = false);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -48,7 +48,8 @@ std::optional<WindowState> readWindowState(const std::string& path) {
     const int* height = entry<int>(entries, "height");
     const bool* fullscreen = entry<bool>(entries, "fullscreen");
     if (!width || !height || !acceptableSide(*width) || !acceptableSide(*height)) {
-        QV_LOGW(kTag, "%s: no window size of 16 to 8192 pixels; the window opens at its default size",
+        QV_LOGW(kTag,
+                "%s: no window size of 16 to 8192 pixels; the window opens at its default size",
                 path.c_str());
         return std::nullopt;
     }

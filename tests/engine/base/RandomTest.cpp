@@ -19,8 +19,8 @@ std::vector<uint32_t> draws(int count) {
 TEST(Pcg32, MatchesTheReferenceSequence) {
     // The first outputs of the reference implementation for seed 42, stream 54.
     Pcg32 generator(42, 54);
-    for (uint32_t expected : {0xa15c02b7u, 0x7b47f409u, 0xba1d3330u, 0x83d2f293u, 0xbfa4784bu,
-                              0xcbed606eu})
+    for (uint32_t expected :
+         {0xa15c02b7u, 0x7b47f409u, 0xba1d3330u, 0x83d2f293u, 0xbfa4784bu, 0xcbed606eu})
         EXPECT_EQ(generator.next(), expected);
 }
 

@@ -5,7 +5,13 @@
 using namespace engine;
 
 TEST(Value, ConvertsBetweenKinds) {
-    struct Case { Value value; int asInt; double asDouble; bool asBool; std::string asString; };
+    struct Case {
+        Value value;
+        int asInt;
+        double asDouble;
+        bool asBool;
+        std::string asString;
+    };
     const Case cases[] = {
         {Value(), 0, 0.0, false, ""},
         {Value(true), 1, 1.0, true, "true"},

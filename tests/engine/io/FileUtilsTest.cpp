@@ -8,10 +8,10 @@
 #include "engine/io/Path.h"
 
 using namespace engine;
-using qvtest::LogCapture;
 using iotest::ScopedEnv;
 using iotest::TempDir;
 using iotest::writeFile;
+using qvtest::LogCapture;
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "engine/io/Image.h"
 
 using namespace engine;
-using qvtest::LogCapture;
 using iotest::TempDir;
+using qvtest::LogCapture;
 
 namespace {
 

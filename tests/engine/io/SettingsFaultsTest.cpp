@@ -27,8 +27,8 @@
 
 using namespace engine;
 using iotest::filesStartingWith;
-using qvtest::LogCapture;
 using iotest::TempDir;
+using qvtest::LogCapture;
 
 namespace {
 
@@ -102,7 +102,8 @@ TEST(SettingsFaults, AFileThatCannotBeReadNowIsNeverWrittenOver) {
             EXPECT_EQ(store.getIntegerForKey("coins", 0), 0) << "defaults for this launch";
         }
         ASSERT_EQ(log.lines().size(), 1u) << log.joined();
-        EXPECT_NE(log.lines()[0].text().find("Too many open files"), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].text().find("Too many open files"), std::string::npos)
+            << log.lines()[0];
 
         // The launch goes on with descriptors to spare: its saves are held in memory.
         store.setIntegerForKey("coins", 5);
@@ -168,7 +169,8 @@ TEST(SettingsFaults, ADamagedFileGivesWayToTheBackup) {
         EXPECT_EQ(store.getIntegerForKey("coins", -1), c.coins);
         ASSERT_EQ(log.lines().size(), c.logs ? 1u : 0u) << log.joined();
         if (std::string_view(c.main) == "damaged") {
-            EXPECT_NE(log.lines()[0].text().find("moved aside"), std::string::npos) << log.lines()[0];
+            EXPECT_NE(log.lines()[0].text().find("moved aside"), std::string::npos)
+                << log.lines()[0];
             const auto aside = filesStartingWith(dir.path(), "UserDefault.xml.corrupt-");
             ASSERT_EQ(aside.size(), 1u);
             EXPECT_EQ(iotest::readFile(dir / aside[0]), garbage) << "kept for inspection";
@@ -316,7 +318,8 @@ TEST(SettingsFaults, ASaveAtTheFileSizeLimitKeepsTheOldFileAndLeavesNoTemporary)
         store.setStringForKey("padding", std::string(10000, 'x'));
         if (!store.flush()) return 91;
         if (store.waitForPendingSave()) return 92;  // reported a success it did not have
-        if (log.lines().size() != 1 || log.lines()[0].text().find("File too large") == std::string::npos)
+        if (log.lines().size() != 1 ||
+            log.lines()[0].text().find("File too large") == std::string::npos)
             return 93;
         return 0;
     });

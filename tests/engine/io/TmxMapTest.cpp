@@ -425,7 +425,8 @@ TEST_F(TmxFiles, UnreadableInputIsOneLocatedLineAndAnEmptyMap) {
     EXPECT_FALSE(map.initWithFile("maps/no_such_map.tmx", 2.0f));
     EXPECT_FALSE(map.isLoaded());
     ASSERT_EQ(log.lines().size(), 2u) << log.joined();
-    EXPECT_NE(log.lines()[1].text().find("maps/no_such_map.tmx"), std::string::npos) << log.lines()[1];
+    EXPECT_NE(log.lines()[1].text().find("maps/no_such_map.tmx"), std::string::npos)
+        << log.lines()[1];
 }
 
 TEST_F(TmxFiles, ReadsTheDeprecatedPerCellFormAndLenientDetails) {
@@ -554,5 +555,6 @@ TEST_F(TmxFiles, EveryUseOfATemplateCountsItsBytes) {
     EXPECT_TRUE(log.lines().empty()) << log.joined();
     EXPECT_FALSE(map.initWithFile("maps/many.tmx"));
     ASSERT_EQ(log.lines().size(), 1u) << log.joined();
-    EXPECT_NE(log.lines()[0].text().find("pass 4194304 bytes"), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].text().find("pass 4194304 bytes"), std::string::npos)
+        << log.lines()[0];
 }

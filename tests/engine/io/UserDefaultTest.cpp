@@ -19,9 +19,9 @@
 
 using namespace engine;
 using iotest::filesStartingWith;
-using qvtest::LogCapture;
 using iotest::ScopedEnv;
 using iotest::TempDir;
+using qvtest::LogCapture;
 
 namespace {
 
@@ -172,7 +172,8 @@ TEST(UserDefault, CorruptFileIsMovedAsideReportedOnceAndStoreStillSaves) {
         UserDefault store(path);
         EXPECT_EQ(store.getIntegerForKey("coins", -1), -1) << c.label;
         ASSERT_EQ(log.lines().size(), 1u) << c.label << "\n" << log.joined();
-        EXPECT_NE(log.lines()[0].text().find("UserDefault.xml"), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].text().find("UserDefault.xml"), std::string::npos)
+            << log.lines()[0];
         EXPECT_NE(log.lines()[0].text().find("moved aside"), std::string::npos) << log.lines()[0];
         const auto aside = filesStartingWith(dir.path(), "UserDefault.xml.corrupt-");
         ASSERT_EQ(aside.size(), 1u) << c.label;

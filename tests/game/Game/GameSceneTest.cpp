@@ -200,10 +200,10 @@ TEST_F(GameSceneTest, AStrokeReachesTwoHundredAndTwentyPointsAndNotOneMore) {
         Vec2 dragTo;  // from the start, after a drag to 100 points right of it
         Vec2 end;     // from the start
     };
-    for (const Case c : {Case{{219, 0}, {219, 0}}, Case{{220, 0}, {220, 0}},
-                         Case{{221, 0}, {100, 0}}, Case{{300, 0}, {100, 0}},
-                         Case{{0, -220}, {0, -220}}, Case{{132, 176}, {132, 176}},
-                         Case{{133, 176}, {100, 0}}}) {
+    for (const Case c :
+         {Case{{219, 0}, {219, 0}}, Case{{220, 0}, {220, 0}}, Case{{221, 0}, {100, 0}},
+          Case{{300, 0}, {100, 0}}, Case{{0, -220}, {0, -220}}, Case{{132, 176}, {132, 176}},
+          Case{{133, 176}, {100, 0}}}) {
         SCOPED_TRACE(testing::Message() << c.dragTo.x << ", " << c.dragTo.y);
         field->touchBegan(start);
         field->touchMoved(start + Vec2{100, 0});
@@ -620,7 +620,8 @@ TEST_F(GameSceneTest, StreakColoursFollowTheChosenBall) {
     GameScene* scene = show();
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(scene->getGameLayer()->getMotionStreak(), nullptr);
-    EXPECT_EQ(scene->getGameLayer()->getMotionStreak()->getColor(), (engine::Color3B{213, 239, 255}));
+    EXPECT_EQ(scene->getGameLayer()->getMotionStreak()->getColor(),
+              (engine::Color3B{213, 239, 255}));
 }
 
 }  // namespace

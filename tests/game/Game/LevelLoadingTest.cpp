@@ -134,8 +134,8 @@ TEST_F(LevelLoadingTest, TheShippedLevelFillsEveryListInPlace) {
     expectNear(vertexBuffer->getPosition(), {1902, 373}, "vertex buffer line");
     EXPECT_TRUE(vertexBuffer->getisCheckVertex());
 
-    expectNear(field->getCourses().coins[0][0]->getPosition(), {392, 390 + frameHeight("main_coin.png")},
-               "coin");
+    expectNear(field->getCourses().coins[0][0]->getPosition(),
+               {392, 390 + frameHeight("main_coin.png")}, "coin");
 
     expectNear(field->getCourses().savePoints[0][0], {222, 400}, "first save point");
     expectNear(field->getCourses().savePoints[0][1], {1182, 339}, "second save point");
@@ -299,17 +299,20 @@ TEST_F(LevelLoadingTest, ScreenRatiosScaleOnlyWhatTheyShould) {
     LineObject* start = field->getCourses().startLine;
     ASSERT_NE(start, nullptr);
     expectNear(start->getPosition(), {offset + 50 * rx, 220 * ry}, "start line");
-    expectNear(field->getCourses().linePoints[0][1], {offset + 50 * rx, 220 * ry - 50 * ry}, "foot");
+    expectNear(field->getCourses().linePoints[0][1], {offset + 50 * rx, 220 * ry - 50 * ry},
+               "foot");
     EXPECT_NEAR(field->getCourses().startHeight, 220 * ry - 25 * ry, kTolerance);
 
     // Other lines: x as read, y and vertex heights scaled.
     expectNear(field->getCourses().lines[1]->getPosition(), {offset, 120 * ry}, "floor");
-    expectNear(field->getCourses().linePoints[1][2], {offset + 350, 120 * ry - 5 * ry}, "floor end");
+    expectNear(field->getCourses().linePoints[1][2], {offset + 350, 120 * ry - 5 * ry},
+               "floor end");
 
-    expectNear(field->getCourses().coins[0][0]->getPosition(), {offset + 100, 50 + frameHeight("main_coin.png")},
-               "coin");
+    expectNear(field->getCourses().coins[0][0]->getPosition(),
+               {offset + 100, 50 + frameHeight("main_coin.png")}, "coin");
     expectNear(field->getCourses().enemies[0][0]->getPosition(), {offset + 150, 170}, "path enemy");
-    expectNear(field->getCourses().savePoints[1][1], {offset + 10 + 50, 200 + 10 * ry}, "save point");
+    expectNear(field->getCourses().savePoints[1][1], {offset + 10 + 50, 200 + 10 * ry},
+               "save point");
     FilledPolygon* polygon = field->getCourses().polygons[2][0];
     const float patternHeight = imageHeight("pattern_bg.png");
     expectNear(polygon->getPosition(), {offset + 5, -patternHeight / 2}, "polygon");

@@ -110,7 +110,8 @@ protected:
     /// Fades from a plain scene into the result of a run, as the play scene does, and runs
     /// `seconds` from the start of the fade.
     ClearLayer* enter(GameMode mode, int64_t score,
-                      float seconds = kEntranceFadeSeconds + 4 * qvtest::ScenarioHarness::kFrameSeconds) {
+                      float seconds = kEntranceFadeSeconds +
+                                      4 * qvtest::ScenarioHarness::kFrameSeconds) {
         if (!_harness.director().getRunningScene()) {
             _harness.runScene(engine::Scene::create());
             _harness.advanceFrames(1);
@@ -128,7 +129,8 @@ protected:
     engine::Label& label(int tag) const { return must(dynamic_cast<engine::Label*>(child(tag))); }
     engine::Menu& menu(int tag) const { return must(dynamic_cast<engine::Menu*>(child(tag))); }
     engine::MenuItem& rowButton(size_t index) const {
-        return must(dynamic_cast<engine::MenuItem*>(menu(C::kTagButtonRow).getChildren().at(index)));
+        return must(
+            dynamic_cast<engine::MenuItem*>(menu(C::kTagButtonRow).getChildren().at(index)));
     }
     engine::MenuItem& replayButton() const {
         return must(dynamic_cast<engine::MenuItem*>(menu(C::kTagReplayMenu).getChildren().at(0)));
@@ -252,10 +254,10 @@ TEST_F(ClearLayerTest, LaysOutEveryElementFromTheVisibleSizeAndTheButtons) {
         EXPECT_EQ(coins.getTextColor(), kBlack);
         EXPECT_EQ(coins.getHorizontalAlignment(), engine::TextHAlignment::Right);
         EXPECT_EQ(coins.getAnchorPoint(), (Vec2{1, 0.5f}));
-        expectAt(&coins,
-                 {v.width - 2,
-                  best.getBoundingBox().getMinY() - coins.getBoundingBox().size.height},
-                 "coins");
+        expectAt(
+            &coins,
+            {v.width - 2, best.getBoundingBox().getMinY() - coins.getBoundingBox().size.height},
+            "coins");
         const engine::Rect coinBox = coins.getBoundingBox();
         EXPECT_TRUE(showsFrame(child(C::kTagCoinIcon), "ending_icon_coin.png"));
         EXPECT_EQ(child(C::kTagCoinIcon)->getAnchorPoint(), (Vec2{1, 0.5f}));
@@ -416,8 +418,8 @@ TEST_F(ClearLayerTest, TheBallSelectionOpensOverTheScreenAndClosesBackToIt) {
     tapNode(rowButton(3));
     EXPECT_EQ(_host.countCalls("launchTwitterWithMessage"), 0);
 
-    engine::Menu& back = must(dynamic_cast<engine::Menu*>(
-        select->getChildByTag(SelectCharacter::kTagBackMenu)));
+    engine::Menu& back =
+        must(dynamic_cast<engine::Menu*>(select->getChildByTag(SelectCharacter::kTagBackMenu)));
     tapNode(*back.getChildren().front());
     _harness.advanceFrames(2);
     EXPECT_EQ(child(C::kTagOverlay), nullptr);
@@ -530,7 +532,8 @@ TEST_F(ClearLayerTest, TitleAndReplayLeaveOnceAndReplayIsAlwaysNormal) {
         } else {
             auto* play = dynamic_cast<GameScene*>(next);
             ASSERT_NE(play, nullptr);
-            EXPECT_EQ(play->getGameMode(), GameMode::Normal) << "the premium run is not carried over";
+            EXPECT_EQ(play->getGameMode(), GameMode::Normal)
+                << "the premium run is not carried over";
         }
         _harness.runScene(engine::Scene::create());
         _harness.advanceFrames(2);
@@ -629,8 +632,8 @@ TEST_F(ClearLayerTest, WithoutItsSheetTheScreenStillShowsItsTexts) {
     qvtest::LogCapture log;
     ASSERT_NE(enter(GameMode::Normal, 12), nullptr);
     EXPECT_TRUE(log.contains("ending_gameimage.plist"));
-    for (const char* frame : {"result_back.png", "result_btn_replay.png", "result_text.png",
-                              "ending_icon_coin.png"})
+    for (const char* frame :
+         {"result_back.png", "result_btn_replay.png", "result_text.png", "ending_icon_coin.png"})
         EXPECT_TRUE(log.contains(frame)) << frame;
     for (int tag : {C::kTagBackground, C::kTagHeading, C::kTagCoinIcon, C::kTagReplayMenu})
         EXPECT_EQ(child(tag), nullptr) << "tag " << tag;

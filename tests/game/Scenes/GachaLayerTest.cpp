@@ -41,8 +41,8 @@ using G = GachaLayer;
 constexpr int kOverlayZ = 28;
 constexpr engine::Color4B kDarkText{26, 24, 23, 255};
 
-using qvtest::TouchProbe;
 using qvtest::expectAt;
+using qvtest::TouchProbe;
 
 /// A fresh installation on a 1136 x 640 landscape frame (design 568 x 320 at content scale
 /// 2, as the game sets it up), the game's sheets, a recording host and a silent recording

@@ -33,7 +33,7 @@ TEST_F(BotModelTest, TheBallFliesThePathsThePlannerForesaw) {
     autoplay::StrokePlanner planner(3);
     int strokes = 0, compared = 0;
     float worst = 0.0f;
-    for (int frame = 0; frame < 900 && ball->getIsAlive(); ) {
+    for (int frame = 0; frame < 900 && ball->getIsAlive();) {
         const autoplay::FieldModel model(*field);
         const autoplay::Plan plan =
             field->isPlaying() ? planner.inFlight(model) : planner.launch(model);
@@ -43,12 +43,13 @@ TEST_F(BotModelTest, TheBallFliesThePathsThePlannerForesaw) {
             _harness.touchMove(field->convertToWorldSpace(plan.stroke->end));
             _harness.touchUp(field->convertToWorldSpace(plan.stroke->end));
         }
-        const int ahead = std::max(1, std::min<int>(plan.lookAgainAfter,
-                                                    static_cast<int>(plan.path.size())));
+        const int ahead =
+            std::max(1, std::min<int>(plan.lookAgainAfter, static_cast<int>(plan.path.size())));
         for (int k = 0; k < ahead; ++k, ++frame) {
             _harness.advanceFrames(1);
             if (k >= static_cast<int>(plan.path.size())) continue;
-            worst = std::max(worst, ball->getPosition().distance(plan.path[static_cast<size_t>(k)]));
+            worst =
+                std::max(worst, ball->getPosition().distance(plan.path[static_cast<size_t>(k)]));
             ++compared;
         }
     }

@@ -14,7 +14,8 @@ using autoplay::TouchVerb;
 
 TEST(TouchRecordingTest, ReadsWhatItWritesExactly) {
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("qv-rec-" + std::to_string(::getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("qv-rec-" + std::to_string(::getpid())))
+            .string();
     // Awkward floats: they must come back bit for bit, or a replay drifts.
     const std::vector<RecordedTouch> touches = {
         {0, TouchVerb::Down, 0.1f, 639.99994f},
@@ -54,19 +55,28 @@ TEST(TouchRecordingTest, RefusesABadRecordingNamingItsLine) {
         const char* expected;  // the whole error line
     };
     const Case cases[] = {
-        {"seed 1\n0 down 1 2\n0 jump 1 2\n", "r.txt: line 3: unknown verb \"jump\" (down, move, up or cancel)"},
+        {"seed 1\n0 down 1 2\n0 jump 1 2\n",
+         "r.txt: line 3: unknown verb \"jump\" (down, move, up or cancel)"},
         {"seed 1\n5 down 1 2\n4 up 1 2\n", "r.txt: line 3: frame 4 comes after frame 5"},
-        {"seed 1\n0 down nan 2\n", "r.txt: line 2: the position must be two finite numbers (pixels)"},
-        {"seed 1\n0 down 1 inf\n", "r.txt: line 2: the position must be two finite numbers (pixels)"},
-        {"seed 1\n0 down 1 1e999\n", "r.txt: line 2: the position must be two finite numbers (pixels)"},
+        {"seed 1\n0 down nan 2\n",
+         "r.txt: line 2: the position must be two finite numbers (pixels)"},
+        {"seed 1\n0 down 1 inf\n",
+         "r.txt: line 2: the position must be two finite numbers (pixels)"},
+        {"seed 1\n0 down 1 1e999\n",
+         "r.txt: line 2: the position must be two finite numbers (pixels)"},
         {"seed 1\n0 down 1\n", "r.txt: line 2: a touch is <frame> <down|move|up|cancel> <x> <y>"},
-        {"seed 1\nhello world\n", "r.txt: line 2: \"hello\" is neither seed, size, end nor a frame number"},
-        {"seed 1\n-1 down 1 2\n", "r.txt: line 2: \"-1\" is neither seed, size, end nor a frame number"},
+        {"seed 1\nhello world\n",
+         "r.txt: line 2: \"hello\" is neither seed, size, end nor a frame number"},
+        {"seed 1\n-1 down 1 2\n",
+         "r.txt: line 2: \"-1\" is neither seed, size, end nor a frame number"},
         {"0 down 1 2\nseed 1\n", "r.txt: line 1: a touch before the seed line"},
-        {"seed -3\n", "r.txt: line 1: the seed must be one whole number from 0 to 18446744073709551615"},
+        {"seed -3\n",
+         "r.txt: line 1: the seed must be one whole number from 0 to 18446744073709551615"},
         {"seed 1\nseed 2\n", "r.txt: line 2: a second seed line"},
-        {"seed 1\nsize 10 640\n", "r.txt: line 2: the size must be a width and a height in pixels, each 16 to 8192"},
-        {"seed 1\n9 down 1 2\nend 9\n", "r.txt: line 3: the run ends at frame 9, before its last touch"},
+        {"seed 1\nsize 10 640\n",
+         "r.txt: line 2: the size must be a width and a height in pixels, each 16 to 8192"},
+        {"seed 1\n9 down 1 2\nend 9\n",
+         "r.txt: line 3: the run ends at frame 9, before its last touch"},
         {"seed 1\nend 9\n10 down 1 2\n", "r.txt: line 3: nothing may follow the end line"},
         {"# nothing\n", "r.txt: line 1: the recording ended without a seed line"},
     };

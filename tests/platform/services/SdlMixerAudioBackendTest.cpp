@@ -3,8 +3,8 @@
 
 #include "platform/desktop/services/SdlMixerAudioBackend.h"
 #include "tests/engine/audio/AudioBackendContract.h"
-#include "tests/support/LogCapture.h"
 #include "tests/platform/services/SdlTestAudio.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -100,12 +100,21 @@ TEST(CommandLineTest, ReadsTheFlagsOfTheBotAndTheRecordings) {
     EXPECT_FLOAT_EQ(weaker.options->autoplaySkill, 0.85f);
 
     const std::vector<std::vector<std::string>> wrong = {
-        {"--seed"},          {"--seed", "-1"},           {"--seed", "18446744073709551616"},
-        {"--seed", "1.5"},   {"--record"},               {"--replay"},
-        {"--trace"},         {"--screenshot-at", "5"},   {"--screenshot-at", "-5:a.png"},
-        {"--screenshot-at", "5:"},                       {"--autoplay", "--replay", "r.rec"},
+        {"--seed"},
+        {"--seed", "-1"},
+        {"--seed", "18446744073709551616"},
+        {"--seed", "1.5"},
+        {"--record"},
+        {"--replay"},
+        {"--trace"},
+        {"--screenshot-at", "5"},
+        {"--screenshot-at", "-5:a.png"},
+        {"--screenshot-at", "5:"},
+        {"--autoplay", "--replay", "r.rec"},
         {"--seed", "3", "--replay", "r.rec"},
-        {"--autoplay-skill", "0"},  {"--autoplay-skill", "1.5"},  {"--autoplay-skill", "nan"},
+        {"--autoplay-skill", "0"},
+        {"--autoplay-skill", "1.5"},
+        {"--autoplay-skill", "nan"},
     };
     for (const auto& arguments : wrong) {
         const auto refused = parseCommandLine(arguments);

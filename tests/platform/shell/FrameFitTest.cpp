@@ -11,12 +11,12 @@ TEST(FrameFitTest, TheFrameKeepsItsShapeCentredBetweenBars) {
         int x, y, width, height;
     };
     const Case cases[] = {
-        {1136, 640, 1136, 640, 0, 0, 1136, 640},    // as launched
-        {1136, 640, 1600, 900, 1, 0, 1598, 900},    // nearly the same shape: thin side bars
-        {1136, 640, 700, 900, 0, 253, 700, 394},    // portrait window: bars above and below
+        {1136, 640, 1136, 640, 0, 0, 1136, 640},      // as launched
+        {1136, 640, 1600, 900, 1, 0, 1598, 900},      // nearly the same shape: thin side bars
+        {1136, 640, 700, 900, 0, 253, 700, 394},      // portrait window: bars above and below
         {1136, 640, 2048, 1536, 0, 191, 2048, 1154},  // 4:3 full screen
-        {2436, 1125, 1136, 640, 0, 57, 1136, 525},  // a wider frame shrunk
-        {1136, 640, 1, 1, 0, 0, 1, 1},              // never below one pixel
+        {2436, 1125, 1136, 640, 0, 57, 1136, 525},    // a wider frame shrunk
+        {1136, 640, 1, 1, 0, 0, 1, 1},                // never below one pixel
     };
     for (const Case& c : cases) {
         const FrameFit fit =

@@ -178,7 +178,8 @@ XServer startXServer(const fs::path& dir, const std::string& screen, bool window
         if (server.display.empty()) server.xvfb.reset();
     }
     if (server.display.empty()) {
-        server.why = "no X server could be started (Xvfb failed; see " + (dir / "xvfb.log").string() + ")";
+        server.why =
+            "no X server could be started (Xvfb failed; see " + (dir / "xvfb.log").string() + ")";
         return server;
     }
     if (windowManager) {
@@ -201,7 +202,8 @@ std::vector<std::string> gameEnvironment(const std::string& display) {
 }
 
 /// The id of the game's window once it is shown ("" on time-out).
-std::string findWindow(const std::string& xdotool, const fs::path& dir, const std::string& logPath) {
+std::string findWindow(const std::string& xdotool, const fs::path& dir,
+                       const std::string& logPath) {
     if (run(xdotool + "search --sync --onlyvisible --name Quindlevarsol > " +
             (dir / "window").string()) != 0) {
         ADD_FAILURE() << readAll(logPath);
@@ -303,8 +305,8 @@ Pixel framePixel(const engine::Image& image, float x, float y, float scaleX, flo
 
 /// The demo's edge bars and ball row, for a frame of `frameWidth` pixels at 2 pixels per point
 /// (its design height is 320 points in a 640-pixel frame) shown `scale` times larger.
-void expectDemoLayout(const engine::Image& image, float frameWidth, float frameHeight,
-                      float scaleX, float scaleY) {
+void expectDemoLayout(const engine::Image& image, float frameWidth, float frameHeight, float scaleX,
+                      float scaleY) {
     const float pixelsPerPoint = frameHeight / 320.0f;
     const engine::Size visibleSize{frameWidth / pixelsPerPoint, 320};
     EXPECT_TRUE(near(framePixel(image, 4, 300, scaleX, scaleY), 250, 200, 40));
@@ -382,10 +384,11 @@ TEST(WindowEndToEnd, AResizedWindowKeepsTheLayoutScaledAndIsKeptForTheNextLaunch
             return std::to_string(1 + static_cast<int>(frameX * scaleX)) + " " +
                    std::to_string(static_cast<int>(frameY * scaleY));
         };
-        std::string drag = xdotool + "mousemove --window " + window + " " + windowPoint(160, 250) +
-                           " mousedown 1";
+        std::string drag =
+            xdotool + "mousemove --window " + window + " " + windowPoint(160, 250) + " mousedown 1";
         for (int fx = 170; fx <= 340; fx += 10)
-            drag += " mousemove --window " + window + " " + windowPoint(static_cast<float>(fx), 250);
+            drag +=
+                " mousemove --window " + window + " " + windowPoint(static_cast<float>(fx), 250);
         drag += " mouseup 1";
         ASSERT_EQ(run(drag), 0);
         // Escape is the phone's back key, which no screen uses: the game goes on.

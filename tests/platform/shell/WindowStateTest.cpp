@@ -49,7 +49,8 @@ TEST_F(WindowStateFile, AnUnusableFileGivesTheDefaults) {
     const char* unusable[] = {
         "not a settings file",
         "<settings version=\"1\"><int key=\"width\">1600</int></settings>",  // no height
-        "<settings version=\"1\"><int key=\"width\">0</int><int key=\"height\">900</int></settings>",
+        "<settings version=\"1\"><int key=\"width\">0</int><int "
+        "key=\"height\">900</int></settings>",
         "<settings version=\"1\"><int key=\"width\">99999</int><int key=\"height\">900</int>"
         "</settings>",
         "<settings version=\"1\"><string key=\"width\">1600</string><int key=\"height\">900</int>"
@@ -60,8 +61,9 @@ TEST_F(WindowStateFile, AnUnusableFileGivesTheDefaults) {
         EXPECT_FALSE(desktop::readWindowState(_path)) << text;
     }
     // A file without the full-screen entry is a windowed one.
-    write("<settings version=\"1\"><int key=\"width\">800</int><int key=\"height\">600</int>"
-          "</settings>");
+    write(
+        "<settings version=\"1\"><int key=\"width\">800</int><int key=\"height\">600</int>"
+        "</settings>");
     const auto state = desktop::readWindowState(_path);
     ASSERT_TRUE(state);
     EXPECT_FALSE(state->fullscreen);
