@@ -66,13 +66,13 @@ bool ContinuePopup::initWithActions(ButtonAction yesAction, ButtonAction noActio
         panelBox = panel->getBoundingBox();
     }
 
-    buttons = engine::Menu::create(no, yes);
-    if (!buttons) return false;
-    buttons->alignItemsHorizontallyWithPadding(kButtonGap);
+    _buttons = engine::Menu::create(no, yes);
+    if (!_buttons) return false;
+    _buttons->alignItemsHorizontallyWithPadding(kButtonGap);
     const MenuItemSpriteFrame* measured = yes ? yes : no;
-    buttons->setPosition(visible.width / 2,
-                         panelBox.getMinY() + measured->getBoundingBox().size.height);
-    addChild(buttons, kButtonsTag, kButtonsTag);
+    _buttons->setPosition(visible.width / 2,
+                          panelBox.getMinY() + measured->getBoundingBox().size.height);
+    addChild(_buttons, kButtonsTag, kButtonsTag);
 
     // Claims every touch from the moment it is added, also during the wait before it
     // shows: the play scene below must not react (its pause button least of all).

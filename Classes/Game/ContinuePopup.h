@@ -32,7 +32,7 @@ public:
     /// Removes the popup from its parent, with clean-up.
     void closePopup();
 
-    engine::Menu* getButtons() const { return buttons; }
+    engine::Menu* getButtons() const { return _buttons; }
 
 protected:
     ContinuePopup() = default;
@@ -40,5 +40,5 @@ protected:
 private:
     void buttonTouched(const ButtonAction& action, engine::Ref* button);
 
-    engine::Menu* buttons = nullptr;  // child
+    engine::Menu* _buttons = nullptr;  // child
 };

@@ -90,15 +90,15 @@ GameScene* GameScene::createWithGameMode(GameMode mode) {
 
 bool GameScene::initWithGameMode(GameMode mode) {
     if (!Scene::init()) return false;
-    gameMode = mode;
-    Score = 0;
-    IsGameStart = false;
-    IsGameOver = false;
-    heartsLeft = kHeartCount;
-    continuesUsed = 0;
+    _gameMode = mode;
+    _score = 0;
+    _isGameStart = false;
+    _isGameOver = false;
+    _heartsLeft = kHeartCount;
+    _continuesUsed = 0;
 
     buildHud();
-    scoreWidth = engine::Label::measureTTF("9999", kFont, kScoreFontSize);
+    _scoreWidth = engine::Label::measureTTF("9999", kFont, kScoreFontSize);
 
     GameLayer* field = GameLayer::create();
     if (!field) return false;
@@ -165,7 +165,7 @@ void GameScene::buildHud() {
             f.getMinX() + 0.73f * f.size.width + 1.2f * i * size.height + size.width / 2,
             f.getMidY() + 2);
         addChild(heart, kHeartTag, kHeartTag);
-        heartSprites.push_back(heart);
+        _heartSprites.push_back(heart);
     }
 
     // One image, greyed as a whole while pressed: a grey pressed image under the grey item
@@ -191,7 +191,7 @@ void GameScene::onEnter() {
 }
 
 void GameScene::update(float dt) {
-    if (IsGameStart && !IsGameOver) Scene::update(dt);
+    if (_isGameStart && !_isGameOver) Scene::update(dt);
 }
 
 // ---- lookups ---------------------------------------------------------------------------
@@ -253,21 +253,21 @@ void GameScene::gameStart() {
     schedule([this](float dt) { update(dt); }, kSceneUpdateInterval, kSceneUpdateKey);
     if (GameLayer* field = getGameLayer()) field->gameStart();
     setPauseMenuEnabled(true);
-    IsGameStart = true;
+    _isGameStart = true;
 }
 
 void GameScene::addScore(int64_t n) {
-    if (!IsGameStart) return;
-    Score += n;
+    if (!_isGameStart) return;
+    _score += n;
     engine::Label* score = getScoreLabel();
     if (!score) return;
-    const std::string text = formatScore(Score);
+    const std::string text = formatScore(_score);
     score->setString(text);
 
     float scale = 1.0f;
     const float width = engine::Label::measureTTF(text, kFont, kScoreFontSize).width;
-    if (width > 0.0f && scoreWidth.width > 0.0f && scoreWidth.width / width < 1.0f)
-        scale = scoreWidth.width / width;
+    if (width > 0.0f && _scoreWidth.width > 0.0f && _scoreWidth.width / width < 1.0f)
+        scale = _scoreWidth.width / width;
     score->setScale(scale);
     if (engine::Label* unit = getScorePointerLabel()) {
         unit->setScale(scale);
@@ -289,12 +289,12 @@ void GameScene::addCoin(int n) {
 void GameScene::decreaseOnceHeart() {
     // A lost ball with no heart showing has none to take (it cannot happen in a run, but
     // an index of -1 must never be read).
-    if (heartsLeft <= 0 || heartsLeft > static_cast<int>(heartSprites.size())) {
-        if (heartsLeft > 0) --heartsLeft;
+    if (_heartsLeft <= 0 || _heartsLeft > static_cast<int>(_heartSprites.size())) {
+        if (_heartsLeft > 0) --_heartsLeft;
         afterHeart(nullptr);
         return;
     }
-    engine::Sprite* heart = heartSprites[static_cast<size_t>(heartsLeft - 1)];
+    engine::Sprite* heart = _heartSprites[static_cast<size_t>(_heartsLeft - 1)];
     if (engine::Sprite* empty = engine::Sprite::createWithSpriteFrameName("icon_heart_off.png")) {
         empty->setPosition(heart->getPosition());
         addChild(empty, kEmptyHeartZOrder);
@@ -305,7 +305,7 @@ void GameScene::decreaseOnceHeart() {
         engine::Sequence::create(engine::Repeat::create(beat, 2), engine::FadeOut::create(0.2f),
                                  engine::DelayTime::create(0.2f),
                                  engine::CallFunc::create([this, heart] { afterHeart(heart); })));
-    --heartsLeft;
+    --_heartsLeft;
 }
 
 void GameScene::afterHeart(engine::Sprite* heart) {
@@ -313,7 +313,7 @@ void GameScene::afterHeart(engine::Sprite* heart) {
         heart->setOpacity(255);
         heart->setVisible(false);
     }
-    if (heartsLeft <= 0) {
+    if (_heartsLeft <= 0) {
         decideContinue();
         return;
     }
@@ -340,8 +340,8 @@ void GameScene::decideContinue() {
     bool offer = true;
     const int64_t best = PrivateUserDefault::getNormalBestScore(1);
     if (best == 0) offer = false;
-    if (Score < best - kContinueMargin) offer = false;
-    if (continuesUsed <= 0 && offer) {
+    if (_score < best - kContinueMargin) offer = false;
+    if (_continuesUsed <= 0 && offer) {
         if (GameLayer* field = getGameLayer()) field->showPopupContinue();
     } else {
         gameEnd(false);
@@ -350,18 +350,18 @@ void GameScene::decideContinue() {
 
 void GameScene::reviveOnceHeart() {
     // Never above the three hearts shown.
-    if (heartsLeft >= static_cast<int>(heartSprites.size()) || heartsLeft < 0) {
-        ++continuesUsed;
+    if (_heartsLeft >= static_cast<int>(_heartSprites.size()) || _heartsLeft < 0) {
+        ++_continuesUsed;
         return;
     }
-    heartSprites[static_cast<size_t>(heartsLeft)]->setVisible(true);
-    ++heartsLeft;
-    ++continuesUsed;
+    _heartSprites[static_cast<size_t>(_heartsLeft)]->setVisible(true);
+    ++_heartsLeft;
+    ++_continuesUsed;
 }
 
 void GameScene::gameEnd(bool) {
-    if (IsGameOver) return;
-    IsGameOver = true;
+    if (_isGameOver) return;
+    _isGameOver = true;
     setPauseMenuEnabled(false);
     SoundManager::getInstance()->stopBackgroundMusic();
     runAction(engine::Sequence::create(engine::DelayTime::create(kGameClearDelaySeconds),
@@ -371,13 +371,13 @@ void GameScene::gameEnd(bool) {
 void GameScene::gameClear() {
     SoundManager::getInstance()->stopAllSound();
     unscheduleAllCallbacks();
-    IsGameOver = true;
+    _isGameOver = true;
     setPauseMenuEnabled(false);
     setInputTouchEnabled(false);
-    NativeInterface::rankingReportScore(Score, kRankingBoard);
-    insertIntoRanking(gameMode, Score);
+    NativeInterface::rankingReportScore(_score, kRankingBoard);
+    insertIntoRanking(_gameMode, _score);
     const ResultSceneFactory& result = resultSceneFactory();
-    replaceWithFade(result ? result(gameMode, Score) : nullptr, kResultFadeSeconds, "result");
+    replaceWithFade(result ? result(_gameMode, _score) : nullptr, kResultFadeSeconds, "result");
 }
 
 // ---- pause -----------------------------------------------------------------------------
@@ -414,7 +414,7 @@ void GameScene::titleTouched() {
     playSound("SE_Button.mp3");
     stopAllActions();
     unscheduleAllCallbacks();
-    IsGameOver = true;
+    _isGameOver = true;
     engine::Director::getInstance()->resume();
     PrivateUserDefault::setValue(PrivateUserDefault::kIsEnding, true);
     const TitleSceneFactory& title = titleSceneFactory();

@@ -74,27 +74,27 @@ public:
     /// Runs only while the run is on; the scene has no logic of its own here.
     void update(float dt) override;
 
-    virtual GameMode getGameMode() const { return gameMode; }
+    virtual GameMode getGameMode() const { return _gameMode; }
     void restartTouched() override;
     void titleTouched() override;
     void moreAppsTouched() override {}
-    virtual int64_t getScore() const { return Score; }
-    virtual void setScore(int64_t score) { Score = score; }
-    virtual bool getIsGameStart() const { return IsGameStart; }
-    virtual void setIsGameStart(bool started) { IsGameStart = started; }
-    virtual bool getIsGameOver() const { return IsGameOver; }
-    virtual void setIsGameOver(bool over) { IsGameOver = over; }
+    virtual int64_t getScore() const { return _score; }
+    virtual void setScore(int64_t score) { _score = score; }
+    virtual bool getIsGameStart() const { return _isGameStart; }
+    virtual void setIsGameStart(bool started) { _isGameStart = started; }
+    virtual bool getIsGameOver() const { return _isGameOver; }
+    virtual void setIsGameOver(bool over) { _isGameOver = over; }
 
     GameLayer* getGameLayer() const;
     InputLayer* getInputLayer() const;
     engine::Label* getScorePointerLabel() const;
     engine::Label* getScoreLabel() const;
     engine::Menu* getPauseMenu() const;
-    int getHeartsLeft() const { return heartsLeft; }
-    int getContinuesUsed() const { return continuesUsed; }
-    const std::vector<engine::Sprite*>& getHeartSprites() const { return heartSprites; }
+    int getHeartsLeft() const { return _heartsLeft; }
+    int getContinuesUsed() const { return _continuesUsed; }
+    const std::vector<engine::Sprite*>& getHeartSprites() const { return _heartSprites; }
     /// The box of "9999" in the score font: the widest score shown unscaled.
-    const engine::Size& getScoreWidth() const { return scoreWidth; }
+    const engine::Size& getScoreWidth() const { return _scoreWidth; }
 
     /// Adds `n` to the score and refreshes its display; nothing before the run has started.
     void addScore(int64_t n);
@@ -129,12 +129,12 @@ private:
     void setInputTouchEnabled(bool enabled) const;
     static void playSound(const char* file);
 
-    GameMode gameMode = GameMode::Normal;
-    int64_t Score = 0;
-    bool IsGameStart = false;
-    bool IsGameOver = false;
-    int heartsLeft = kHeartCount;
-    int continuesUsed = 0;
-    std::vector<engine::Sprite*> heartSprites;  // children of the scene
-    engine::Size scoreWidth;
+    GameMode _gameMode = GameMode::Normal;
+    int64_t _score = 0;
+    bool _isGameStart = false;
+    bool _isGameOver = false;
+    int _heartsLeft = kHeartCount;
+    int _continuesUsed = 0;
+    std::vector<engine::Sprite*> _heartSprites;  // children of the scene
+    engine::Size _scoreWidth;
 };

@@ -16,10 +16,10 @@ bool InputLayer::init() {
     if (!Layer::init()) return false;
     setTouchMode(engine::TouchDispatchMode::OneByOne);
     setTouchEnabled(true);
-    isStarted = false;
-    touchStatus = TouchNone;
-    lastMovedPos = engine::Vec2{};
-    touchDelegate = nullptr;
+    _isStarted = false;
+    _touchStatus = TouchNone;
+    _lastMovedPos = engine::Vec2{};
+    _touchDelegate = nullptr;
     return true;
 }
 
@@ -29,7 +29,7 @@ GameScene* InputLayer::getGameScene() const {
 }
 
 bool InputLayer::isInGame() const {
-    if (!isStarted) return false;
+    if (!_isStarted) return false;
     GameScene* scene = getGameScene();
     return scene && scene->getIsGameStart() && !scene->getIsGameOver();
 }
@@ -40,23 +40,23 @@ void InputLayer::setTouchStatus(const engine::Vec2& pos, bool pressed) {
         const float half = engine::Director::getInstance()->getWinSize().width / 2;
         status = pos.x <= half ? TouchLeft : TouchRight;
     }
-    if (touchDelegate) touchDelegate->setTouchStatus(status);
-    if (status == touchStatus) return;
-    touchStatus = status;
-    if (touchDelegate) touchDelegate->changeTouchStatus(status);
+    if (_touchDelegate) _touchDelegate->setTouchStatus(status);
+    if (status == _touchStatus) return;
+    _touchStatus = status;
+    if (_touchDelegate) _touchDelegate->changeTouchStatus(status);
 }
 
 void InputLayer::setTouchMoved(const engine::Vec2& pos) {
     engine::Vec2 delta;
-    if (lastMovedPos.length() != 0.0f) delta = pos - lastMovedPos;
-    lastMovedPos = pos;
-    if (touchDelegate) touchDelegate->changeTouchMoved(delta);
+    if (_lastMovedPos.length() != 0.0f) delta = pos - _lastMovedPos;
+    _lastMovedPos = pos;
+    if (_touchDelegate) _touchDelegate->changeTouchMoved(delta);
 }
 
 bool InputLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
     const engine::Vec2 p = touch->getLocation();
     if (isInGame()) {
-        if (touchDelegate) touchDelegate->touchBegan(p);
+        if (_touchDelegate) _touchDelegate->touchBegan(p);
         setTouchStatus(p, true);
     }
     // Claimed in every state, so that the release of the same touch reaches the layer.
@@ -66,7 +66,7 @@ bool InputLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
 void InputLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
     const engine::Vec2 p = touch->getLocation();
     if (!isInGame()) return;
-    if (touchDelegate) touchDelegate->touchMoved(p);
+    if (_touchDelegate) _touchDelegate->touchMoved(p);
     setTouchStatus(p, true);
     setTouchMoved(p);
 }
@@ -74,13 +74,13 @@ void InputLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
 void InputLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
     const engine::Vec2 p = touch->getLocation();
     if (isInGame()) {
-        if (touchDelegate) touchDelegate->touchEnded(p);
+        if (_touchDelegate) _touchDelegate->touchEnded(p);
         setTouchStatus(p, false);
         return;
     }
-    if (isStarted) return;
+    if (_isStarted) return;
     if (GameScene* scene = getGameScene()) {
-        isStarted = true;
+        _isStarted = true;
         scene->gameStart();
     }
 }

@@ -25,14 +25,14 @@ public:
     static InputLayer* create();
     bool init() override;
 
-    TouchStatus getTouchStatus() const { return touchStatus; }
+    TouchStatus getTouchStatus() const { return _touchStatus; }
     /// Not owned; null means events only update the layer's own state.
-    virtual TouchDelegate* getTouchDelegate() const { return touchDelegate; }
-    virtual void setTouchDelegate(TouchDelegate* delegate) { touchDelegate = delegate; }
+    virtual TouchDelegate* getTouchDelegate() const { return _touchDelegate; }
+    virtual void setTouchDelegate(TouchDelegate* delegate) { _touchDelegate = delegate; }
     /// True once this layer has started the run; never false again.
-    bool getIsStarted() const { return isStarted; }
+    bool getIsStarted() const { return _isStarted; }
     /// Where the previous move event was; (0, 0) before the first one.
-    const engine::Vec2& getLastMovedPos() const { return lastMovedPos; }
+    const engine::Vec2& getLastMovedPos() const { return _lastMovedPos; }
 
     /// The parent of the play field, when it is the play scene; else null.
     GameScene* getGameScene() const;
@@ -52,8 +52,8 @@ protected:
     InputLayer() = default;
 
 private:
-    TouchStatus touchStatus = TouchNone;
-    TouchDelegate* touchDelegate = nullptr;
-    bool isStarted = false;
-    engine::Vec2 lastMovedPos;
+    TouchStatus _touchStatus = TouchNone;
+    TouchDelegate* _touchDelegate = nullptr;
+    bool _isStarted = false;
+    engine::Vec2 _lastMovedPos;
 };

@@ -176,29 +176,29 @@ void ClearLayer::buildButtons(const engine::Size& visible) {
 void ClearLayer::buildScore(const engine::Size& visible) {
     const float base = _replayAt.y + _replayBox.size.height / 2 + 0.7f * _titleBox.size.height;
 
-    ScoreLabel =
+    _scoreLabel =
         engine::Label::createWithTTF(std::to_string(getScorePoint()), kFont, kScoreFontSize);
-    if (!ScoreLabel) return;
-    ScoreLabel->setAnchorPoint({0.5f, 0.0f});
-    ScoreLabel->setPosition(Vec2{_replayAt.x, base - 3.5f});
-    addChild(ScoreLabel, kTagScoreLabel, kTagScoreLabel);
+    if (!_scoreLabel) return;
+    _scoreLabel->setAnchorPoint({0.5f, 0.0f});
+    _scoreLabel->setPosition(Vec2{_replayAt.x, base - 3.5f});
+    addChild(_scoreLabel, kTagScoreLabel, kTagScoreLabel);
 
     float scale = 1.0f;
-    const float scoreWidth = ScoreLabel->getBoundingBox().size.width;
+    const float scoreWidth = _scoreLabel->getBoundingBox().size.width;
     if (engine::Label* probe =
             engine::Label::createWithTTF(kScoreWidthProbe, kFont, kScoreFontSize)) {
         const float probeWidth = probe->getBoundingBox().size.width;
         if (scoreWidth > 0.0f && probeWidth / scoreWidth < 1.0f) scale = probeWidth / scoreWidth;
     }
-    ScoreLabel->setScale(scale);
-    const engine::Rect scoreBox = ScoreLabel->getBoundingBox();
+    _scoreLabel->setScale(scale);
+    const engine::Rect scoreBox = _scoreLabel->getBoundingBox();
 
-    ScorePtLabel = engine::Label::createWithTTF("m", kFont, kUnitFontSize);
-    if (ScorePtLabel) {
-        ScorePtLabel->setAnchorPoint({0.0f, 0.0f});
-        ScorePtLabel->setScale(scale);
-        ScorePtLabel->setPosition(Vec2{scoreBox.getMaxX(), base});
-        addChild(ScorePtLabel, kTagUnitLabel, kTagUnitLabel);
+    _scorePtLabel = engine::Label::createWithTTF("m", kFont, kUnitFontSize);
+    if (_scorePtLabel) {
+        _scorePtLabel->setAnchorPoint({0.0f, 0.0f});
+        _scorePtLabel->setScale(scale);
+        _scorePtLabel->setPosition(Vec2{scoreBox.getMaxX(), base});
+        addChild(_scorePtLabel, kTagUnitLabel, kTagUnitLabel);
     }
 
     if (engine::Sprite* heading = engine::Sprite::createWithSpriteFrameName("result_text.png")) {

@@ -84,15 +84,15 @@ public:
     static std::string shareMessage(int64_t score);
 
     virtual GameMode getGameMode() const { return _gameMode; }
-    virtual int64_t getScorePoint() const { return ScorePoint; }
-    virtual void setScorePoint(int64_t score) { ScorePoint = score; }
-    virtual const std::string& getFilePath() const { return FilePath; }
-    virtual void setFilePath(const std::string& path) { FilePath = path; }
+    virtual int64_t getScorePoint() const { return _scorePoint; }
+    virtual void setScorePoint(int64_t score) { _scorePoint = score; }
+    virtual const std::string& getFilePath() const { return _filePath; }
+    virtual void setFilePath(const std::string& path) { _filePath = path; }
     /// This screen has no score heading label, best labels or new-record mark: these
     /// return null (the best text is the label with tag `kTagBestLabel`).
     virtual engine::Label* getScoreTitleLabel() const { return nullptr; }
-    virtual engine::Label* getScoreLabel() const { return ScoreLabel; }
-    virtual engine::Label* getScorePtLabel() const { return ScorePtLabel; }
+    virtual engine::Label* getScoreLabel() const { return _scoreLabel; }
+    virtual engine::Label* getScorePtLabel() const { return _scorePtLabel; }
     virtual engine::Label* getBestTitleLabel() const { return nullptr; }
     virtual engine::Label* getBestLabel() const { return nullptr; }
     virtual engine::Label* getBestPtLabel() const { return nullptr; }
@@ -112,11 +112,11 @@ private:
     void addOverlay(engine::Node* overlay);
 
     GameMode _gameMode = GameMode::Normal;
-    int64_t ScorePoint = 0;
-    std::string FilePath;
+    int64_t _scorePoint = 0;
+    std::string _filePath;
     // Children (or grandchildren) of this node: the scene graph keeps them alive.
-    engine::Label* ScoreLabel = nullptr;
-    engine::Label* ScorePtLabel = nullptr;
+    engine::Label* _scoreLabel = nullptr;
+    engine::Label* _scorePtLabel = nullptr;
     engine::Sprite* _gachaAlert = nullptr;
     // Boxes of the title and replay buttons, and where the replay button stands: the rest
     // of the layout is measured from them.

@@ -128,7 +128,7 @@ bool GachaLayer::init() {
          {kTagVeil, kTagGlow, kTagBall, kTagHalfA, kTagHalfB, kTagCloseMenu, kTagCaption}) {
         if (engine::Node* node = getChildByTag(tag)) node->setVisible(false);
     }
-    tapEnabled = true;
+    _tapEnabled = true;
     checkShowComponent();
     return true;
 }
@@ -175,15 +175,15 @@ void GachaLayer::buildHeader(const engine::Size& visible) {
         }
     }
 
-    coinLabel = engine::Label::createWithTTF(
+    _coinLabel = engine::Label::createWithTTF(
         std::to_string(GameManager::getInstance()->getTotalCoin()), kFont,
         kCoinFontSize * deviceScale, engine::Size{}, engine::TextHAlignment::Right);
-    if (!coinLabel) return;
-    coinLabel->setTextColor(kDarkText);
-    coinLabel->setAnchorPoint({1.0f, 0.5f});
-    coinLabel->setPosition(Vec2{plateRect.getMaxX() - 10.0f,
-                                plateRect.getMidY() + coinLabel->getBoundingBox().size.height});
-    addChild(coinLabel, kTagCoinLabel, kTagCoinLabel);
+    if (!_coinLabel) return;
+    _coinLabel->setTextColor(kDarkText);
+    _coinLabel->setAnchorPoint({1.0f, 0.5f});
+    _coinLabel->setPosition(Vec2{plateRect.getMaxX() - 10.0f,
+                                 plateRect.getMidY() + _coinLabel->getBoundingBox().size.height});
+    addChild(_coinLabel, kTagCoinLabel, kTagCoinLabel);
 }
 
 // Body, handle and tap prompt.
@@ -323,7 +323,7 @@ int GachaLayer::chooseCharacter() {
 }
 
 void GachaLayer::checkTapOnBox(const Vec2& worldPoint) {
-    if (!tapEnabled) return;
+    if (!_tapEnabled) return;
     engine::Sprite* body = spriteByTag(kTagBody);
     if (!body || !body->getBoundingBox().containsPoint(convertToNodeSpace(worldPoint))) return;
     GameManager* manager = GameManager::getInstance();
@@ -331,7 +331,7 @@ void GachaLayer::checkTapOnBox(const Vec2& worldPoint) {
     if (total <= GachaPrice - 1) return;
 
     manager->setTotalCoins(total - GachaPrice);
-    if (coinLabel) coinLabel->setString(std::to_string(total - GachaPrice));
+    if (_coinLabel) _coinLabel->setString(std::to_string(total - GachaPrice));
 
     const int id = chooseCharacter();
     const bool rare = BallRoster::isRare(id);
@@ -346,7 +346,7 @@ void GachaLayer::checkTapOnBox(const Vec2& worldPoint) {
     if (engine::Sprite* halfA = spriteByTag(kTagHalfA))
         halfA->setSpriteFrame(rare ? "gacha_hit_2.png" : "gacha_hit_1.png");
     resetStage();
-    tapEnabled = false;
+    _tapEnabled = false;
 
     playEffect("SE_GachaTurn.mp3");
     if (engine::Node* handle = getChildByTag(kTagHandle))
@@ -486,14 +486,14 @@ void GachaLayer::closeNewBallUiComponents() {
         handle->setRotation(0.0f);
     }
     resetStage();
-    tapEnabled = true;
+    _tapEnabled = true;
     checkShowComponent();
 }
 
 void GachaLayer::close(engine::Ref* pressedButton) {
-    if (!tapEnabled) return;
+    if (!_tapEnabled) return;
     // No draw may start between here and the removal: its coins would miss the event.
-    tapEnabled = false;
+    _tapEnabled = false;
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kCoinsChangedEvent);
     if (auto* item = dynamic_cast<engine::MenuItem*>(pressedButton)) item->setEnabled(false);
     playEffect("SE_Button.mp3");

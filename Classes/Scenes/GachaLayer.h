@@ -75,8 +75,8 @@ public:
     /// are the roster's (BallRoster). Uses the random source.
     static int chooseCharacter();
 
-    bool gettapEnabled() const { return tapEnabled; }
-    engine::Label* getcoinLabel() const { return coinLabel; }
+    bool gettapEnabled() const { return _tapEnabled; }
+    engine::Label* getcoinLabel() const { return _coinLabel; }
 
 protected:
     GachaLayer() = default;
@@ -90,8 +90,8 @@ private:
     void runDrawSequence();
     engine::Sprite* spriteByTag(int tag) const;
 
-    bool tapEnabled = false;
+    bool _tapEnabled = false;
     /// The won ball is on show (until the reveal is closed).
     bool _revealShown = false;
-    engine::Label* coinLabel = nullptr;  // a child: the layer keeps it alive
+    engine::Label* _coinLabel = nullptr;  // a child: the layer keeps it alive
 };

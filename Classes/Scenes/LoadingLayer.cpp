@@ -90,7 +90,7 @@ bool LoadingLayer::init() {
         bar->setPosition(frameCentre.x - bar->getBoundingBox().size.width / 2, frameCentre.y);
         bar->setScaleX(0.0f);
         addChild(bar, kGaugeBarZOrder, kGaugeBarZOrder);
-        gaugeBar = bar;
+        _gaugeBar = bar;
     }
 
     float captionY = H / 2;
@@ -123,7 +123,7 @@ bool LoadingLayer::init() {
                                 frameCentre.y - 1.1f * button->getBoundingBox().size.height);
         addChild(buttonMenu, kButtonMenuZOrder, kButtonMenuZOrder);
         button->setEnabled(false);
-        okButton = button;
+        _okButton = button;
     }
     return true;
 }
@@ -143,42 +143,43 @@ void LoadingLayer::loadToGameScene() {
     dropPreparedScene();
     const float s = _layoutScale;
     // Without the bar's picture the same timeline runs on the panel, with nothing to fill.
-    engine::Node* timeline = gaugeBar ? static_cast<engine::Node*>(gaugeBar) : this;
+    engine::Node* timeline = _gaugeBar ? static_cast<engine::Node*>(_gaugeBar) : this;
     engine::FiniteTimeAction* firstFill =
-        gaugeBar ? static_cast<engine::FiniteTimeAction*>(
-                       engine::ScaleTo::create(kFirstFillSeconds, kFirstFillRatio * s, s))
-                 : engine::DelayTime::create(kFirstFillSeconds);
+        _gaugeBar ? static_cast<engine::FiniteTimeAction*>(
+                        engine::ScaleTo::create(kFirstFillSeconds, kFirstFillRatio * s, s))
+                  : engine::DelayTime::create(kFirstFillSeconds);
     timeline->runAction(engine::Sequence::create(
         firstFill, engine::CallFunc::create([this] { buildPreparedScene(); }),
         engine::DelayTime::create(kButtonWaitSeconds), engine::CallFunc::create([this] {
-            if (okButton) okButton->setEnabled(true);
+            if (_okButton) _okButton->setEnabled(true);
         })));
 }
 
 void LoadingLayer::buildPreparedScene() {
-    preparedScene = GameScene::createWithGameMode(GameMode::Normal);
-    if (!preparedScene) QV_LOGE(kTag, "the play scene could not be built; OK will not start a run");
-    if (gaugeBar)
-        gaugeBar->runAction(
+    _preparedScene = GameScene::createWithGameMode(GameMode::Normal);
+    if (!_preparedScene)
+        QV_LOGE(kTag, "the play scene could not be built; OK will not start a run");
+    if (_gaugeBar)
+        _gaugeBar->runAction(
             engine::ScaleTo::create(kSecondFillSeconds, _layoutScale, _layoutScale));
 }
 
 void LoadingLayer::goToGameScene(engine::Ref* sender) {
     SoundManager::getInstance()->playSound("SE_Button.mp3", false, 1.0f, 0.0f, 1.0f);
-    if (!preparedScene) return;
+    if (!_preparedScene) return;
     engine::TransitionFade* fade =
-        engine::TransitionFade::create(kFadeSeconds, preparedScene.get());
+        engine::TransitionFade::create(kFadeSeconds, _preparedScene.get());
     if (!fade) return;
     // Leaving the screen: a second press must not start a second fade.
     if (auto* pressed = dynamic_cast<engine::MenuItem*>(sender)) pressed->setEnabled(false);
     engine::Director::getInstance()->replaceScene(fade);
     // The transition holds the scene from here on.
-    preparedScene.reset();
+    _preparedScene.reset();
 }
 
 void LoadingLayer::dropPreparedScene() {
-    if (!preparedScene) return;
+    if (!_preparedScene) return;
     // Actions run on the scene retain it; a scene that never ran would keep itself alive.
-    if (engine::Director::peekInstance()) preparedScene->cleanup();
-    preparedScene.reset();
+    if (engine::Director::peekInstance()) _preparedScene->cleanup();
+    _preparedScene.reset();
 }

@@ -56,9 +56,9 @@ public:
     /// The OK button: plays the button sound and, once the play scene is built, fades to it.
     void goToGameScene(engine::Ref* sender);
 
-    GameScene* getPreparedScene() const { return preparedScene.get(); }
-    engine::Sprite* getGaugeBar() const { return gaugeBar; }
-    MenuItemSpriteFrame* getOkButton() const { return okButton; }
+    GameScene* getPreparedScene() const { return _preparedScene.get(); }
+    engine::Sprite* getGaugeBar() const { return _gaugeBar; }
+    MenuItemSpriteFrame* getOkButton() const { return _okButton; }
     /// The scale `s` the layout used.
     float getLayoutScale() const { return _layoutScale; }
 
@@ -69,8 +69,8 @@ private:
     void buildPreparedScene();
     void dropPreparedScene();
 
-    engine::RefPtr<GameScene> preparedScene;
-    engine::Sprite* gaugeBar = nullptr;       // child of this panel
-    MenuItemSpriteFrame* okButton = nullptr;  // in the button's menu, a child of this panel
+    engine::RefPtr<GameScene> _preparedScene;
+    engine::Sprite* _gaugeBar = nullptr;       // child of this panel
+    MenuItemSpriteFrame* _okButton = nullptr;  // in the button's menu, a child of this panel
     float _layoutScale = 1.0f;
 };

@@ -61,11 +61,11 @@ bool SelectCharacter::init() {
     }
 
     // Until a cell carries it (no current ball in range), the marker keeps this place.
-    choiceMarker = engine::Sprite::createWithSpriteFrameName(kMarkerFrame);
-    if (choiceMarker) {
-        choiceMarker->setRotation(kMarkerRotation);
-        choiceMarker->setAnchorPoint({0.65f, 0.05f});
-        addChild(choiceMarker, kTagChoiceMarker, kTagChoiceMarker);
+    _choiceMarker = engine::Sprite::createWithSpriteFrameName(kMarkerFrame);
+    if (_choiceMarker) {
+        _choiceMarker->setRotation(kMarkerRotation);
+        _choiceMarker->setAnchorPoint({0.65f, 0.05f});
+        addChild(_choiceMarker, kTagChoiceMarker, kTagChoiceMarker);
     }
 
     addGrid();
@@ -164,10 +164,10 @@ void SelectCharacter::addGrid() {
 }
 
 void SelectCharacter::pointMarkerAt(const engine::Node& cell) {
-    if (!choiceMarker) return;
+    if (!_choiceMarker) return;
     // The grid menu sits at this node's origin, so the cell's box is in this node's space.
     const engine::Rect box = cell.getBoundingBox();
-    choiceMarker->setPosition(box.getMaxX(), box.getMinY());
+    _choiceMarker->setPosition(box.getMaxX(), box.getMinY());
 }
 
 void SelectCharacter::onEnterTransitionDidFinish() {

@@ -59,7 +59,7 @@ public:
     /// The back button: closes the screen.
     void close(engine::Ref* sender);
 
-    engine::Sprite* getChoiceMarker() const { return choiceMarker; }
+    engine::Sprite* getChoiceMarker() const { return _choiceMarker; }
 
 protected:
     SelectCharacter() = default;
@@ -73,5 +73,5 @@ private:
     /// Puts the marker's anchor on the bottom-right corner of `cell`'s box.
     void pointMarkerAt(const engine::Node& cell);
 
-    engine::Sprite* choiceMarker = nullptr;  // a child; the child list keeps it alive
+    engine::Sprite* _choiceMarker = nullptr;  // a child; the child list keeps it alive
 };

@@ -35,34 +35,34 @@ GameManager::GameManager() {
 }
 
 void GameManager::reload() {
-    TotalCoin = store().getIntegerForKey(kTotalCoinsKey, 0);
-    CurrentCharacter = store().getIntegerForKey(kCurrentCharacterKey, 1);
+    _totalCoin = store().getIntegerForKey(kTotalCoinsKey, 0);
+    _currentCharacter = store().getIntegerForKey(kCurrentCharacterKey, 1);
 }
 
 int GameManager::getSampleType() {
-    return SampleType;
+    return _sampleType;
 }
 
 void GameManager::setSampleType(int sampleType) {
-    SampleType = sampleType;
+    _sampleType = sampleType;
 }
 
 int GameManager::getTotalCoin() {
-    return TotalCoin;
+    return _totalCoin;
 }
 
 int GameManager::getCurrentCharacter() {
-    return CurrentCharacter;
+    return _currentCharacter;
 }
 
 void GameManager::setTotalCoins(int total) {
-    TotalCoin = total;
+    _totalCoin = total;
     store().setIntegerForKey(kTotalCoinsKey, total);
     store().flush();
 }
 
 void GameManager::setCurrentCharacter(int character) {
-    CurrentCharacter = character;
+    _currentCharacter = character;
     store().setIntegerForKey(kCurrentCharacterKey, character);
     store().flush();
 }

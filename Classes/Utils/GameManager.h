@@ -45,7 +45,7 @@ protected:
     ~GameManager() = default;
 
 private:
-    int SampleType = 1;
-    int TotalCoin = 0;
-    int CurrentCharacter = 1;
+    int _sampleType = 1;
+    int _totalCoin = 0;
+    int _currentCharacter = 1;
 };

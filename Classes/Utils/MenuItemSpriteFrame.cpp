@@ -72,25 +72,25 @@ void MenuItemSpriteFrame::selected() {
         // Still animating from a press moments ago: its remembered state is the real rest.
         stopActionByTag(kPressActionTag);
     } else {
-        restScale = {getScaleX(), getScaleY()};
-        restColor = getColor();
+        _restScale = {getScaleX(), getScaleY()};
+        _restColor = getColor();
     }
-    runScaleTo(restScale.x * selectedScaleRatio, restScale.y * selectedScaleRatio);
-    setColor(selectedColor);
+    runScaleTo(_restScale.x * _selectedScaleRatio, _restScale.y * _selectedScaleRatio);
+    setColor(_selectedColor);
 }
 
 void MenuItemSpriteFrame::unselected() {
     engine::MenuItemSprite::unselected();
     if (!isEnabled()) return;
     stopActionByTag(kPressActionTag);
-    runScaleTo(restScale.x, restScale.y);
-    setColor(restColor);
+    runScaleTo(_restScale.x, _restScale.y);
+    setColor(_restColor);
 }
 
 void MenuItemSpriteFrame::activate() {
     if (!isEnabled()) return;
     stopActionByTag(kPressActionTag);
-    setScale(restScale.x, restScale.y);
-    setColor(restColor);
+    setScale(_restScale.x, _restScale.y);
+    setColor(_restColor);
     engine::MenuItemSprite::activate();
 }

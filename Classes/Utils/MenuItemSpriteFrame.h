@@ -34,12 +34,12 @@ public:
     void selected() override;
     void unselected() override;
 
-    float getSelectedScaleRatio() const { return selectedScaleRatio; }
-    void setSelectedScaleRatio(float ratio) { selectedScaleRatio = ratio; }
-    const engine::Vec2& getRestScale() const { return restScale; }
-    const engine::Color3B& getRestColor() const { return restColor; }
-    const engine::Color3B& getSelectedColor() const { return selectedColor; }
-    void setSelectedColor(const engine::Color3B& color) { selectedColor = color; }
+    float getSelectedScaleRatio() const { return _selectedScaleRatio; }
+    void setSelectedScaleRatio(float ratio) { _selectedScaleRatio = ratio; }
+    const engine::Vec2& getRestScale() const { return _restScale; }
+    const engine::Color3B& getRestColor() const { return _restColor; }
+    const engine::Color3B& getSelectedColor() const { return _selectedColor; }
+    void setSelectedColor(const engine::Color3B& color) { _selectedColor = color; }
 
 protected:
     MenuItemSpriteFrame() = default;
@@ -49,8 +49,8 @@ private:
                             const std::string& disabled, engine::MenuCallback callback);
     void runScaleTo(float scaleX, float scaleY);
 
-    float selectedScaleRatio = 1.0f;
-    engine::Vec2 restScale{1.0f, 1.0f};
-    engine::Color3B restColor = engine::Color3B::white();
-    engine::Color3B selectedColor = engine::Color3B::white();
+    float _selectedScaleRatio = 1.0f;
+    engine::Vec2 _restScale{1.0f, 1.0f};
+    engine::Color3B _restColor = engine::Color3B::white();
+    engine::Color3B _selectedColor = engine::Color3B::white();
 };

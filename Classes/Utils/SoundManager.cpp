@@ -27,19 +27,19 @@ SoundManager::SoundManager() {
 }
 
 void SoundManager::reload() {
-    soundDisabled = store().getBoolForKey(kSoundStateKey, false);
-    musicDisabled = store().getBoolForKey(kMusicStateKey, false);
+    _soundDisabled = store().getBoolForKey(kSoundStateKey, false);
+    _musicDisabled = store().getBoolForKey(kMusicStateKey, false);
 }
 
 void SoundManager::setSoundEnable(bool enable) {
-    soundDisabled = !enable;
-    store().setBoolForKey(kSoundStateKey, soundDisabled);
+    _soundDisabled = !enable;
+    store().setBoolForKey(kSoundStateKey, _soundDisabled);
     if (!enable) audio().stopAllEffects();
 }
 
 void SoundManager::setBackgroundMusicEnable(bool enable) {
-    musicDisabled = !enable;
-    store().setBoolForKey(kMusicStateKey, musicDisabled);
+    _musicDisabled = !enable;
+    store().setBoolForKey(kMusicStateKey, _musicDisabled);
     if (enable) {
         audio().resumeBackgroundMusic();
     } else if (audio().isBackgroundMusicPlaying()) {
@@ -49,7 +49,7 @@ void SoundManager::setBackgroundMusicEnable(bool enable) {
 
 unsigned SoundManager::playSound(const std::string& file, bool loop, float pitch, float pan,
                                  float gain) {
-    if (soundDisabled) return 0;
+    if (_soundDisabled) return 0;
     return audio().playEffect(file, loop, pitch, pan, gain);
 }
 
@@ -58,7 +58,7 @@ void SoundManager::pauseAllSound() {
 }
 
 void SoundManager::resumeAllSound() {
-    if (!soundDisabled) audio().resumeAllEffects();
+    if (!_soundDisabled) audio().resumeAllEffects();
 }
 
 void SoundManager::stopAllSound() {
@@ -70,7 +70,7 @@ void SoundManager::playBackgroundMusic(const std::string& file) {
 }
 
 void SoundManager::playBackgroundMusic(const std::string& file, bool loop) {
-    if (musicDisabled) return;
+    if (_musicDisabled) return;
     audio().playBackgroundMusic(file, loop);
 }
 
@@ -79,7 +79,7 @@ void SoundManager::pauseBackgroundMusic() {
 }
 
 void SoundManager::resumeBackgroundMusic() {
-    if (!musicDisabled) audio().resumeBackgroundMusic();
+    if (!_musicDisabled) audio().resumeBackgroundMusic();
 }
 
 void SoundManager::stopBackgroundMusic() {

@@ -14,8 +14,8 @@ public:
     /// The one instance; the first call reads the switches.
     static SoundManager* getInstance();
 
-    bool isSoundEnable() const { return !soundDisabled; }
-    bool isBackgroundMusicEnable() const { return !musicDisabled; }
+    bool isSoundEnable() const { return !_soundDisabled; }
+    bool isBackgroundMusicEnable() const { return !_musicDisabled; }
     /// Switching off stops every playing effect.
     void setSoundEnable(bool enable);
     /// Switching on resumes paused music (it does not restart it); switching off pauses
@@ -51,6 +51,6 @@ public:
 private:
     SoundManager();
 
-    bool soundDisabled = false;
-    bool musicDisabled = false;
+    bool _soundDisabled = false;
+    bool _musicDisabled = false;
 };

@@ -28,43 +28,43 @@ EnemySprite* EnemySprite::create() {
 
 bool EnemySprite::init() {
     if (!engine::Node::init()) return false;
-    angle = kStartAngleDegrees;
-    isMoving = false;
-    pauseMovement = false;
+    _angle = kStartAngleDegrees;
+    _isMoving = false;
+    _pauseMovement = false;
     return true;
 }
 
 void EnemySprite::setSpeedFactor(float factor) {
     if (!std::isfinite(factor)) {
         QV_LOGW(kTag, "speed factor %f refused, keeping %f", static_cast<double>(factor),
-                static_cast<double>(speedFactor));
+                static_cast<double>(_speedFactor));
         return;
     }
-    speedFactor = factor;
+    _speedFactor = factor;
 }
 
 engine::Vec2 EnemySprite::mirroredPoint(size_t index) const {
-    const engine::Vec2& p = listPoint[index];
+    const engine::Vec2& p = _listPoint[index];
     return {p.x, -p.y};
 }
 
 engine::Vec2 EnemySprite::orbitStart() const {
-    return centre + engine::Vec2{radius, 0.0f};
+    return _centre + engine::Vec2{_radius, 0.0f};
 }
 
 void EnemySprite::removeBuiltParts() {
     for (int tag : {kLineTag, kMarkerTag, kRingTag}) {
         while (engine::Node* part = getChildByTag(tag)) removeChild(part);
     }
-    if (box) {
-        box->removeFromParent();
-        box.reset();
+    if (_box) {
+        _box->removeFromParent();
+        _box.reset();
     }
 }
 
 void EnemySprite::buildEnemy() {
     removeBuiltParts();
-    switch (enemyType) {
+    switch (_enemyType) {
         case ENEMY_LINE:
             buildPath();
             break;
@@ -72,17 +72,17 @@ void EnemySprite::buildEnemy() {
             buildCircle();
             break;
         default:
-            QV_LOGW(kTag, "unknown enemy type %d, nothing built", static_cast<int>(enemyType));
+            QV_LOGW(kTag, "unknown enemy type %d, nothing built", static_cast<int>(_enemyType));
             break;
     }
 }
 
 void EnemySprite::buildPath() {
-    if (listPoint.size() < 2) {
-        QV_LOGW(kTag, "a path enemy needs 2 points, has %zu; nothing built", listPoint.size());
+    if (_listPoint.size() < 2) {
+        QV_LOGW(kTag, "a path enemy needs 2 points, has %zu; nothing built", _listPoint.size());
         return;
     }
-    for (size_t i = 0; i < listPoint.size(); ++i) {
+    for (size_t i = 0; i < _listPoint.size(); ++i) {
         if (engine::Sprite* marker = engine::Sprite::createWithSpriteFrameName(kMarkerFrame)) {
             marker->setPosition(mirroredPoint(i));
             addChild(marker, kMarkerZOrder, kMarkerTag);
@@ -90,8 +90,8 @@ void EnemySprite::buildPath() {
     }
 
     // Only the first two points are joined; the rest carry markers alone.
-    const engine::Vec2 p0 = listPoint[0];
-    const engine::Vec2 p1 = listPoint[1];
+    const engine::Vec2 p0 = _listPoint[0];
+    const engine::Vec2 p1 = _listPoint[1];
     if (engine::Sprite* line = engine::Sprite::createWithSpriteFrameName(kLineFrame)) {
         line->setAnchorPoint({0.0f, 0.5f});
         line->setPosition(mirroredPoint(0));
@@ -107,20 +107,20 @@ void EnemySprite::buildPath() {
 
 void EnemySprite::buildCircle() {
     engine::SpriteFrame* ringFrame =
-        engine::SpriteFrameCache::getInstance()->findSpriteFrame(nameCircle);
+        engine::SpriteFrameCache::getInstance()->findSpriteFrame(_nameCircle);
     engine::Sprite* ring = ringFrame ? engine::Sprite::createWithSpriteFrame(ringFrame) : nullptr;
     if (!ring) {
         QV_LOGW(kTag, "circle enemy without a ring frame \"%s\"; nothing built",
-                nameCircle.c_str());
+                _nameCircle.c_str());
         return;
     }
     ring->setAnchorPoint({0.0f, 0.0f});
     ring->setPosition({0.0f, 0.0f});
     addChild(ring, kRingZOrder, kRingTag);
 
-    radius = ring->getContentSize().width / 2.0f;
+    _radius = ring->getContentSize().width / 2.0f;
     const engine::Rect ringBox = ring->getBoundingBox();
-    centre = {ringBox.getMidX(), ringBox.getMidY()};
+    _centre = {ringBox.getMidX(), ringBox.getMidY()};
     addBox(orbitStart());
 }
 
@@ -137,20 +137,20 @@ void EnemySprite::addBox(const engine::Vec2& enemyPoint) {
     // A rebuild of a hidden enemy must not bring its box back into view.
     sprite->setVisible(isVisible());
     parent->addChild(sprite, getLocalZOrder());
-    box = sprite;
+    _box = sprite;
 }
 
 void EnemySprite::placeBox(const engine::Vec2& enemyPoint) {
-    box->setPosition(getNodeToParentTransform().apply(enemyPoint));
+    _box->setPosition(getNodeToParentTransform().apply(enemyPoint));
 }
 
 engine::Rect EnemySprite::getCollisionBox() const {
-    if (!box) {
+    if (!_box) {
         // Farther left and lower than anything finite: it intersects no real rectangle.
         const float far = std::numeric_limits<float>::lowest();
         return {far, far, 0.0f, 0.0f};
     }
-    const engine::Rect bounds = box->getBoundingBox();
+    const engine::Rect bounds = _box->getBoundingBox();
     const float width = std::max(0.0f, bounds.size.width - 2.0f * kCollisionInset);
     const float height = std::max(0.0f, bounds.size.height - 2.0f * kCollisionInset);
     // A box too small to shrink keeps its centre rather than turning inside out.
@@ -158,59 +158,59 @@ engine::Rect EnemySprite::getCollisionBox() const {
 }
 
 void EnemySprite::startMove() {
-    isMoving = true;
-    if (enemyType == ENEMY_LINE) targetIndex = 1;
+    _isMoving = true;
+    if (_enemyType == ENEMY_LINE) _targetIndex = 1;
     scheduleUpdate();
 }
 
 void EnemySprite::stopMove() {
-    isMoving = false;
+    _isMoving = false;
     unscheduleUpdate();
-    if (enemyType == ENEMY_LINE) {
-        targetIndex = 1;
-        if (box && !listPoint.empty()) placeBox(mirroredPoint(0));
-    } else if (enemyType == ENEMY_CIRCLE) {
-        angle = kStartAngleDegrees;
-        if (box) placeBox(orbitStart());
+    if (_enemyType == ENEMY_LINE) {
+        _targetIndex = 1;
+        if (_box && !_listPoint.empty()) placeBox(mirroredPoint(0));
+    } else if (_enemyType == ENEMY_CIRCLE) {
+        _angle = kStartAngleDegrees;
+        if (_box) placeBox(orbitStart());
     }
 }
 
 void EnemySprite::setVisibleEnemy(bool visible) {
     setVisible(visible);
-    if (box) box->setVisible(visible);
+    if (_box) _box->setVisible(visible);
 }
 
 void EnemySprite::handleLineMove(float dt) {
     // The path may have been replaced with a shorter one after the build.
-    if (!box || listPoint.size() < 2) return;
+    if (!_box || _listPoint.size() < 2) return;
     // Direction comes from the target, so only the factor's size counts: a negative one
     // would drive the box away from both ends for ever.
-    const float speed = std::fabs(speedFactor) * kBaseSpeed;
-    const engine::Vec2 target = mirroredPoint(static_cast<size_t>(targetIndex));
-    const engine::Vec2 current = getParentToNodeTransform().apply(box->getPosition());
+    const float speed = std::fabs(_speedFactor) * kBaseSpeed;
+    const engine::Vec2 target = mirroredPoint(static_cast<size_t>(_targetIndex));
+    const engine::Vec2 current = getParentToNodeTransform().apply(_box->getPosition());
     const engine::Vec2 next = current + (target - current).getNormalized() * (speed * dt);
     // The box is not snapped to the end: it turns from wherever it is.
-    if (next.distance(target) <= kTurnDistance) targetIndex = targetIndex == 1 ? 0 : 1;
+    if (next.distance(target) <= kTurnDistance) _targetIndex = _targetIndex == 1 ? 0 : 1;
     placeBox(next);
 }
 
 void EnemySprite::handleCircleMove(float dt) {
-    if (!box) return;
+    if (!_box) return;
     // Kept within one turn so the angle never loses precision on a long run.
-    angle = std::fmod(angle + speedFactor * kBaseSpeed * dt, kFullTurnDegrees);
-    const double radians = static_cast<double>(angle) * kRadiansPerDegree;
-    const auto x = static_cast<float>(static_cast<double>(centre.x) +
-                                      std::sin(radians) * static_cast<double>(radius));
-    const auto y = static_cast<float>(static_cast<double>(centre.y) +
-                                      std::cos(radians) * static_cast<double>(radius));
+    _angle = std::fmod(_angle + _speedFactor * kBaseSpeed * dt, kFullTurnDegrees);
+    const double radians = static_cast<double>(_angle) * kRadiansPerDegree;
+    const auto x = static_cast<float>(static_cast<double>(_centre.x) +
+                                      std::sin(radians) * static_cast<double>(_radius));
+    const auto y = static_cast<float>(static_cast<double>(_centre.y) +
+                                      std::cos(radians) * static_cast<double>(_radius));
     placeBox({x, y});
 }
 
 void EnemySprite::update(float dt) {
-    if (pauseMovement) return;
-    if (enemyType == ENEMY_LINE) {
+    if (_pauseMovement) return;
+    if (_enemyType == ENEMY_LINE) {
         handleLineMove(dt);
-    } else if (enemyType == ENEMY_CIRCLE) {
+    } else if (_enemyType == ENEMY_CIRCLE) {
         handleCircleMove(dt);
     }
 }

@@ -50,27 +50,27 @@ public:
     static EnemySprite* create();
     bool init() override;
 
-    virtual bool getPauseMovement() const { return pauseMovement; }
+    virtual bool getPauseMovement() const { return _pauseMovement; }
     /// While set, the per-frame update leaves the box where it is (the update stays scheduled).
-    virtual void setPauseMovement(bool paused) { pauseMovement = paused; }
+    virtual void setPauseMovement(bool paused) { _pauseMovement = paused; }
     /// True while the per-frame update is scheduled.
-    virtual bool getIsMoving() const { return isMoving; }
-    virtual void setIsMoving(bool moving) { isMoving = moving; }
-    virtual EnemyType getEnemyType() const { return enemyType; }
-    virtual void setEnemyType(EnemyType type) { enemyType = type; }
+    virtual bool getIsMoving() const { return _isMoving; }
+    virtual void setIsMoving(bool moving) { _isMoving = moving; }
+    virtual EnemyType getEnemyType() const { return _enemyType; }
+    virtual void setEnemyType(EnemyType type) { _enemyType = type; }
     /// The path in level units, y pointing down.
-    virtual std::vector<engine::Vec2> getListPoint() const { return listPoint; }
-    virtual void setListPoint(const std::vector<engine::Vec2>& points) { listPoint = points; }
-    virtual float getSpeedFactor() const { return speedFactor; }
+    virtual std::vector<engine::Vec2> getListPoint() const { return _listPoint; }
+    virtual void setListPoint(const std::vector<engine::Vec2>& points) { _listPoint = points; }
+    virtual float getSpeedFactor() const { return _speedFactor; }
     /// A non-finite factor is refused with a log line (the factor stays as it was), so no
     /// NaN can reach the box's position.
     virtual void setSpeedFactor(float factor);
     /// Sprite-frame name of a circle enemy's ring.
-    virtual std::string getNameCircle() const { return nameCircle; }
-    virtual void setNameCircle(const std::string& name) { nameCircle = name; }
+    virtual std::string getNameCircle() const { return _nameCircle; }
+    virtual void setNameCircle(const std::string& name) { _nameCircle = name; }
     /// Orbit radius of a circle enemy (set from the ring by `buildEnemy`).
-    virtual float getRadius() const { return radius; }
-    virtual void setRadius(float value) { radius = value; }
+    virtual float getRadius() const { return _radius; }
+    virtual void setRadius(float value) { _radius = value; }
 
     /// Builds the decoration and the box from the fields. Building again replaces what an
     /// earlier build made.
@@ -80,13 +80,13 @@ public:
     /// far outside any play field.
     engine::Rect getCollisionBox() const;
     /// The collision box sprite (a child of the enemy's parent), or null before a build.
-    engine::Sprite* getBox() const { return box.get(); }
+    engine::Sprite* getBox() const { return _box.get(); }
     /// Orbit centre of a circle enemy, in enemy space.
-    const engine::Vec2& getCentre() const { return centre; }
+    const engine::Vec2& getCentre() const { return _centre; }
     /// Where a circle enemy's box is on its orbit, degrees clockwise from the top.
-    float getAngle() const { return angle; }
+    float getAngle() const { return _angle; }
     /// The path point (0 or 1) a path enemy's box heads for.
-    int getTargetIndex() const { return targetIndex; }
+    int getTargetIndex() const { return _targetIndex; }
 
     void startMove();
     /// Unschedules the update and puts the box back where a start begins.
@@ -115,16 +115,16 @@ private:
     engine::Vec2 mirroredPoint(size_t index) const;
     engine::Vec2 orbitStart() const;
 
-    EnemyType enemyType = ENEMY_LINE;
-    std::vector<engine::Vec2> listPoint;
-    float speedFactor = 1.0f;
-    std::string nameCircle;
-    float radius = 0.0f;
-    bool isMoving = false;
-    bool pauseMovement = false;
-    engine::Vec2 centre;
-    float angle = kStartAngleDegrees;
+    EnemyType _enemyType = ENEMY_LINE;
+    std::vector<engine::Vec2> _listPoint;
+    float _speedFactor = 1.0f;
+    std::string _nameCircle;
+    float _radius = 0.0f;
+    bool _isMoving = false;
+    bool _pauseMovement = false;
+    engine::Vec2 _centre;
+    float _angle = kStartAngleDegrees;
     // Held as well as parented, so the enemy never points at a box its parent dropped.
-    engine::RefPtr<engine::Sprite> box;
-    int targetIndex = 1;
+    engine::RefPtr<engine::Sprite> _box;
+    int _targetIndex = 1;
 };

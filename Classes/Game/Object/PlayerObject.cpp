@@ -16,15 +16,15 @@ bool PlayerObject::init() {
     char frameName[32];
     std::snprintf(frameName, sizeof frameName, "main_ball_%d.png", character);
     if (!initWithSpriteFrameName(frameName)) return false;
-    IsAlive = true;
-    speedP = engine::Vec2{};
-    JumpSpeed = 0.0f;
-    Gravity = kDefaultGravity;
-    isForceChange = false;
-    collisionForce = engine::Vec2{};
-    prevCollisionForce = engine::Vec2{};
-    CollisionRadius = 0.0f;
-    isForceFrame = false;
+    _isAlive = true;
+    _speedP = engine::Vec2{};
+    _jumpSpeed = 0.0f;
+    _gravity = kDefaultGravity;
+    _isForceChange = false;
+    _collisionForce = engine::Vec2{};
+    _prevCollisionForce = engine::Vec2{};
+    _collisionRadius = 0.0f;
+    _isForceFrame = false;
     setScale(kPictureScale);
     return true;
 }
@@ -34,30 +34,30 @@ GameLayer* PlayerObject::getGameLayer() const {
 }
 
 void PlayerObject::update(float dt) {
-    if (!IsAlive) return;
+    if (!_isAlive) return;
     // Read once: a force stored by a test inside this step waits for the next one.
     bool applyForce = false;
-    if (isForceChange) {
+    if (_isForceChange) {
         applyForce = true;
-        isForceFrame = true;
-        isForceChange = false;
+        _isForceFrame = true;
+        _isForceChange = false;
     }
     GameLayer* field = getGameLayer();
     const float h = dt / kSubSteps;
     for (int i = 0; i < kSubSteps; ++i) {
-        speedP.y += Gravity / kSubSteps;
-        if (applyForce) speedP += collisionForce / kSubSteps;
-        const engine::Vec2 d = speedP * h;
+        _speedP.y += _gravity / kSubSteps;
+        if (applyForce) _speedP += _collisionForce / kSubSteps;
+        const engine::Vec2 d = _speedP * h;
         setPosition(getPosition() + d);
         setRotation(getRotation() + d.x * kRollDegreesPerPoint);
         if (!field) continue;
         recordPosition(*field);
-        if (!isForceFrame) {
+        if (!_isForceFrame) {
             field->checkCollision();
             field->checkCollisionForPlayerWithBuffer();
         }
     }
-    isForceFrame = false;
+    _isForceFrame = false;
 }
 
 void PlayerObject::recordPosition(GameLayer& field) const {

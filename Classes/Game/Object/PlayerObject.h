@@ -44,28 +44,28 @@ public:
     /// Called when the first stroke of a run is finished; the ball needs nothing then.
     void startRotate() {}
 
-    virtual bool getIsAlive() const { return IsAlive; }
-    virtual void setIsAlive(bool alive) { IsAlive = alive; }
+    virtual bool getIsAlive() const { return _isAlive; }
+    virtual void setIsAlive(bool alive) { _isAlive = alive; }
     /// Velocity in points per second, y up.
-    virtual engine::Vec2 getspeedP() const { return speedP; }
-    virtual void setspeedP(const engine::Vec2& speed) { speedP = speed; }
+    virtual engine::Vec2 getspeedP() const { return _speedP; }
+    virtual void setspeedP(const engine::Vec2& speed) { _speedP = speed; }
     /// Stored only; nothing in the ball reads it.
-    virtual float getJumpSpeed() const { return JumpSpeed; }
-    virtual void setJumpSpeed(float speed) { JumpSpeed = speed; }
+    virtual float getJumpSpeed() const { return _jumpSpeed; }
+    virtual void setJumpSpeed(float speed) { _jumpSpeed = speed; }
     /// Change of the vertical velocity per motion step (negative is down).
-    virtual float getGravity() const { return Gravity; }
-    virtual void setGravity(float gravity) { Gravity = gravity; }
+    virtual float getGravity() const { return _gravity; }
+    virtual void setGravity(float gravity) { _gravity = gravity; }
     /// Set by the collision code when it stored a new `collisionForce`.
-    virtual bool getisForceChange() const { return isForceChange; }
-    virtual void setisForceChange(bool changed) { isForceChange = changed; }
+    virtual bool getisForceChange() const { return _isForceChange; }
+    virtual void setisForceChange(bool changed) { _isForceChange = changed; }
     /// The bounce velocity the next motion step adds to `speedP`.
-    virtual engine::Vec2 getcollisionForce() const { return collisionForce; }
-    virtual void setcollisionForce(const engine::Vec2& force) { collisionForce = force; }
-    virtual engine::Vec2 getprevCollisionForce() const { return prevCollisionForce; }
-    virtual void setprevCollisionForce(const engine::Vec2& force) { prevCollisionForce = force; }
+    virtual engine::Vec2 getcollisionForce() const { return _collisionForce; }
+    virtual void setcollisionForce(const engine::Vec2& force) { _collisionForce = force; }
+    virtual engine::Vec2 getprevCollisionForce() const { return _prevCollisionForce; }
+    virtual void setprevCollisionForce(const engine::Vec2& force) { _prevCollisionForce = force; }
     /// Stored only; nothing in the ball reads it.
-    virtual float getCollisionRadius() const { return CollisionRadius; }
-    virtual void setCollisionRadius(float radius) { CollisionRadius = radius; }
+    virtual float getCollisionRadius() const { return _collisionRadius; }
+    virtual void setCollisionRadius(float radius) { _collisionRadius = radius; }
 
 protected:
     PlayerObject() = default;
@@ -73,14 +73,14 @@ protected:
 private:
     void recordPosition(GameLayer& field) const;
 
-    bool IsAlive = true;
-    engine::Vec2 speedP;
-    float JumpSpeed = 0.0f;
-    float Gravity = kDefaultGravity;
-    bool isForceChange = false;
-    engine::Vec2 collisionForce;
-    engine::Vec2 prevCollisionForce;
-    float CollisionRadius = 0.0f;
+    bool _isAlive = true;
+    engine::Vec2 _speedP;
+    float _jumpSpeed = 0.0f;
+    float _gravity = kDefaultGravity;
+    bool _isForceChange = false;
+    engine::Vec2 _collisionForce;
+    engine::Vec2 _prevCollisionForce;
+    float _collisionRadius = 0.0f;
     // True only inside a motion step that applies a new bounce force.
-    bool isForceFrame = false;
+    bool _isForceFrame = false;
 };

@@ -35,40 +35,40 @@ bool TutorialObject::init() {
     setContentSize(lineSprite->getContentSize());
     setAnchorPoint({0.5f, 0.5f});
 
-    lineTimer = engine::ProgressTimer::create(lineSprite);
-    if (!lineTimer) return false;
-    lineTimer->setType(engine::ProgressTimer::Type::Bar);
-    lineTimer->setMidpoint({0.0f, 0.0f});
-    lineTimer->setBarChangeRate({1.0f, 0.0f});
-    lineTimer->setPosition(getContentSize().toVec2() / 2.0f);
-    lineTimer->setRotation(kLineRotationDegrees);
-    addChild(lineTimer);
-    lineTimer->setCascadeOpacityEnabled(true);
+    _lineTimer = engine::ProgressTimer::create(lineSprite);
+    if (!_lineTimer) return false;
+    _lineTimer->setType(engine::ProgressTimer::Type::Bar);
+    _lineTimer->setMidpoint({0.0f, 0.0f});
+    _lineTimer->setBarChangeRate({1.0f, 0.0f});
+    _lineTimer->setPosition(getContentSize().toVec2() / 2.0f);
+    _lineTimer->setRotation(kLineRotationDegrees);
+    addChild(_lineTimer);
+    _lineTimer->setCascadeOpacityEnabled(true);
 
-    finger = fingerSprite;
-    const engine::Size fingerSize = finger->getContentSize();
-    fingerStart = {fingerSize.width / 2.0f,
-                   lineTimer->getBoundingBox().getMaxY() - fingerSize.height / 2.0f - kFingerGap};
-    finger->setPosition(fingerStart);
-    addChild(finger);
+    _finger = fingerSprite;
+    const engine::Size fingerSize = _finger->getContentSize();
+    _fingerStart = {fingerSize.width / 2.0f,
+                    _lineTimer->getBoundingBox().getMaxY() - fingerSize.height / 2.0f - kFingerGap};
+    _finger->setPosition(_fingerStart);
+    addChild(_finger);
     return true;
 }
 
 engine::Vec2 TutorialObject::getFingerTarget() const {
-    const engine::Rect lineBox = lineTimer->getBoundingBox();
+    const engine::Rect lineBox = _lineTimer->getBoundingBox();
     return {lineBox.getMaxX(), lineBox.getMinY() - kFingerGap};
 }
 
 void TutorialObject::startAnimation() {
     // A second start begins from the resting state rather than from mid-slide.
-    lineTimer->stopAllActions();
-    finger->stopAllActions();
-    finger->setPosition(fingerStart);
-    finger->setOpacity(kOpaque);
-    lineTimer->setPercentage(0.0f);
-    lineTimer->setOpacity(kOpaque);
+    _lineTimer->stopAllActions();
+    _finger->stopAllActions();
+    _finger->setPosition(_fingerStart);
+    _finger->setOpacity(kOpaque);
+    _lineTimer->setPercentage(0.0f);
+    _lineTimer->setOpacity(kOpaque);
 
-    engine::ProgressTimer* timer = lineTimer;
+    engine::ProgressTimer* timer = _lineTimer;
     auto* lineLoop = engine::Sequence::create(
         engine::ProgressTo::create(kSlideSeconds, kFullPercent),
         engine::FadeOut::create(kFadeOutSeconds), engine::DelayTime::create(kLineWaitSeconds),
@@ -76,13 +76,13 @@ void TutorialObject::startAnimation() {
             timer->setPercentage(0.0f);
             timer->setOpacity(kOpaque);
         }));
-    lineTimer->runAction(engine::RepeatForever::create(lineLoop));
+    _lineTimer->runAction(engine::RepeatForever::create(lineLoop));
 
-    const engine::Vec2 dropped = fingerStart - engine::Vec2{0.0f, kFingerDrop};
+    const engine::Vec2 dropped = _fingerStart - engine::Vec2{0.0f, kFingerDrop};
     auto* fingerLoop = engine::Sequence::create(
         engine::MoveTo::create(kSlideSeconds, getFingerTarget()),
         engine::FadeOut::create(kFadeOutSeconds), engine::DelayTime::create(kFingerWaitSeconds),
         engine::Place::create(dropped), engine::FadeIn::create(kFingerFadeInSeconds),
         engine::MoveBy::create(kFingerRiseSeconds, {0.0f, kFingerDrop}));
-    finger->runAction(engine::RepeatForever::create(fingerLoop));
+    _finger->runAction(engine::RepeatForever::create(fingerLoop));
 }

@@ -34,10 +34,10 @@ public:
     /// Starts both endless loops. Calling it again restarts them from the beginning.
     void startAnimation();
 
-    engine::ProgressTimer* getLineTimer() const { return lineTimer; }
-    engine::Sprite* getFinger() const { return finger; }
+    engine::ProgressTimer* getLineTimer() const { return _lineTimer; }
+    engine::Sprite* getFinger() const { return _finger; }
     /// Where the finger rests between slides, in the node's space.
-    const engine::Vec2& getFingerStart() const { return fingerStart; }
+    const engine::Vec2& getFingerStart() const { return _fingerStart; }
     /// Where a slide ends: the line's lower-right end, in the node's space.
     engine::Vec2 getFingerTarget() const;
 
@@ -46,7 +46,7 @@ protected:
 
 private:
     // Children of this node, alive as long as it is.
-    engine::ProgressTimer* lineTimer = nullptr;
-    engine::Sprite* finger = nullptr;
-    engine::Vec2 fingerStart;
+    engine::ProgressTimer* _lineTimer = nullptr;
+    engine::Sprite* _finger = nullptr;
+    engine::Vec2 _fingerStart;
 };
