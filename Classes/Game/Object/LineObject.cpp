@@ -228,6 +228,8 @@ bool LineObject::addJoint(const engine::Vec2& vertex, const engine::Color3B& col
 }
 
 void LineObject::updateLineWidth() {
+    // The sprites move and the lists change: the culling orders are made again.
+    for (CullOrder* order : {&_segmentOrder, &_outlineOrder, &_jointOrder}) order->built = false;
     // A new layout replaces the joints and start-line bars of the previous one.
     removeSprites(_jointSprites);
     removeSprites(_startLineBars);
@@ -295,14 +297,46 @@ void LineObject::updateLineSprite(float x) {
     const float width = windowWidth();
     const float left = x - width * kViewLeftShare - kCullMargin;
     const float right = x + width * kViewRightShare + kCullMargin;
+    cull(_segmentSprites, _segmentOrder, left, right);
+    cull(_outlineSprites, _outlineOrder, left, right);
+    cull(_jointSprites, _jointOrder, left, right);
+}
+
+void LineObject::cull(const std::vector<engine::RefPtr<engine::Sprite>>& list, CullOrder& order,
+                      float left, float right) {
     const float lineX = getPositionX();
-    auto cull = [&](const std::vector<engine::RefPtr<engine::Sprite>>& sprites) {
-        for (const engine::RefPtr<engine::Sprite>& sprite : sprites) {
-            const float spriteX = lineX + sprite->getPositionX();
-            sprite->setVisible(left < spriteX + kCullMargin && right > spriteX - kCullMargin);
-        }
-    };
-    cull(_segmentSprites);
-    cull(_outlineSprites);
-    cull(_jointSprites);
+    // A sprite at s (in the line) is shown when left < (lineX + s) + margin and right >
+    // (lineX + s) - margin. Each sum only grows with s (rounding keeps the order), so the
+    // first test holds from some s on and the second up to some s: the shown sprites are
+    // one run of the x order, found by bisection with the same float expressions.
+    const auto pastLeft = [&](float s) { return left < (lineX + s) + kCullMargin; };
+    const auto beforeRight = [&](float s) { return right > (lineX + s) - kCullMargin; };
+
+    if (!order.built) {
+        order.sprites.clear();
+        for (const engine::RefPtr<engine::Sprite>& sprite : list)
+            order.sprites.push_back(sprite.get());
+        std::stable_sort(order.sprites.begin(), order.sprites.end(),
+                         [](const engine::Sprite* a, const engine::Sprite* b) {
+                             return a->getPositionX() < b->getPositionX();
+                         });
+        order.x.clear();
+        for (const engine::Sprite* sprite : order.sprites) order.x.push_back(sprite->getPositionX());
+        // After a layout every sprite is set once; from then on only this line changes them.
+        for (size_t i = 0; i < order.sprites.size(); ++i)
+            order.sprites[i]->setVisible(pastLeft(order.x[i]) && beforeRight(order.x[i]));
+        order.shownBegin = order.shownEnd = 0;
+        order.built = true;
+    } else {
+        // Everything outside the last shown run is hidden already.
+        for (size_t i = order.shownBegin; i < order.shownEnd; ++i)
+            order.sprites[i]->setVisible(false);
+    }
+    const auto firstShown = std::partition_point(order.x.begin(), order.x.end(),
+                                                 [&](float s) { return !pastLeft(s); });
+    const auto endShown =
+        std::partition_point(firstShown, order.x.end(), [&](float s) { return beforeRight(s); });
+    order.shownBegin = static_cast<size_t>(firstShown - order.x.begin());
+    order.shownEnd = static_cast<size_t>(endShown - order.x.begin());
+    for (size_t i = order.shownBegin; i < order.shownEnd; ++i) order.sprites[i]->setVisible(true);
 }

@@ -432,6 +432,48 @@ TEST_F(LineObjectTest, SpritesNearTheViewStayVisibleByTheirXAlone) {
     }
 }
 
+TEST_F(LineObjectTest, CullingAsTheViewMovesShowsWhatAFreshPassWould) {
+    // The culling only changes the sprites that enter or leave the view's reach since its
+    // last pass: however the view and the line move, and across a new layout, every sprite
+    // must end as a pass over that sprite alone would leave it. Vertices out of x order, a
+    // zigzag and repeated x values, so that list order and x order differ.
+    LineObject* line = makeLine({{0, 0}, {900, 40}, {300, -40}, {300, 80}, {2600, 0}, {1200, 10},
+                                 {4100, 0}, {-800, 30}, {5200, 0}},
+                                1);
+    ASSERT_NE(line, nullptr);
+    const auto expectFreshPass = [&](float viewX, const char* when) {
+        const float left = viewX - 350.0f - 200.0f, right = viewX + 650.0f + 200.0f;
+        for (const Sprites* list :
+             {&line->getSegmentSprites(), &line->getOutlineSprites(), &line->getJointSprites()}) {
+            for (const auto& sprite : *list) {
+                const float x = line->getPositionX() + sprite->getPositionX();
+                EXPECT_EQ(sprite->isVisible(), left < x + 200.0f && right > x - 200.0f)
+                    << when << ": view " << viewX << ", sprite at " << x;
+            }
+        }
+    };
+    struct Step {
+        float lineX;
+        float viewX;
+    };
+    // Forward in small and large steps, back again, and with the line moved along (a
+    // recycled course) under a still view.
+    const Step steps[] = {{0, 0},       {0, 40},       {0, 700},      {0, 2500},   {0, 6000},
+                          {0, 9000},    {0, 1500},     {0, -2000},    {0, 350},    {1800, 350},
+                          {-2400, 350}, {-2400, 2000}, {5000, 2000},  {0, 2000}};
+    for (const Step& step : steps) {
+        line->setPositionX(step.lineX);
+        line->updateLineSprite(step.viewX);
+        expectFreshPass(step.viewX, "moved");
+    }
+    // A new layout moves the sprites: the next pass starts from it.
+    line->setPolylinePoints({{2000, 0}, {100, 50}, {3000, 0}});
+    for (float viewX : {1000.0f, 3500.0f, 200.0f}) {
+        line->updateLineSprite(viewX);
+        expectFreshPass(viewX, "after a new layout");
+    }
+}
+
 TEST_F(LineObjectTest, ANewLineShowsWhatIsNearTheFirstScreen) {
     // Built as if the ball were at 0.35 W: shown strictly between -400 and 1400 (window
     // 1000); the segment centres are -650, 100, 900, 1400 and 2750.
