@@ -327,16 +327,22 @@ void LineObject::cull(const std::vector<engine::RefPtr<engine::Sprite>>& list, C
             order.sprites[i]->setVisible(pastLeft(order.x[i]) && beforeRight(order.x[i]));
         order.shownBegin = order.shownEnd = 0;
         order.built = true;
-    } else {
-        // Everything outside the last shown run is hidden already.
-        for (size_t i = order.shownBegin; i < order.shownEnd; ++i)
-            order.sprites[i]->setVisible(false);
     }
     const auto firstShown = std::partition_point(order.x.begin(), order.x.end(),
                                                  [&](float s) { return !pastLeft(s); });
     const auto endShown =
         std::partition_point(firstShown, order.x.end(), [&](float s) { return beforeRight(s); });
-    order.shownBegin = static_cast<size_t>(firstShown - order.x.begin());
-    order.shownEnd = static_cast<size_t>(endShown - order.x.begin());
-    for (size_t i = order.shownBegin; i < order.shownEnd; ++i) order.sprites[i]->setVisible(true);
+    const auto begin = static_cast<size_t>(firstShown - order.x.begin());
+    const auto end = static_cast<size_t>(endShown - order.x.begin());
+    // Everything outside the last shown run is hidden already: only the sprites that leave
+    // or enter the run change.
+    const auto setRange = [&](size_t from, size_t to, bool visible) {
+        for (size_t i = from; i < to; ++i) order.sprites[i]->setVisible(visible);
+    };
+    setRange(order.shownBegin, std::min(order.shownEnd, begin), false);
+    setRange(std::max(order.shownBegin, end), order.shownEnd, false);
+    setRange(begin, std::min(end, order.shownBegin), true);
+    setRange(std::max(begin, order.shownEnd), end, true);
+    order.shownBegin = begin;
+    order.shownEnd = end;
 }
