@@ -12,7 +12,8 @@
 //
 // With --digest FILE the renderer keeps its geometry and one hash per frame of everything
 // it was given is written to FILE: the vertices, indices and batches, and the draws of the
-// custom commands. A change meant to draw the same frames must leave the file unchanged.
+// custom commands, and the pixels of the small textures (the labels' text). A change meant
+// to draw the same frames must leave the file unchanged.
 //
 // Usage: play_frame_log [--frames N] [--threshold US] [--out FILE] [--digest FILE]
 
@@ -29,6 +30,7 @@
 #include "Game/GameScene.h"
 #include "PlaySession.h"
 #include "Utils/GameManager.h"
+#include "engine/render/Texture2D.h"
 #include "platform/autoplay/PlayWatch.h"
 
 // ---- allocations inside a frame ------------------------------------------------------------
@@ -114,7 +116,7 @@ public:
     }
     void endFrame() override {
         for (const Batch& batch : _batches) {
-            _digest.add(ordinal(batch.texture));
+            addTexture(batch.texture);
             _digest.add(ordinal(batch.program));
             _digest.add(batch.blend);
             _digest.add(batch.vertexCount);
@@ -128,7 +130,7 @@ public:
     }
     void drawArrays(const engine::ArrayDraw& draw) override {
         TimedRenderer::drawArrays(draw);
-        _digest.add(ordinal(draw.texture));
+        addTexture(draw.texture);
         _digest.add(ordinal(draw.programState));
         _digest.add(draw.blend);
         _digest.add(draw.modelToWorld);
@@ -139,6 +141,16 @@ public:
     uint64_t digest() const { return _digest.value(); }
 
 private:
+    /// Textures made while playing (labels re-rasterised) are small: their pixels count.
+    void addTexture(const engine::Texture2D* texture) {
+        _digest.add(ordinal(texture));
+        if (!texture) return;
+        const std::vector<uint8_t>& pixels = texture->getPixels();
+        _digest.add(pixels.size());
+        if (pixels.size() <= kMaxHashedTextureBytes) _digest.add(pixels.data(), pixels.size());
+    }
+    static constexpr size_t kMaxHashedTextureBytes = 256 * 256 * 4;
+
     size_t ordinal(const void* p) {
         if (!p) return 0;
         return _ordinals.try_emplace(p, _ordinals.size() + 1).first->second;
