@@ -43,6 +43,8 @@ namespace {
 constexpr const char* kTag = "GameLayer";
 }  // namespace
 
+using engine::maxOf;
+using engine::minOf;
 using engine::Vec2;
 
 namespace {
@@ -93,15 +95,6 @@ constexpr const char* kNoVideoMessage = "時間を置いて再度お試しくだ
 /// The per-course list used for `course`: 2 and 3 their own, anything else course 1's.
 size_t courseSlot(int course) {
     return course == 2 ? 1u : course == 3 ? 2u : 0u;
-}
-
-/// std::fmin and std::fmax, NaN rules included, without the library call they compile to
-/// (the sampling below runs them for every segment near the ball, every sub-step).
-float minOf(float a, float b) {
-    return (a < b || std::isnan(b)) ? a : b;
-}
-float maxOf(float a, float b) {
-    return (a > b || std::isnan(b)) ? a : b;
 }
 
 /// Samples S = a + t (b - a), t += step by repeated addition, for `steps` steps, and hands
