@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "engine/base/Log.h"
@@ -132,8 +133,15 @@ engine::Rect LineObject::getBoundingBox() const {
 
 const std::vector<engine::Vec2>& LineObject::getPolylinePoints() {
     const engine::AffineTransform& toParent = getNodeToParentTransform();
+    // The buffer test asks every sub-step while the line stays put: the points are mapped
+    // again only under a transform that differs in any bit (so that even a zero of the
+    // other sign maps them anew).
+    if (_parentPointsValid && std::memcmp(&toParent, &_parentPointsTransform, sizeof toParent) == 0)
+        return _parentPoints;
     _parentPoints.resize(_points.size());
     for (size_t i = 0; i < _points.size(); ++i) _parentPoints[i] = toParent.apply(_points[i]);
+    _parentPointsTransform = toParent;
+    _parentPointsValid = true;
     return _parentPoints;
 }
 
@@ -145,6 +153,7 @@ float LineObject::getDistanceLine() const {
 void LineObject::setPolylinePoints(const std::vector<engine::Vec2>& points) {
     _points.clear();
     _parentPoints.clear();
+    _parentPointsValid = false;
     _points.reserve(points.size());
     size_t dropped = 0;
     for (const engine::Vec2& point : points) {

@@ -156,6 +156,9 @@ private:
 
     std::vector<engine::Vec2> _points;
     std::vector<engine::Vec2> _parentPoints;
+    // The transform `_parentPoints` were last mapped with, while they are valid.
+    engine::AffineTransform _parentPointsTransform;
+    bool _parentPointsValid = false;
     // Held as well as parented: a parent that drops its children never leaves these lists
     // pointing at freed sprites.
     std::vector<engine::RefPtr<engine::Sprite>> _segmentSprites;
