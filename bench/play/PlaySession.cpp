@@ -12,6 +12,7 @@
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
 #include "platform/autoplay/PlayWatch.h"
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -36,6 +37,10 @@ void TimedRenderer::endFrame() {
 Session::Session(TimedRenderer& renderer) : _renderer(renderer), _bot(1) {
     namespace fs = std::filesystem;
     _dataDir = fs::temp_directory_path() / ("qv-play-bench-" + std::to_string(::getpid()));
+    // Always a fresh folder: one left by an earlier run under a recycled process id would
+    // hand this run its coins and scores.
+    std::error_code ignored;
+    fs::remove_all(_dataDir, ignored);
     fs::create_directories(_dataDir);
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setResourceRoot(QV_RESOURCE_DIR);
@@ -56,8 +61,7 @@ Session::~Session() {
     GameLayer::setFrameProbe(nullptr);
     engine::Director::destroyInstance();
     engine::AudioPlayer::getInstance()->end();
-    // The settings writer may still be finishing a file in it; a leftover folder in the
-    // temporary directory is no reason to fail the run.
+    engine::UserDefault::getInstance()->waitForPendingSave();
     std::error_code ignored;
     std::filesystem::remove_all(_dataDir, ignored);
 }

@@ -344,6 +344,19 @@ TEST_F(LineObjectTest, PolylinePointsAreReportedInTheParentsSpace) {
         EXPECT_TRUE(scaled[i].fuzzyEquals(toParent.apply(points[i]), 1e-3f)) << i;
     }
     EXPECT_FLOAT_EQ(scaled[1].x - scaled[0].x, 240.0f);
+
+    // Asked again without a change, and after new points under the same transform.
+    line->setScale(1.0f);
+    line->setPosition(100, 0);
+    const auto shifted = [](std::vector<Vec2> list) {
+        for (Vec2& p : list) p.x += 100;
+        return list;
+    };
+    EXPECT_EQ(line->getPolylinePoints(), shifted(points));
+    EXPECT_EQ(line->getPolylinePoints(), shifted(points));
+    const std::vector<Vec2> next{{10, 10}, {50, 70}};
+    line->setPolylinePoints(next);
+    EXPECT_EQ(line->getPolylinePoints(), shifted(next));
 }
 
 TEST_F(LineObjectTest, PointsThatAreNotFiniteAreLeftOut) {
