@@ -158,7 +158,7 @@ std::optional<ValueMap> parsePlist(std::string_view xml, std::string_view nameFo
 }
 
 std::optional<ValueMap> readPlistFile(const std::string& fileName) {
-    const auto text = FileUtils::getInstance()->getStringFromFile(fileName);
+    const auto text = FileUtils::getInstance()->getStringFromFile(fileName, kPlistMaxBytes);
     if (!text) return std::nullopt;
     return parsePlist(*text, fileName);
 }

@@ -19,20 +19,31 @@ bool Errors::fail(const std::string& message) {
     return false;
 }
 
+namespace {
+
+struct Limit {
+    std::uint64_t most;
+    const char* before;  // the message is before + most + after
+    const char* after;
+};
+// In the order of Budget::Kind.
+constexpr Limit kLimits[] = {
+    {TmxLimits::kInputBytes, "too large: the map and the files it uses pass ", " bytes"},
+    {TmxLimits::kCells, "too large: the tile layers together pass ", " cells"},
+    {TmxLimits::kObjects, "too many objects: more than ", ""},
+    {TmxLimits::kShapePoints, "too many polygon and polyline points: more than ", ""},
+    {TmxLimits::kTiles, "too many tileset tile entries: more than ", ""},
+};
+
+}  // namespace
+
+std::uint64_t Budget::left(Kind kind) const {
+    const auto index = static_cast<size_t>(kind);
+    return kLimits[index].most - _used[index];
+}
+
 bool Budget::take(Errors& errors, const SourceFile& file, const pugi::xml_node& node, Kind kind,
                   std::uint64_t amount) {
-    struct Limit {
-        std::uint64_t most;
-        const char* before;  // the message is before + most + after
-        const char* after;
-    };
-    static constexpr Limit kLimits[] = {
-        {TmxLimits::kInputBytes, "too large: the map and the files it uses pass ", " bytes"},
-        {TmxLimits::kCells, "too large: the tile layers together pass ", " cells"},
-        {TmxLimits::kObjects, "too many objects: more than ", ""},
-        {TmxLimits::kShapePoints, "too many polygon and polyline points: more than ", ""},
-        {TmxLimits::kTiles, "too many tileset tile entries: more than ", ""},
-    };
     const auto index = static_cast<size_t>(kind);
     const Limit& limit = kLimits[index];
     if (amount <= limit.most - _used[index]) {

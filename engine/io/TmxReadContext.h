@@ -50,6 +50,8 @@ public:
     /// the file, for a null node) when that passes the limit.
     bool take(Errors& errors, const SourceFile& file, const pugi::xml_node& node, Kind kind,
               std::uint64_t amount);
+    /// How much of `kind` can still be taken.
+    std::uint64_t left(Kind kind) const;
 
 private:
     std::uint64_t _used[5] = {};
