@@ -8,6 +8,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/NumberParse.h"
 #include "engine/io/TmxReadContext.h"
+#include "engine/io/XmlText.h"
 
 namespace engine {
 
@@ -402,7 +403,7 @@ struct TmxParser {
         }
         if (const auto text = node.child("text")) {
             object["shape"] = Value("text");
-            object["text"] = Value(tmx::textOf(text));
+            object["text"] = Value(xmlText(text));
         }
         if (const auto polygon = node.child("polygon")) {
             ValueVector points;

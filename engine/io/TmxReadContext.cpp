@@ -131,15 +131,6 @@ bool readBool(const SourceFile& file, Errors& errors, const pugi::xml_node& node
     return true;
 }
 
-std::string textOf(const pugi::xml_node& node) {
-    std::string text;
-    for (const auto child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            text += child.value();
-    }
-    return text;
-}
-
 std::string resolveBeside(const std::string& base, const std::string& name) {
     if (isAbsolutePath(name)) return normalizePath(name);
     return normalizePath(joinPath(directoryOf(base), name));

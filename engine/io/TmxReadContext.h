@@ -75,9 +75,6 @@ bool readFloat(const SourceFile& file, Errors& errors, const pugi::xml_node& nod
 bool readBool(const SourceFile& file, Errors& errors, const pugi::xml_node& node, const char* name,
               bool& out);
 
-/// All character data of `node` (text split around CDATA sections joined again).
-std::string textOf(const pugi::xml_node& node);
-
 /// The typed properties of `owner` (its <properties> child) added to `out`; false and a
 /// recorded problem when one is malformed.
 bool readProperties(const SourceFile& file, Errors& errors, const pugi::xml_node& owner,
