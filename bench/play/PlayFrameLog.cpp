@@ -123,7 +123,8 @@ public:
             _digest.add(batch.indexCount);
             _digest.add(batch.quadsOnly);
         }
-        if (!_vertices.empty()) _digest.add(_vertices.data(), _vertices.size() * sizeof(engine::Vertex));
+        if (!_vertices.empty())
+            _digest.add(_vertices.data(), _vertices.size() * sizeof(engine::Vertex));
         if (!_indices.empty()) _digest.add(_indices.data(), _indices.size() * sizeof(uint16_t));
         TimedRenderer::endFrame();  // runs the custom commands' draws
         _digest.add(getLastFrameStats());
@@ -238,7 +239,8 @@ int main(int argc, char** argv) {
         const playbench::FrameTimes t = session.step();
         const Watched after = watch();
         if (digests)
-            std::fprintf(digests, "%lld %016" PRIx64 "\n", session.frame(), digestRenderer.digest());
+            std::fprintf(digests, "%lld %016" PRIx64 "\n", session.frame(),
+                         digestRenderer.digest());
         if (!t.ofPlay) continue;
         ++ofPlay;
         const engine::RenderStats& stats = renderer.getLastFrameStats();

@@ -1,9 +1,9 @@
 #include "PlaySession.h"
 
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 #include "Game/GameScene.h"
 #include "Game/Object/PlayerObject.h"
@@ -69,8 +69,8 @@ Session::~Session() {
 bool Session::inPlay() {
     const GameScene* play = autoplay::startedRun();
     const GameLayer* field = play ? play->getGameLayer() : nullptr;
-    return field && field->isPlaying() && field->getPlayer() &&
-           field->getPlayer()->getIsAlive() && !play->getIsGameOver();
+    return field && field->isPlaying() && field->getPlayer() && field->getPlayer()->getIsAlive() &&
+           !play->getIsGameOver();
 }
 
 FrameTimes Session::step() {

@@ -330,15 +330,16 @@ void LineObject::cull(const std::vector<engine::RefPtr<engine::Sprite>>& list, C
                              return a->getPositionX() < b->getPositionX();
                          });
         order.x.clear();
-        for (const engine::Sprite* sprite : order.sprites) order.x.push_back(sprite->getPositionX());
+        for (const engine::Sprite* sprite : order.sprites)
+            order.x.push_back(sprite->getPositionX());
         // After a layout every sprite is set once; from then on only this line changes them.
         for (size_t i = 0; i < order.sprites.size(); ++i)
             order.sprites[i]->setVisible(pastLeft(order.x[i]) && beforeRight(order.x[i]));
         order.shownBegin = order.shownEnd = 0;
         order.built = true;
     }
-    const auto firstShown = std::partition_point(order.x.begin(), order.x.end(),
-                                                 [&](float s) { return !pastLeft(s); });
+    const auto firstShown =
+        std::partition_point(order.x.begin(), order.x.end(), [&](float s) { return !pastLeft(s); });
     const auto endShown =
         std::partition_point(firstShown, order.x.end(), [&](float s) { return beforeRight(s); });
     const auto begin = static_cast<size_t>(firstShown - order.x.begin());

@@ -134,8 +134,8 @@ private:
         size_t shownEnd = 0;
         bool built = false;  // false: rebuild, and set every sprite, at the next culling
     };
-    void cull(const std::vector<engine::RefPtr<engine::Sprite>>& list, CullOrder& order,
-              float left, float right);
+    void cull(const std::vector<engine::RefPtr<engine::Sprite>>& list, CullOrder& order, float left,
+              float right);
 
     engine::Color3B tint() const { return _isBufferLine ? kBufferLineColor : kLineColor; }
     void addDrawNode(int zOrderAndTag);

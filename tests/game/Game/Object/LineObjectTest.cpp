@@ -450,8 +450,15 @@ TEST_F(LineObjectTest, CullingAsTheViewMovesShowsWhatAFreshPassWould) {
     // last pass: however the view and the line move, and across a new layout, every sprite
     // must end as a pass over that sprite alone would leave it. Vertices out of x order, a
     // zigzag and repeated x values, so that list order and x order differ.
-    LineObject* line = makeLine({{0, 0}, {900, 40}, {300, -40}, {300, 80}, {2600, 0}, {1200, 10},
-                                 {4100, 0}, {-800, 30}, {5200, 0}},
+    LineObject* line = makeLine({{0, 0},
+                                 {900, 40},
+                                 {300, -40},
+                                 {300, 80},
+                                 {2600, 0},
+                                 {1200, 10},
+                                 {4100, 0},
+                                 {-800, 30},
+                                 {5200, 0}},
                                 1);
     ASSERT_NE(line, nullptr);
     const auto expectFreshPass = [&](float viewX, const char* when) {
@@ -471,9 +478,9 @@ TEST_F(LineObjectTest, CullingAsTheViewMovesShowsWhatAFreshPassWould) {
     };
     // Forward in small and large steps, back again, and with the line moved along (a
     // recycled course) under a still view.
-    const Step steps[] = {{0, 0},       {0, 40},       {0, 700},      {0, 2500},   {0, 6000},
-                          {0, 9000},    {0, 1500},     {0, -2000},    {0, 350},    {1800, 350},
-                          {-2400, 350}, {-2400, 2000}, {5000, 2000},  {0, 2000}};
+    const Step steps[] = {{0, 0},       {0, 40},       {0, 700},     {0, 2500}, {0, 6000},
+                          {0, 9000},    {0, 1500},     {0, -2000},   {0, 350},  {1800, 350},
+                          {-2400, 350}, {-2400, 2000}, {5000, 2000}, {0, 2000}};
     for (const Step& step : steps) {
         line->setPositionX(step.lineX);
         line->updateLineSprite(step.viewX);
