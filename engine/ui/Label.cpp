@@ -212,20 +212,17 @@ void Label::rasterise() {
             const int endColumn = std::min(glyph.width, width - originX);
             const int firstRow = std::max(0, -originY);
             const int endRow = std::min(glyph.rows, height - originY);
-            if (firstColumn >= endColumn) continue;
             for (int row = firstRow; row < endRow; ++row) {
                 const uint8_t* from =
-                    &glyph.coverage[static_cast<size_t>(row) * static_cast<size_t>(glyph.width) +
-                                    static_cast<size_t>(firstColumn)];
-                // The first pixel inside the texture (the glyph may start left of it).
-                uint8_t* pixel =
-                    &rgba[static_cast<size_t>(static_cast<ptrdiff_t>(originY + row) * width +
-                                              originX + firstColumn) *
-                          4];
-                for (int column = firstColumn; column < endColumn; ++column, ++from, pixel += 4) {
+                    &glyph.coverage[static_cast<size_t>(row) * static_cast<size_t>(glyph.width)];
+                // May lie left of the row when the glyph starts outside: only indices made
+                // with a column inside the texture are used.
+                const ptrdiff_t rowStart = static_cast<ptrdiff_t>(originY + row) * width + originX;
+                for (int column = firstColumn; column < endColumn; ++column) {
                     // Every pixel holds its coverage in all four channels, so a weaker one
                     // leaves it as it is; most glyph pixels are empty and stop here.
-                    const uint8_t coverage = *from;
+                    const uint8_t coverage = from[column];
+                    uint8_t* pixel = &rgba[static_cast<size_t>(rowStart + column) * 4];
                     if (coverage > pixel[3]) pixel[0] = pixel[1] = pixel[2] = pixel[3] = coverage;
                 }
             }
