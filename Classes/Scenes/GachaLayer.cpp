@@ -140,8 +140,7 @@ bool GachaLayer::init() {
         }
         checkTapOnBox(touch->getLocation());
     };
-    eventDispatcher()->addEventListenerWithSceneGraphPriority(
-        listener, this);
+    eventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
     // Every picture is optional: one that is missing has been named by the frame cache,
     // and the screen is built without it.

@@ -553,7 +553,8 @@ void TitleLayer::addHouseAdLayout() {
                                      closeBox.height};
         if (closeRect.intersectsRect(logoBox)) {
             const float popupBottom =
-                popup->getPositionY() - popup->getChildren().front()->getBoundingBox().size.height / 2;
+                popup->getPositionY() -
+                popup->getChildren().front()->getBoundingBox().size.height / 2;
             closeAt.y = std::max(logoBox.getMinY() - kCloseLogoGap - closeBox.height / 2,
                                  popupBottom + closeBox.height / 2);
         }
