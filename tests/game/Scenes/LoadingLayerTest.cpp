@@ -297,11 +297,13 @@ TEST_F(LoadingLayerTest, AMissingPictureIsNamedOnceAndTheRunStillPrepared) {
             EXPECT_TRUE(ok->isEnabled());
         }
         engine::RefPtr<GameScene> prepared(panel->getPreparedScene());
+        const bool hasOk = panel->getOkButton() != nullptr;
         _harness.tap({5, 5});
         EXPECT_EQ(_probe->touches, 0) << "the panel still keeps the title from touches";
-        // Without OK a tap anywhere goes on; with it, only OK does.
+        // Without OK a tap anywhere goes on (the panel goes with the title); with it, only OK
+        // does.
         _harness.advanceSeconds(LoadingLayer::kFadeSeconds + 0.1f);
-        EXPECT_EQ(_harness.director().getRunningScene() == prepared.get(), !panel->getOkButton());
+        EXPECT_EQ(_harness.director().getRunningScene() == prepared.get(), !hasOk);
     }
 }
 
@@ -330,9 +332,10 @@ TEST_F(LoadingLayerTest, WithoutItsOkPictureATapAnywhereGoesOnOnceReady) {
               nullptr);
     _harness.tap(anywhere);  // during the fade
     EXPECT_EQ(audioFiles("playEffect"), (std::vector<std::string>{"SE_Button.mp3"}));
+    EXPECT_EQ(_probe->touches, 0);
+    // The title and the panel go with the fade.
     _harness.advanceSeconds(LoadingLayer::kFadeSeconds + 0.1f);
     EXPECT_EQ(_harness.director().getRunningScene(), prepared.get());
-    EXPECT_EQ(_probe->touches, 0);
 }
 
 }  // namespace
