@@ -569,10 +569,7 @@ TEST_F(GachaLayerTest, TheRevealCaptionClearsTheHeaderAtEveryShape) {
         const engine::Size v = visible();
 
         const engine::Node& back = qvtest::must(child(G::kTagBackMenu));
-        const engine::Size backSize = back.getChildren().at(0)->getBoundingBox().size;
-        const engine::Rect backBox{back.getPositionX() - backSize.width / 2,
-                                   back.getPositionY() - backSize.height / 2, backSize.width,
-                                   backSize.height};
+        const engine::Rect backBox = qvtest::buttonBoxOf(back);
         const engine::Node& caption = qvtest::must(child(G::kTagCaption));
         const engine::Rect captionBox = caption.getBoundingBox();
         expectAt(&caption, {v.width / 2, back.getPositionY()}, "caption");

@@ -19,6 +19,7 @@
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Menu.h"
+#include "tests/game/support/NodeChecks.h"
 #include "tests/game/support/ScreenFixture.h"
 #include "tests/game/support/TestFrames.h"
 #include "tests/game/support/TouchProbe.h"
@@ -30,17 +31,8 @@ using engine::Vec2;
 
 constexpr int kOverlayTag = 28;
 
+using qvtest::centreOf;
 using qvtest::TouchProbe;
-
-/// The centre of `node` in world points.
-Vec2 centreOf(const engine::Node* node) {
-    if (!node) {
-        ADD_FAILURE() << "no such node";
-        return {};
-    }
-    const engine::Size size = node->getContentSize();
-    return node->convertToWorldSpace({size.width / 2, size.height / 2});
-}
 
 /// The screens' fixture with the sheets the panel and the play scene draw from; a plain
 /// scene stands in for the title, with a touch probe under a loading panel added as the

@@ -700,18 +700,10 @@ TEST_F(TitleLayerTest, TheHouseAdCloseButtonClearsTheLogoAtEveryShape) {
         useFrame(c.frame.width, c.frame.height);
         ASSERT_NE(show(), nullptr);
         _title->addHouseAdLayout();
-        const engine::Node& popup = must(child(T::kTagHouseAdPopup));
-        const engine::Size popupSize =
-            must(popup.getChildByTag(T::kTagHouseAdPopupItem)).getBoundingBox().size;
-        const engine::Rect popupBox{popup.getPositionX() - popupSize.width / 2,
-                                    popup.getPositionY() - popupSize.height / 2, popupSize.width,
-                                    popupSize.height};
+        const engine::Rect popupBox = qvtest::buttonBoxOf(must(child(T::kTagHouseAdPopup)));
         const engine::Node& close = must(child(T::kTagHouseAdClose));
-        const engine::Size closeSize =
-            must(close.getChildByTag(T::kTagHouseAdCloseItem)).getBoundingBox().size;
-        const engine::Rect closeBox{close.getPositionX() - closeSize.width / 2,
-                                    close.getPositionY() - closeSize.height / 2, closeSize.width,
-                                    closeSize.height};
+        const engine::Rect closeBox = qvtest::buttonBoxOf(close);
+        const engine::Size closeSize = closeBox.size;
         const engine::Rect logo = must(child(T::kTagLogo)).getBoundingBox();
 
         EXPECT_FALSE(closeBox.intersectsRect(logo))
