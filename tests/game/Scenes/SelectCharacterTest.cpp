@@ -382,11 +382,44 @@ TEST_F(SelectCharacterTest, MissingArtLeavesAClosableScreenWithoutAGrid) {
     ASSERT_NE(screen->getChildByTag(SelectCharacter::kTagGridMenu), nullptr);
     EXPECT_EQ(screen->getChildByTag(SelectCharacter::kTagGridMenu)->getChildrenCount(), 0u);
 
+    // With no back button either, a tap leaves.
     _harness.tap({284, 160});
-    EXPECT_EQ(_probe->touches, 0) << "still an overlay";
-    screen->close(nullptr);
+    EXPECT_EQ(_probe->touches, 0) << "an overlay to the end";
     _harness.advanceFrames(1);
     EXPECT_EQ(_harness.find({kOverlayTag}), nullptr);
+}
+
+// Without the back button's picture the player is not stuck: a tap off the grid leaves,
+// once, while taps on the cells, locked or not, stay with the screen.
+TEST_F(SelectCharacterTest, WithoutItsBackPictureATapOffTheGridLeaves) {
+    ASSERT_TRUE(qvtest::loadSheetWithout("select_gacha.plist", "gacha_btn_back.png"));
+    GameManager::getInstance()->setUnlockCharacter(3, true);
+    int coinEvents = 0;
+    auto* dispatcher = _harness.director().getEventDispatcher();
+    engine::EventListenerCustom* listener = dispatcher->addCustomEventListener(
+        "event_custom_update_coins", [&](engine::EventCustom*) { ++coinEvents; });
+    SelectCharacter* screen = open();
+    ASSERT_NE(screen, nullptr);
+    _harness.advanceFrames(1);
+    ASSERT_EQ(backButton(), nullptr);
+
+    _harness.tap(centreOf(cell(3)));
+    _harness.tap(centreOf(cell(2)));  // locked
+    EXPECT_EQ(GameManager::getInstance()->getCurrentCharacter(), 3);
+    EXPECT_NE(_harness.find({kOverlayTag}), nullptr);
+    EXPECT_EQ(coinEvents, 0);
+
+    _harness.touchDown({20, 20});
+    _harness.advanceFrames(1);
+    _harness.touchUp({20, 20});
+    _harness.touchDown({30, 20}, 2);  // a second finger right behind the first
+    _harness.advanceFrames(1);
+    _harness.touchUp({30, 20}, 2);
+    _harness.advanceFrames(2);
+    EXPECT_EQ(coinEvents, 1);
+    EXPECT_EQ(_harness.find({kOverlayTag}), nullptr);
+    EXPECT_EQ(_probe->touches, 0);
+    dispatcher->removeEventListener(listener);
 }
 
 // A frame every cell uses is looked up once: a missing one is one line, not one per cell.
