@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "Scenes/TitleLayer.h"
 #include "Utils/GameManager.h"
 #include "Utils/PrivateUserDefault.h"
-#include "engine/audio/AudioPlayer.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/base/Value.h"
 #include "engine/core/Director.h"

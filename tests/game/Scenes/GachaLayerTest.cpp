@@ -5,22 +5,18 @@
 #include <cmath>
 #include <deque>
 #include <initializer_list>
-#include <memory>
 #include <new>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Utils/GameManager.h"
-#include "engine/audio/AudioPlayer.h"
-#include "engine/audio/NullAudioBackend.h"
 #include "engine/base/RefPtr.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
-#include "engine/io/FileUtils.h"
 #include "engine/sprite/Sprite.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Label.h"
