@@ -142,13 +142,21 @@ public:
     uint64_t digest() const { return _digest.value(); }
 
 private:
-    /// Textures made while playing (labels re-rasterised) are small: their pixels count.
+    /// Textures made while playing (labels re-rasterised) are small and count by their
+    /// pixels alone: a new one may take a freed one's address, or not, as the heap goes
+    /// (the settings writer frees on its own thread). The large ones (sheets) live for the
+    /// whole run and count by the order they were first drawn in.
     void addTexture(const engine::Texture2D* texture) {
-        _digest.add(ordinal(texture));
-        if (!texture) return;
+        if (!texture) {
+            _digest.add(size_t{0});
+            return;
+        }
         const std::vector<uint8_t>& pixels = texture->getPixels();
         _digest.add(pixels.size());
-        if (pixels.size() <= kMaxHashedTextureBytes) _digest.add(pixels.data(), pixels.size());
+        if (pixels.size() <= kMaxHashedTextureBytes)
+            _digest.add(pixels.data(), pixels.size());
+        else
+            _digest.add(ordinal(texture));
     }
     static constexpr size_t kMaxHashedTextureBytes = 256 * 256 * 4;
 
