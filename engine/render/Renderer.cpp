@@ -78,6 +78,7 @@ Renderer::Batch& Renderer::batchFor(const Texture2D* texture, BlendFunc blend,
                              ? textureSlotIn(open, texture, program)
                              : -1;
         if (slot >= 0) {
+            _joinTexture = texture;
             _joinSlot = slot;
             _batchVertexCount += static_cast<uint32_t>(vertexCount);
             if (open.quadsOnly && !quads && _keepsGeometry) {
@@ -104,6 +105,7 @@ Renderer::Batch& Renderer::batchFor(const Texture2D* texture, BlendFunc blend,
     _batches.push_back(batch);
     _batchOpen = true;
     _batchVertexCount = static_cast<uint32_t>(vertexCount);
+    _joinTexture = texture;
     ++_current.drawCalls;
     return _batches.back();
 }
@@ -184,21 +186,26 @@ void Renderer::drawArrays(const ArrayDraw& draw) {
 
 namespace {
 
-/// A float pair per vertex, the only attribute form the joined program copies.
-bool isPairArray(const ProgramState::Attribute* attribute) {
-    return attribute && attribute->data && attribute->components == 2;
-}
-
 /// What the joined program can draw: triangles of the position + texture-coordinate program
-/// with both arrays set.
+/// with both arrays set as float pairs (the only form it copies). Runs for every array draw,
+/// hence one pass over the attributes and no string made.
 bool isJoinable(const ArrayDraw& draw) {
+    static const ShaderProgram* const joinable =
+        ShaderProgram::getBuiltin(BuiltinProgram::PositionTextureUColor);
     const ProgramState* state = draw.programState;
-    return state && draw.primitive == PrimitiveType::Triangles && draw.firstVertex >= 0 &&
-           draw.vertexCount > 0 &&
-           state->getProgram() ==
-               ShaderProgram::getBuiltin(BuiltinProgram::PositionTextureUColor) &&
-           isPairArray(state->findAttribute("a_position")) &&
-           isPairArray(state->findAttribute("a_texCoord"));
+    if (!state || state->getProgram() != joinable || draw.primitive != PrimitiveType::Triangles ||
+        draw.firstVertex < 0 || draw.vertexCount <= 0)
+        return false;
+    bool positions = false, coordinates = false;
+    for (const ProgramState::Attribute& attribute : state->getAttributes()) {
+        const bool pairs = attribute.data && attribute.components == 2;
+        if (attribute.name == "a_position") {
+            positions = pairs;
+        } else if (attribute.name == "a_texCoord") {
+            coordinates = pairs;
+        }
+    }
+    return positions && coordinates;
 }
 
 }  // namespace

@@ -295,13 +295,13 @@ private:
     /// Returns the batch the next `vertexCount` vertices go into, opening one if needed.
     Batch& batchFor(const Texture2D* texture, BlendFunc blend, const ShaderProgram* program,
                     size_t vertexCount, bool quads);
-    /// The open batch when a quad with these states joins it as a quad: the common case,
-    /// kept apart from `batchFor` so that it costs a few compares.
+    /// The open batch when a quad with the states of what joined it last joins it too (its
+    /// texture slot is still `_joinSlot`): the common case, kept apart from `batchFor` so
+    /// that it costs a few compares.
     Batch* openQuadBatch(const Texture2D* texture, BlendFunc blend, const ShaderProgram* program) {
         if (!_batchOpen || _batchVertexCount + 4 > kMaxBatchVertices) return nullptr;
         Batch& open = _batches.back();
-        if (open.texture != texture || !(open.blend == blend) || open.program != program ||
-            !open.quadsOnly || open.textureCount != 1)
+        if (_joinTexture != texture || !(open.blend == blend) || open.program != program)
             return nullptr;
         _batchVertexCount += 4;
         return &open;
@@ -330,7 +330,9 @@ private:
     bool _keepsGeometry;
     bool _batchOpen = false;
     uint32_t _batchVertexCount = 0;  // vertices in the open batch (also without geometry)
-    int _joinSlot = 0;               // texture slot of what `batchFor` last placed
+    // Texture and slot of what last joined the open batch.
+    const Texture2D* _joinTexture = nullptr;
+    int _joinSlot = 0;
     ArrayRun _arrayRun;
     std::vector<PendingCapture> _pendingCaptures;
     std::vector<FinishedCapture> _finishedCaptures;
