@@ -15,8 +15,11 @@
 // Texture changes need not close it: with the built-in textured program, a batch holds up
 // to `kMaxBatchTextures` textures, each bound to a texture unit of its own, and every vertex
 // names its texture by a slot number (kept apart from the vertices, only for such batches).
-// Each texture keeps its own filter, wrap and mip levels, so packing pictures together
-// changes no pixel: the GL backend samples every unit and picks the slot's texel exactly.
+// Each texture keeps its own filter, wrap and mip levels, and the GL backend samples every
+// unit and picks the slot's texel exactly, so a fragment gets what the one-texture program
+// gives it. (Mesa's software rasteriser still rounds a few edge pixels one step otherwise
+// when a frame is drawn at a scale that is not whole: it treats a draw's triangles by what
+// else the draw holds.)
 //
 // Array draws made by consecutive custom commands (nothing queued between them) join too,
 // when they use the built-in position + texture-coordinate + uniform-colour program with the
