@@ -116,7 +116,9 @@ public:
     }
     void endFrame() override {
         for (const Batch& batch : _batches) {
-            addTexture(batch.texture);
+            _digest.add(batch.textureCount);
+            for (uint32_t slot = 0; slot < batch.textureCount; ++slot)
+                addTexture(batchTexture(batch, slot));
             _digest.add(ordinal(batch.program));
             _digest.add(batch.blend);
             _digest.add(batch.vertexCount);
@@ -126,6 +128,7 @@ public:
         if (!_vertices.empty())
             _digest.add(_vertices.data(), _vertices.size() * sizeof(engine::Vertex));
         if (!_indices.empty()) _digest.add(_indices.data(), _indices.size() * sizeof(uint16_t));
+        if (!_slots.empty()) _digest.add(_slots.data(), _slots.size());
         TimedRenderer::endFrame();  // runs the custom commands' draws
         _digest.add(getLastFrameStats());
     }
