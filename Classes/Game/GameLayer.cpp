@@ -170,7 +170,11 @@ void GameLayer::drawEdgeJump(float) {
                              (_stroke.start.x <= _stroke.end.x && s.x > _stroke.end.x);
         const bool beyondY = (_stroke.start.y >= _stroke.end.y && s.y < _stroke.end.y) ||
                              (_stroke.start.y <= _stroke.end.y && s.y > _stroke.end.y);
-        if (!beyondX && !beyondY) _stroke.samples.push_back(s);
+        // Each coordinate of s moves monotonically away from the start as t grows (rounding
+        // keeps the order), so the first sample beyond the end is followed by no other: the
+        // rest of the steps, most of them once t passes 1, would all be thrown away.
+        if (beyondX || beyondY) break;
+        _stroke.samples.push_back(s);
     }
 }
 

@@ -43,6 +43,8 @@ namespace {
 constexpr const char* kTag = "GameLayer";
 }  // namespace
 
+using engine::maxOf;
+using engine::minOf;
 using engine::Vec2;
 
 namespace {
@@ -101,12 +103,15 @@ size_t courseSlot(int course) {
 template <class Visit>
 void sampleSegment(const Vec2& a, const Vec2& b, int steps, Visit visit) {
     const Vec2 d = b - a;
-    const float minX = std::fmin(a.x, b.x), maxX = std::fmax(a.x, b.x);
-    const float minY = std::fmin(a.y, b.y), maxY = std::fmax(a.y, b.y);
+    const float minX = minOf(a.x, b.x), maxX = maxOf(a.x, b.x);
+    const float minY = minOf(a.y, b.y), maxY = maxOf(a.y, b.y);
     float t = 0.0f;
     for (int k = 0; k < steps; ++k, t += GameLayer::kStrokeSampleStep) {
         const Vec2 s = a + d * t;
-        if (s.x < minX || s.x > maxX || s.y < minY || s.y > maxY) continue;
+        // S starts at a and each coordinate moves monotonically toward b and past it as t
+        // grows (rounding keeps the order): once a sample leaves the range no later one comes
+        // back, so the steps past t = 1 (a hundred of them on a wall) need not be taken.
+        if (s.x < minX || s.x > maxX || s.y < minY || s.y > maxY) return;
         if (!visit(s)) return;
     }
 }
@@ -249,10 +254,8 @@ void selectNear(const GameLayer::PerCourse<T>& lists, int course, const Neighbou
 /// sampling them.
 bool boxClearOf(const engine::Rect& box, const Vec2& a, const Vec2& b) {
     constexpr float kMargin = 1.0f;
-    return box.getMaxX() + kMargin < std::fmin(a.x, b.x) ||
-           box.getMinX() - kMargin > std::fmax(a.x, b.x) ||
-           box.getMaxY() + kMargin < std::fmin(a.y, b.y) ||
-           box.getMinY() - kMargin > std::fmax(a.y, b.y);
+    return box.getMaxX() + kMargin < minOf(a.x, b.x) || box.getMinX() - kMargin > maxOf(a.x, b.x) ||
+           box.getMaxY() + kMargin < minOf(a.y, b.y) || box.getMinY() - kMargin > maxOf(a.y, b.y);
 }
 
 }  // namespace

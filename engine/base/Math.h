@@ -15,6 +15,16 @@ inline constexpr float radiansToDegrees(float radians) {
     return radians * (180.0f / kPi);
 }
 
+/// std::fmin and std::fmax with the same results, NaN rules included (a NaN argument yields
+/// the other one; of equal values the second), inline: the library versions are calls,
+/// which the boxes of every node test of a frame pay many times over.
+inline constexpr float minOf(float a, float b) {
+    return (a < b || b != b) ? a : b;
+}
+inline constexpr float maxOf(float a, float b) {
+    return (a > b || b != b) ? a : b;
+}
+
 struct Vec2 {
     float x = 0.0f;
     float y = 0.0f;
@@ -159,10 +169,10 @@ inline Rect AffineTransform::apply(const Rect& r) const {
     const Vec2 p1 = apply(Vec2{r.getMaxX(), r.getMinY()});
     const Vec2 p2 = apply(Vec2{r.getMinX(), r.getMaxY()});
     const Vec2 p3 = apply(Vec2{r.getMaxX(), r.getMaxY()});
-    const float minX = std::fmin(std::fmin(p0.x, p1.x), std::fmin(p2.x, p3.x));
-    const float maxX = std::fmax(std::fmax(p0.x, p1.x), std::fmax(p2.x, p3.x));
-    const float minY = std::fmin(std::fmin(p0.y, p1.y), std::fmin(p2.y, p3.y));
-    const float maxY = std::fmax(std::fmax(p0.y, p1.y), std::fmax(p2.y, p3.y));
+    const float minX = minOf(minOf(p0.x, p1.x), minOf(p2.x, p3.x));
+    const float maxX = maxOf(maxOf(p0.x, p1.x), maxOf(p2.x, p3.x));
+    const float minY = minOf(minOf(p0.y, p1.y), minOf(p2.y, p3.y));
+    const float maxY = maxOf(maxOf(p0.y, p1.y), maxOf(p2.y, p3.y));
     return {minX, minY, maxX - minX, maxY - minY};
 }
 

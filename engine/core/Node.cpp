@@ -275,8 +275,7 @@ void Node::clearAdditionalTransform() {
     markTransformDirty();
 }
 
-const AffineTransform& Node::getNodeToParentTransform() const {
-    if (!_nodeToParentDirty) return _nodeToParent;
+const AffineTransform& Node::rebuildNodeToParentTransform() const {
     if (_trigDirty) {
         // Rotation is clockwise in degrees; the matrix turns counter-clockwise.
         const float radians = -degreesToRadians(_rotation);

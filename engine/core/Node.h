@@ -126,7 +126,10 @@ public:
     void clearAdditionalTransform();
     bool hasAdditionalTransform() const { return _hasAdditionalTransform; }
 
-    const AffineTransform& getNodeToParentTransform() const;
+    /// Inline while cached: the visit and every box test ask for it, mostly unchanged.
+    const AffineTransform& getNodeToParentTransform() const {
+        return _nodeToParentDirty ? rebuildNodeToParentTransform() : _nodeToParent;
+    }
     const AffineTransform& getParentToNodeTransform() const;
     /// Product of node-to-parent transforms up to the root (the scene).
     AffineTransform getNodeToWorldTransform() const;
@@ -239,6 +242,7 @@ protected:
     void markTransformDirty();
 
 private:
+    const AffineTransform& rebuildNodeToParentTransform() const;
     void insertChild(Node* child, int localZOrder);
     /// The visit of a node with children: negative z first, then the node, then the rest.
     void visitChildrenAroundDraw(Renderer& renderer, bool dirty);

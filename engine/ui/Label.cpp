@@ -192,8 +192,9 @@ void Label::rasterise() {
     if (_vAlignment == TextVAlignment::Bottom) blockTop = boxHeight - _layout.height;
 
     // White glyphs whose alpha is the coverage, written premultiplied (every channel the
-    // coverage); overlapping glyphs keep the stronger pixel.
-    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    // coverage); overlapping glyphs keep the stronger pixel. Value-initialised, so that the
+    // clearing is one memset (a fill with an int 0 is a loop over the bytes).
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     for (size_t lineIndex = 0; lineIndex < _layout.lines.size(); ++lineIndex) {
         const TextLine& line = _layout.lines[lineIndex];
         const Fixed26 baseline = blockTop +
@@ -218,9 +219,11 @@ void Label::rasterise() {
                 // with a column inside the texture are used.
                 const ptrdiff_t rowStart = static_cast<ptrdiff_t>(originY + row) * width + originX;
                 for (int column = firstColumn; column < endColumn; ++column) {
+                    // Every pixel holds its coverage in all four channels, so a weaker one
+                    // leaves it as it is; most glyph pixels are empty and stop here.
+                    const uint8_t coverage = from[column];
                     uint8_t* pixel = &rgba[static_cast<size_t>(rowStart + column) * 4];
-                    const uint8_t coverage = std::max(pixel[3], from[column]);
-                    pixel[0] = pixel[1] = pixel[2] = pixel[3] = coverage;
+                    if (coverage > pixel[3]) pixel[0] = pixel[1] = pixel[2] = pixel[3] = coverage;
                 }
             }
         }

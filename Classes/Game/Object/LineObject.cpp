@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "engine/base/Log.h"
@@ -132,8 +133,15 @@ engine::Rect LineObject::getBoundingBox() const {
 
 const std::vector<engine::Vec2>& LineObject::getPolylinePoints() {
     const engine::AffineTransform& toParent = getNodeToParentTransform();
+    // The buffer test asks every sub-step while the line stays put: the points are mapped
+    // again only under a transform that differs in any bit (so that even a zero of the
+    // other sign maps them anew).
+    if (_parentPointsValid && std::memcmp(&toParent, &_parentPointsTransform, sizeof toParent) == 0)
+        return _parentPoints;
     _parentPoints.resize(_points.size());
     for (size_t i = 0; i < _points.size(); ++i) _parentPoints[i] = toParent.apply(_points[i]);
+    _parentPointsTransform = toParent;
+    _parentPointsValid = true;
     return _parentPoints;
 }
 
@@ -145,6 +153,7 @@ float LineObject::getDistanceLine() const {
 void LineObject::setPolylinePoints(const std::vector<engine::Vec2>& points) {
     _points.clear();
     _parentPoints.clear();
+    _parentPointsValid = false;
     _points.reserve(points.size());
     size_t dropped = 0;
     for (const engine::Vec2& point : points) {
@@ -228,6 +237,8 @@ bool LineObject::addJoint(const engine::Vec2& vertex, const engine::Color3B& col
 }
 
 void LineObject::updateLineWidth() {
+    // The sprites move and the lists change: the culling orders are made again.
+    for (CullOrder* order : {&_segmentOrder, &_outlineOrder, &_jointOrder}) order->built = false;
     // A new layout replaces the joints and start-line bars of the previous one.
     removeSprites(_jointSprites);
     removeSprites(_startLineBars);
@@ -295,14 +306,53 @@ void LineObject::updateLineSprite(float x) {
     const float width = windowWidth();
     const float left = x - width * kViewLeftShare - kCullMargin;
     const float right = x + width * kViewRightShare + kCullMargin;
+    cull(_segmentSprites, _segmentOrder, left, right);
+    cull(_outlineSprites, _outlineOrder, left, right);
+    cull(_jointSprites, _jointOrder, left, right);
+}
+
+void LineObject::cull(const std::vector<engine::RefPtr<engine::Sprite>>& list, CullOrder& order,
+                      float left, float right) {
     const float lineX = getPositionX();
-    auto cull = [&](const std::vector<engine::RefPtr<engine::Sprite>>& sprites) {
-        for (const engine::RefPtr<engine::Sprite>& sprite : sprites) {
-            const float spriteX = lineX + sprite->getPositionX();
-            sprite->setVisible(left < spriteX + kCullMargin && right > spriteX - kCullMargin);
-        }
+    // A sprite at s (in the line) is shown when left < (lineX + s) + margin and right >
+    // (lineX + s) - margin. Each sum only grows with s (rounding keeps the order), so the
+    // first test holds from some s on and the second up to some s: the shown sprites are
+    // one run of the x order, found by bisection with the same float expressions.
+    const auto pastLeft = [&](float s) { return left < (lineX + s) + kCullMargin; };
+    const auto beforeRight = [&](float s) { return right > (lineX + s) - kCullMargin; };
+
+    if (!order.built) {
+        order.sprites.clear();
+        for (const engine::RefPtr<engine::Sprite>& sprite : list)
+            order.sprites.push_back(sprite.get());
+        std::stable_sort(order.sprites.begin(), order.sprites.end(),
+                         [](const engine::Sprite* a, const engine::Sprite* b) {
+                             return a->getPositionX() < b->getPositionX();
+                         });
+        order.x.clear();
+        for (const engine::Sprite* sprite : order.sprites)
+            order.x.push_back(sprite->getPositionX());
+        // After a layout every sprite is set once; from then on only this line changes them.
+        for (size_t i = 0; i < order.sprites.size(); ++i)
+            order.sprites[i]->setVisible(pastLeft(order.x[i]) && beforeRight(order.x[i]));
+        order.shownBegin = order.shownEnd = 0;
+        order.built = true;
+    }
+    const auto firstShown =
+        std::partition_point(order.x.begin(), order.x.end(), [&](float s) { return !pastLeft(s); });
+    const auto endShown =
+        std::partition_point(firstShown, order.x.end(), [&](float s) { return beforeRight(s); });
+    const auto begin = static_cast<size_t>(firstShown - order.x.begin());
+    const auto end = static_cast<size_t>(endShown - order.x.begin());
+    // Everything outside the last shown run is hidden already: only the sprites that leave
+    // or enter the run change.
+    const auto setRange = [&](size_t from, size_t to, bool visible) {
+        for (size_t i = from; i < to; ++i) order.sprites[i]->setVisible(visible);
     };
-    cull(_segmentSprites);
-    cull(_outlineSprites);
-    cull(_jointSprites);
+    setRange(order.shownBegin, std::min(order.shownEnd, begin), false);
+    setRange(std::max(order.shownBegin, end), order.shownEnd, false);
+    setRange(begin, std::min(end, order.shownBegin), true);
+    setRange(std::max(begin, order.shownEnd), end, true);
+    order.shownBegin = begin;
+    order.shownEnd = end;
 }

@@ -102,7 +102,9 @@ public:
     /// start line's extra bars of an earlier layout are replaced, not stacked.
     void updateLineWidth();
     /// Shows exactly the sprites whose centre x (in the parent) lies within 400 points of
-    /// a view whose left edge is at `x` - 0.35 * window width.
+    /// a view whose left edge is at `x` - 0.35 * window width. The sprites' visibility is the
+    /// line's alone: between two layouts it only changes the sprites that enter or leave
+    /// that reach since the last call.
     void updateLineSprite(float x);
 
     // ---- the sprites, for the play field's tests and tools ----------------------------
@@ -121,6 +123,20 @@ protected:
     LineObject() = default;
 
 private:
+    /// One sprite list in the order of the sprites' x, and the part of that order the last
+    /// culling showed. The shown sprites of a list always form one run of that order (see
+    /// `updateLineSprite`), so a culling pass finds the new run by bisection and touches only
+    /// the sprites that enter or leave it, not every sprite of a long line each frame.
+    struct CullOrder {
+        std::vector<engine::Sprite*> sprites;  // the list's sprites, by x in the line
+        std::vector<float> x;                  // their x, in the same order
+        size_t shownBegin = 0;
+        size_t shownEnd = 0;
+        bool built = false;  // false: rebuild, and set every sprite, at the next culling
+    };
+    void cull(const std::vector<engine::RefPtr<engine::Sprite>>& list, CullOrder& order, float left,
+              float right);
+
     engine::Color3B tint() const { return _isBufferLine ? kBufferLineColor : kLineColor; }
     void addDrawNode(int zOrderAndTag);
     void removeSprites(std::vector<engine::RefPtr<engine::Sprite>>& sprites);
@@ -140,6 +156,9 @@ private:
 
     std::vector<engine::Vec2> _points;
     std::vector<engine::Vec2> _parentPoints;
+    // The transform `_parentPoints` were last mapped with, while they are valid.
+    engine::AffineTransform _parentPointsTransform;
+    bool _parentPointsValid = false;
     // Held as well as parented: a parent that drops its children never leaves these lists
     // pointing at freed sprites.
     std::vector<engine::RefPtr<engine::Sprite>> _segmentSprites;
@@ -147,5 +166,8 @@ private:
     std::vector<engine::RefPtr<engine::Sprite>> _jointSprites;
     // The start line's second outline bars; in no list the culling walks.
     std::vector<engine::RefPtr<engine::Sprite>> _startLineBars;
+    CullOrder _segmentOrder;
+    CullOrder _outlineOrder;
+    CullOrder _jointOrder;
     engine::Rect _boundingRect;
 };

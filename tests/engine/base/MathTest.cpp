@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
 #include "engine/base/Math.h"
 
 using namespace engine;
@@ -38,4 +43,31 @@ TEST(AffineTransform, SingularInverseIsIdentityNotInfinity) {
 TEST(AffineTransform, RectBoxOfRotationGrows) {
     const Rect box = AffineTransform::rotation(degreesToRadians(45)).apply(Rect(-1, -1, 2, 2));
     EXPECT_NEAR(box.size.width, 2 * std::sqrt(2.0f), 1e-5);
+}
+
+TEST(MinMax, GiveTheLibraryResultsBitForBit) {
+    // Boxes and line tests moved from std::fmin/fmax to the inline versions: any difference,
+    // a NaN let through or a zero of the other sign, would change what the game computes.
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, 1e-40f, -1e-40f, 3e38f, inf, -inf, nan};
+    const auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    for (float a : values) {
+        for (float b : values) {
+            SCOPED_TRACE(::testing::Message() << a << ", " << b);
+            const float min = minOf(a, b), max = maxOf(a, b);
+            ASSERT_EQ(std::isnan(min), std::isnan(std::fmin(a, b)));
+            ASSERT_EQ(std::isnan(max), std::isnan(std::fmax(a, b)));
+            if (!std::isnan(min)) {
+                EXPECT_EQ(bits(min), bits(std::fmin(a, b)));
+            }
+            if (!std::isnan(max)) {
+                EXPECT_EQ(bits(max), bits(std::fmax(a, b)));
+            }
+        }
+    }
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/GameLayer.h"
@@ -245,6 +247,48 @@ TEST_F(GameSceneTest, StrokesStayWithinReachAndAZeroLengthStrokeKeepsEverySample
     EXPECT_LT((field->getStroke().start - field->convertToNodeSpace({100, 100})).length(), 0.5f);
     _harness.touchUp({100, 100});
     _harness.advanceFrames(1);
+}
+
+TEST_F(GameSceneTest, StrokeSamplesAreEveryStepThatStaysWithinTheStroke) {
+    // The sampling stops at the first step past the end; it must keep exactly the samples a
+    // pass over every step would keep. Strokes in every direction, of every length up to the
+    // reach, from places whose coordinates round differently, and the degenerate ones.
+    GameScene* scene = started();
+    ASSERT_NE(scene, nullptr);
+    GameLayer* field = scene->getGameLayer();
+    const auto everyStepWithin = [](Vec2 start, Vec2 end) {
+        std::vector<Vec2> kept;
+        const Vec2 d = end - start;
+        const int steps = static_cast<int>(d.length()) + 100;
+        float t = 0.0f;
+        for (int k = 0; k < steps; ++k, t += GameLayer::kStrokeSampleStep) {
+            const Vec2 s = start + d * t;
+            const bool beyondX =
+                (start.x >= end.x && s.x < end.x) || (start.x <= end.x && s.x > end.x);
+            const bool beyondY =
+                (start.y >= end.y && s.y < end.y) || (start.y <= end.y && s.y > end.y);
+            if (!beyondX && !beyondY) kept.push_back(s);
+        }
+        return kept;
+    };
+    std::vector<std::pair<Vec2, Vec2>> strokes{
+        {{200, 150}, {200, 150}},       {{200, 150}, {420, 150}},
+        {{200, 150}, {200, -70}},       {{0.1f, 0.3f}, {0.1f, 0.3f}},
+        {{1e-3f, 7}, {2e-3f, 7}},       {{-5, -5}, {-5.0001f, 215}},
+        {{1000.7f, 3.3f}, {780, 3.4f}}, {{-300, 900}, {-300.5f, 899.5f}}};
+    for (int i = 0; i < 72; ++i) {
+        const float angle = static_cast<float>(i) * 0.0872665f;  // every 5 degrees
+        const float length = 3.0f + static_cast<float>((i * 37) % 217);
+        const Vec2 start{123.456f + static_cast<float>(i) * 17.1f,
+                         321.9f - static_cast<float>(i) * 9.7f};
+        strokes.push_back({start, start + Vec2{std::cos(angle), std::sin(angle)} * length});
+    }
+    for (const auto& [start, end] : strokes) {
+        SCOPED_TRACE(testing::Message()
+                     << start.x << "," << start.y << " to " << end.x << "," << end.y);
+        field->drawStroke(start, end);
+        EXPECT_EQ(field->getStroke().samples, everyStepWithin(start, end));
+    }
 }
 
 TEST_F(GameSceneTest, TheCameraSnapsOntoTheBallAndThenEasesTowardIt) {

@@ -344,6 +344,19 @@ TEST_F(LineObjectTest, PolylinePointsAreReportedInTheParentsSpace) {
         EXPECT_TRUE(scaled[i].fuzzyEquals(toParent.apply(points[i]), 1e-3f)) << i;
     }
     EXPECT_FLOAT_EQ(scaled[1].x - scaled[0].x, 240.0f);
+
+    // Asked again without a change, and after new points under the same transform.
+    line->setScale(1.0f);
+    line->setPosition(100, 0);
+    const auto shifted = [](std::vector<Vec2> list) {
+        for (Vec2& p : list) p.x += 100;
+        return list;
+    };
+    EXPECT_EQ(line->getPolylinePoints(), shifted(points));
+    EXPECT_EQ(line->getPolylinePoints(), shifted(points));
+    const std::vector<Vec2> next{{10, 10}, {50, 70}};
+    line->setPolylinePoints(next);
+    EXPECT_EQ(line->getPolylinePoints(), shifted(next));
 }
 
 TEST_F(LineObjectTest, PointsThatAreNotFiniteAreLeftOut) {
@@ -429,6 +442,55 @@ TEST_F(LineObjectTest, SpritesNearTheViewStayVisibleByTheirXAlone) {
                 EXPECT_EQ(bar->isVisible(), x > 250.0f && x < 2050.0f) << "bar at " << x;
             }
         }
+    }
+}
+
+TEST_F(LineObjectTest, CullingAsTheViewMovesShowsWhatAFreshPassWould) {
+    // The culling only changes the sprites that enter or leave the view's reach since its
+    // last pass: however the view and the line move, and across a new layout, every sprite
+    // must end as a pass over that sprite alone would leave it. Vertices out of x order, a
+    // zigzag and repeated x values, so that list order and x order differ.
+    LineObject* line = makeLine({{0, 0},
+                                 {900, 40},
+                                 {300, -40},
+                                 {300, 80},
+                                 {2600, 0},
+                                 {1200, 10},
+                                 {4100, 0},
+                                 {-800, 30},
+                                 {5200, 0}},
+                                1);
+    ASSERT_NE(line, nullptr);
+    const auto expectFreshPass = [&](float viewX, const char* when) {
+        const float left = viewX - 350.0f - 200.0f, right = viewX + 650.0f + 200.0f;
+        for (const Sprites* list :
+             {&line->getSegmentSprites(), &line->getOutlineSprites(), &line->getJointSprites()}) {
+            for (const auto& sprite : *list) {
+                const float x = line->getPositionX() + sprite->getPositionX();
+                EXPECT_EQ(sprite->isVisible(), left < x + 200.0f && right > x - 200.0f)
+                    << when << ": view " << viewX << ", sprite at " << x;
+            }
+        }
+    };
+    struct Step {
+        float lineX;
+        float viewX;
+    };
+    // Forward in small and large steps, back again, and with the line moved along (a
+    // recycled course) under a still view.
+    const Step steps[] = {{0, 0},       {0, 40},       {0, 700},     {0, 2500}, {0, 6000},
+                          {0, 9000},    {0, 1500},     {0, -2000},   {0, 350},  {1800, 350},
+                          {-2400, 350}, {-2400, 2000}, {5000, 2000}, {0, 2000}};
+    for (const Step& step : steps) {
+        line->setPositionX(step.lineX);
+        line->updateLineSprite(step.viewX);
+        expectFreshPass(step.viewX, "moved");
+    }
+    // A new layout moves the sprites: the next pass starts from it.
+    line->setPolylinePoints({{2000, 0}, {100, 50}, {3000, 0}});
+    for (float viewX : {1000.0f, 3500.0f, 200.0f}) {
+        line->updateLineSprite(viewX);
+        expectFreshPass(viewX, "after a new layout");
     }
 }
 
