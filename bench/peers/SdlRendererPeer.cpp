@@ -213,7 +213,8 @@ int main(int argc, char** argv) {
         std::printf(
             "impl=%s variant=%s n=%d ms_per_frame_median=%.3f ms_per_frame_p95=%.3f "
             "cpu_ms_per_frame=%.3f faults_per_frame=%.1f\n",
-            impl.c_str(), options.variant.c_str(), n, summary.medianMs, summary.p95Ms, cpuMs, faults);
+            impl.c_str(), options.variant.c_str(), n, summary.medianMs, summary.p95Ms, cpuMs,
+            faults);
         std::printf("impl=%s variant=%s n=%d checksum=%.6f\n", impl.c_str(),
                     options.variant.c_str(), n, spritebench::checksum(bodies));
         std::fflush(stdout);
