@@ -15,11 +15,12 @@ namespace desktop {
 namespace {
 
 // A software GL driver (Mesa's llvmpipe, what a machine without a GPU runs) allocates a few
-// megabytes of scene memory every frame and frees it at the frame's end. glibc's adaptive
-// thresholds can settle just below that size, so the heap's top is handed back to the kernel
-// every frame and faulted in again page by page the next: about a thousand page faults a
-// frame, a third of a 10,000-sprite frame's time. Fixing the thresholds at the ceilings glibc's
-// own adaptation may reach keeps that memory for the next frame; the peak stays the same.
+// megabytes of scene memory every frame and frees it at the frame's end. glibc's adaptive trim
+// threshold can end up below that amount; then the top of the heap goes back to the kernel
+// every frame and is faulted in again page by page the next: about a thousand page faults a
+// frame with 10,000 small sprites, nearly half of that frame's time. Fixing the thresholds at
+// the ceilings of glibc's own adaptation keeps that memory for the next frame; the peak
+// resident size stays the same.
 void keepPerFrameDriverMemory() {
 #if defined(__GLIBC__)
     constexpr int kMmapThresholdBytes = 32 << 20;  // glibc's largest adaptive mmap threshold
