@@ -17,13 +17,14 @@ public:
     std::map<std::string, std::string> files;
 
     bool isFile(const std::string& path) const override { return files.count(path) != 0; }
-    bool readAll(const std::string& path, std::vector<std::uint8_t>& out,
+    bool readAll(const std::string& path, std::uint64_t maxBytes, std::vector<std::uint8_t>& out,
                  std::string& reason) const override {
         const auto found = files.find(path);
         if (found == files.end()) {
             reason = "no such file";
             return false;
         }
+        if (!fitsCap(found->second.size(), maxBytes, reason)) return false;
         out.assign(found->second.begin(), found->second.end());
         return true;
     }

@@ -15,6 +15,7 @@
 #include "Utils/GameManager.h"
 #include "Utils/MenuItemSpriteFrame.h"
 #include "Utils/PrivateUserDefault.h"
+#include "Utils/ScreenSheet.h"
 #include "Utils/SoundManager.h"
 #include "engine/actions/Repeat.h"
 #include "engine/actions/Scale.h"
@@ -25,19 +26,13 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/TransitionFade.h"
-#include "engine/render/TextureCache.h"
 #include "engine/sprite/Sprite.h"
-#include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
 
 using engine::Vec2;
 
 namespace {
-
-// Screens alive now: the sheet goes only with the last one, so a screen made while the one
-// before it is still leaving keeps the frames it was built from in the cache.
-int liveScreens = 0;
 
 constexpr const char* kTag = "ClearLayer";
 constexpr const char* kFont = "DozerTwo.ttf";
@@ -50,6 +45,9 @@ constexpr const char* kButtonSound = "SE_Button.mp3";
 constexpr const char* kResultMusic = "BGM_Result.mp3";
 constexpr const char* kCoinsChangedEvent = "event_custom_update_coins";
 constexpr float kLeaveFadeSeconds = 0.8f;
+// Points from the background picture's left edge to its scene (the ball on the hill), less
+// a small margin: the screen always shows from there on.
+constexpr float kBackgroundSceneLeft = 134.0f;
 // The widest score shown at full size.
 constexpr const char* kScoreWidthProbe = "9999";
 // Least room between the heading and the top of the screen, in heading heights.
@@ -70,22 +68,7 @@ void disablePressed(engine::Ref* sender) {
     if (auto* item = dynamic_cast<engine::MenuItem*>(sender)) item->setEnabled(false);
 }
 
-engine::EventDispatcher* dispatcher() {
-    return engine::Director::getInstance()->getEventDispatcher();
-}
-
 }  // namespace
-
-ClearLayer::ClearLayer() {
-    ++liveScreens;
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet);
-}
-
-ClearLayer::~ClearLayer() {
-    if (--liveScreens > 0) return;
-    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(kSheet);
-    engine::TextureCache::getInstance()->removeTextureForKey(kSheetTexture);
-}
 
 engine::Scene* ClearLayer::sceneWithResult(GameMode mode, int64_t score) {
     engine::Scene* scene = engine::Scene::create();
@@ -113,14 +96,19 @@ bool ClearLayer::initWithResult(GameMode mode, int64_t score) {
 }
 
 void ClearLayer::initLanscapeLayout() {
-    dispatcher()->addEventListenerWithSceneGraphPriority(
+    eventDispatcher()->addEventListenerWithSceneGraphPriority(
         engine::EventListenerCustom::create(kCoinsChangedEvent,
                                             [this](engine::EventCustom*) { updateCoinLabel(); }),
         this);
 
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     if (engine::Sprite* back = engine::Sprite::createWithSpriteFrameName("result_back.png")) {
-        back->setPosition(Vec2{visible.width / 2, visible.height / 2});
+        // Centred; but where the screen is too narrow for the picture's scene, the crop on its
+        // left stops at the scene and the rest is taken on the right, where only sky lies
+        // behind the score and the buttons.
+        const float width = back->getBoundingBox().size.width;
+        const float left = std::max((visible.width - width) / 2, -kBackgroundSceneLeft);
+        back->setPosition(Vec2{left + width / 2, visible.height / 2});
         addChild(back, kTagBackground, kTagBackground);
     }
     buildButtons(visible);
@@ -245,7 +233,7 @@ void ClearLayer::buildBank(const engine::Size& visible) {
 void ClearLayer::onEnter() {
     engine::Scene::onEnter();
     NativeInterface::onSceneEnter(kScreenCode);
-    dispatcher()->addEventListenerWithSceneGraphPriority(
+    eventDispatcher()->addEventListenerWithSceneGraphPriority(
         engine::EventListenerCustom::create(NativeInterface::kEventPermissionsResultExternalStorage,
                                             [this](engine::EventCustom* event) {
                                                 if (event->getUserData().isNull()) return;
@@ -261,7 +249,7 @@ void ClearLayer::onEnterTransitionDidFinish() {
 }
 
 void ClearLayer::onExit() {
-    dispatcher()->removeEventListenersForTarget(this);
+    eventDispatcher()->removeEventListenersForTarget(this);
     engine::Scene::onExit();
 }
 

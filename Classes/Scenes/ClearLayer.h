@@ -18,6 +18,7 @@
 
 #include "Game/GameScene.h"
 #include "Scenes/GachaLayer.h"
+#include "Utils/ScreenSheet.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -102,8 +103,7 @@ public:
     engine::Sprite* getGachaAlert() const { return _gachaAlert; }
 
 protected:
-    ClearLayer();
-    ~ClearLayer() override;
+    ClearLayer() = default;
 
 private:
     void buildButtons(const engine::Size& visible);
@@ -111,6 +111,7 @@ private:
     void buildBank(const engine::Size& visible);
     void addOverlay(engine::Node* overlay);
 
+    ScreenSheet _sheet{kSheet, kSheetTexture};
     GameMode _gameMode = GameMode::Normal;
     int64_t _scorePoint = 0;
     std::string _filePath;

@@ -16,6 +16,7 @@
 #include "Utils/GameViewHelper.h"
 #include "Utils/IntFormat.h"
 #include "Utils/MenuItemSpriteFrame.h"
+#include "Utils/ScreenSheet.h"
 #include "Utils/SoundManager.h"
 #include "engine/actions/Blink.h"
 #include "engine/actions/DelayTime.h"
@@ -55,6 +56,8 @@ constexpr float kPromptBlinkSeconds = 5.0f;
 constexpr int kPromptBlinks = 4;
 // The capsule halves wait this small inside the body before they drop out of it.
 constexpr float kHalfRestScale = 0.25f;
+// Least room between the reveal's caption and the header's buttons and plate, in points.
+constexpr float kRowGap = 4.0f;
 
 GachaLayer::RandomSource& randomSource() {
     static GachaLayer::RandomSource source;
@@ -87,6 +90,23 @@ engine::Size buttonBoxSize(const engine::Menu* menu) {
                                        : menu->getChildren().front()->getBoundingBox().size;
 }
 
+/// The scale, at most 1, at which `box` shrunk about its centre keeps `kRowGap` from each of
+/// `row` that shares its height; the boxes of `row` lie to either side of its centre.
+float scaleToFitRow(const engine::Rect& box, const std::vector<engine::Rect>& row) {
+    const float halfWidth = box.size.width / 2;
+    if (halfWidth <= 0.0f) return 1.0f;
+    float room = halfWidth;
+    for (const engine::Rect& neighbour : row) {
+        if (neighbour.getMaxY() <= box.getMinY() || neighbour.getMinY() >= box.getMaxY()) continue;
+        if (neighbour.getMinX() >= box.getMidX())
+            room = std::min(room, neighbour.getMinX() - box.getMidX() - kRowGap);
+        else if (neighbour.getMaxX() <= box.getMidX())
+            room = std::min(room, box.getMidX() - neighbour.getMaxX() - kRowGap);
+    }
+    // With no room at all the caption keeps its size rather than vanish.
+    return room > 0.0f ? room / halfWidth : 1.0f;
+}
+
 }  // namespace
 
 void GachaLayer::setRandomSource(RandomSource source) {
@@ -108,15 +128,19 @@ bool GachaLayer::init() {
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
     listener->onTouchEnded = [this](engine::Touch* touch, engine::Event*) {
-        // Without its close button's picture, a tap anywhere closes the reveal.
+        // Without its close button's picture, a tap anywhere closes the reveal; without the
+        // back button's, a tap off the machine leaves the ready gacha.
         if (_revealShown && !getChildByTag(kTagCloseMenu)) {
             closeNewBallUiComponents();
             return;
         }
+        if (_tapEnabled && !getChildByTag(kTagBackMenu) && !isOnMachine(touch->getLocation())) {
+            close(nullptr);
+            return;
+        }
         checkTapOnBox(touch->getLocation());
     };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        listener, this);
+    eventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
     // Every picture is optional: one that is missing has been named by the frame cache,
     // and the screen is built without it.
@@ -252,8 +276,21 @@ void GachaLayer::buildReveal(const engine::Size& visible) {
     }
 
     if (engine::Sprite* caption = engine::Sprite::createWithSpriteFrameName("gacha_text_3.png")) {
-        const engine::Node* back = getChildByTag(kTagBackMenu);
+        const auto* back = dynamic_cast<const engine::Menu*>(getChildByTag(kTagBackMenu));
         caption->setPosition(Vec2{visible.width / 2, back ? back->getPositionY() : visible.height});
+        // The caption is centred, the back button and the coin plate keep to the corners: on a
+        // screen closer to square than 16 : 9 they would meet, so the caption shrinks, and only
+        // there, as far as it must.
+        std::vector<engine::Rect> row;
+        if (back) {
+            const engine::Size box = buttonBoxSize(back);
+            row.push_back({back->getPositionX() - box.width / 2,
+                           back->getPositionY() - box.height / 2, box.width, box.height});
+        }
+        if (const engine::Node* plate = getChildByTag(kTagPricePlate))
+            row.push_back(plate->getBoundingBox());
+        if (_coinLabel) row.push_back(_coinLabel->getBoundingBox());
+        caption->setScale(scaleToFitRow(caption->getBoundingBox(), row));
         addChild(caption, kTagCaption, kTagCaption);
     }
 
@@ -274,6 +311,11 @@ void GachaLayer::onEnter() {
 
 engine::Sprite* GachaLayer::spriteByTag(int tag) const {
     return dynamic_cast<engine::Sprite*>(getChildByTag(tag));
+}
+
+bool GachaLayer::isOnMachine(const Vec2& worldPoint) const {
+    const engine::Node* body = getChildByTag(kTagBody);
+    return body && body->getBoundingBox().containsPoint(convertToNodeSpace(worldPoint));
 }
 
 void GachaLayer::checkShowComponent() {
@@ -323,9 +365,7 @@ int GachaLayer::chooseCharacter() {
 }
 
 void GachaLayer::checkTapOnBox(const Vec2& worldPoint) {
-    if (!_tapEnabled) return;
-    engine::Sprite* body = spriteByTag(kTagBody);
-    if (!body || !body->getBoundingBox().containsPoint(convertToNodeSpace(worldPoint))) return;
+    if (!_tapEnabled || !isOnMachine(worldPoint)) return;
     GameManager* manager = GameManager::getInstance();
     const int total = manager->getTotalCoin();
     if (total <= GachaPrice - 1) return;
@@ -494,7 +534,7 @@ void GachaLayer::close(engine::Ref* pressedButton) {
     if (!_tapEnabled) return;
     // No draw may start between here and the removal: its coins would miss the event.
     _tapEnabled = false;
-    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kCoinsChangedEvent);
+    eventDispatcher()->dispatchCustomEvent(kCoinsChangedEvent);
     if (auto* item = dynamic_cast<engine::MenuItem*>(pressedButton)) item->setEnabled(false);
     playEffect("SE_Button.mp3");
     runAction(engine::RemoveSelf::create(true));

@@ -8,7 +8,9 @@
 // and drawing (from an accepted tap until the reveal is closed: both are ignored).
 //
 // The opener centres the layer on the visible size and adds it above its own nodes; the
-// layer claims and swallows every touch that reaches it while it is shown.
+// layer claims and swallows every touch that reaches it while it is shown. Without the
+// picture of the back button, a tap off the machine leaves the ready gacha; without that of
+// the reveal's close button, a tap anywhere closes the reveal.
 
 #include <cstdint>
 #include <functional>
@@ -89,6 +91,8 @@ private:
     void resetStage();
     void runDrawSequence();
     engine::Sprite* spriteByTag(int tag) const;
+    /// Whether `worldPoint` lies on the machine's body.
+    bool isOnMachine(const engine::Vec2& worldPoint) const;
 
     bool _tapEnabled = false;
     /// The won ball is on show (until the reveal is closed).

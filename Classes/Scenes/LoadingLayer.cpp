@@ -65,6 +65,12 @@ bool LoadingLayer::init() {
     auto* blocker = engine::EventListenerTouchOneByOne::create();
     blocker->setSwallowTouches(true);
     blocker->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    // Without the OK button's picture, a tap anywhere goes on once the run is ready.
+    blocker->onTouchEnded = [this](engine::Touch*, engine::Event*) {
+        if (_okButton || !_ready) return;
+        _ready = false;
+        goToGameScene(nullptr);
+    };
     director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(blocker, this);
 
     if (engine::Sprite* back = engine::Sprite::createWithSpriteFrameName("main_back.png")) {
@@ -141,6 +147,7 @@ void LoadingLayer::cleanup() {
 
 void LoadingLayer::loadToGameScene() {
     dropPreparedScene();
+    _ready = false;
     const float s = _layoutScale;
     // Without the bar's picture the same timeline runs on the panel, with nothing to fill.
     engine::Node* timeline = _gaugeBar ? static_cast<engine::Node*>(_gaugeBar) : this;
@@ -151,6 +158,7 @@ void LoadingLayer::loadToGameScene() {
     timeline->runAction(engine::Sequence::create(
         firstFill, engine::CallFunc::create([this] { buildPreparedScene(); }),
         engine::DelayTime::create(kButtonWaitSeconds), engine::CallFunc::create([this] {
+            _ready = true;
             if (_okButton) _okButton->setEnabled(true);
         })));
 }

@@ -6,9 +6,10 @@
 //
 // Timeline after it enters the running scene: the gauge scales to 35 % in 0.9 s; then the
 // play scene (mode 0) is built in one go and the gauge fills in 1.5 s; 1.5 s after the
-// build the OK button is enabled. The panel holds the prepared scene until OK hands it to
-// the director; a scene that is never handed over is cleaned up with the panel, so no
-// action of it keeps it alive.
+// build the OK button is enabled (without its picture, a tap anywhere on the panel does
+// what OK does from then on, so the player is never stuck). The panel holds the prepared
+// scene until OK hands it to the director; a scene that is never handed over is cleaned up
+// with the panel, so no action of it keeps it alive.
 
 #include "engine/base/RefPtr.h"
 #include "engine/core/Node.h"
@@ -72,5 +73,7 @@ private:
     engine::RefPtr<GameScene> _preparedScene;
     engine::Sprite* _gaugeBar = nullptr;       // child of this panel
     MenuItemSpriteFrame* _okButton = nullptr;  // in the button's menu, a child of this panel
+    /// The wait is over: OK is enabled (or, without its picture, a tap anywhere goes on).
+    bool _ready = false;
     float _layoutScale = 1.0f;
 };

@@ -7,12 +7,14 @@
 #include "Native/NativeInterface.h"
 #include "Utils/GameManager.h"
 #include "Utils/MenuItemSpriteFrame.h"
+#include "Utils/ScreenSheet.h"
 #include "Utils/SoundManager.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
+#include "engine/core/Touch.h"
 #include "engine/sprite/Sprite.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Menu.h"
@@ -78,8 +80,23 @@ void SelectCharacter::addTouchBlocker() {
     auto* listener = engine::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        listener, this);
+    // Without the back button's picture, a tap off the grid leaves, so the player is never
+    // stuck here.
+    listener->onTouchEnded = [this](engine::Touch* touch, engine::Event*) {
+        if (getChildByTag(kTagBackMenu) || isOnGrid(touch->getLocation())) return;
+        close(nullptr);
+    };
+    eventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+bool SelectCharacter::isOnGrid(const engine::Vec2& worldPoint) const {
+    const engine::Node* grid = getChildByTag(kTagGridMenu);
+    if (!grid) return false;
+    // The grid menu sits at this node's origin, so the cells' boxes are in this node's space.
+    const engine::Vec2 local = convertToNodeSpace(worldPoint);
+    for (const engine::Node* cell : grid->getChildren())
+        if (cell->getBoundingBox().containsPoint(local)) return true;
+    return false;
 }
 
 void SelectCharacter::addBackground() {
@@ -190,10 +207,12 @@ void SelectCharacter::itemTouched(engine::Ref* sender) {
 
 void SelectCharacter::close(engine::Ref* sender) {
     auto* button = dynamic_cast<engine::MenuItem*>(sender);
-    // A disabled button means the screen is already closing.
-    if (button && !button->isEnabled()) return;
+    // The screen is already closing: a second press (or tap) must not tell the screen below
+    // twice.
+    if (_leaving || (button && !button->isEnabled())) return;
+    _leaving = true;
     if (button) button->setEnabled(false);
     playButtonSound();
-    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kEventUpdateCoins);
+    eventDispatcher()->dispatchCustomEvent(kEventUpdateCoins);
     runAction(engine::RemoveSelf::create(true));
 }

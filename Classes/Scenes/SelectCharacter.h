@@ -4,7 +4,7 @@
 // balls can be tapped to make them the current ball (stored at once through GameManager);
 // locked ones show an empty locked cell and ignore taps. A marker points at the current
 // ball; the back button closes the screen and tells the screen below to refresh its coin
-// label.
+// label (without the button's picture, a tap off the grid does).
 //
 // The grid is built once, when the screen is created: a ball won elsewhere shows up the
 // next time the screen is opened.
@@ -72,6 +72,9 @@ private:
     void addGrid();
     /// Puts the marker's anchor on the bottom-right corner of `cell`'s box.
     void pointMarkerAt(const engine::Node& cell);
+    /// Whether `worldPoint` lies on a cell of the grid, locked or not.
+    bool isOnGrid(const engine::Vec2& worldPoint) const;
 
     engine::Sprite* _choiceMarker = nullptr;  // a child; the child list keeps it alive
+    bool _leaving = false;
 };

@@ -18,6 +18,7 @@
 #include "Utils/GameViewHelper.h"
 #include "Utils/MenuItemSpriteFrame.h"
 #include "Utils/PrivateUserDefault.h"
+#include "Utils/ScreenSheet.h"
 #include "Utils/SoundManager.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/InstantActions.h"
@@ -34,9 +35,7 @@
 #include "engine/core/EventListenerCustom.h"
 #include "engine/platform/Language.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/TextureCache.h"
 #include "engine/sprite/Sprite.h"
-#include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemToggle.h"
@@ -56,12 +55,10 @@ constexpr int kScreenCodeOrdinary = 0;
 constexpr int kScreenCodeTitle = 1;
 // The first visits after installation report the title as such.
 constexpr int kTitleVisitsReported = 2;
+// Least room between the house advertisement's close button and the logo, in points.
+constexpr float kCloseLogoGap = 2.0f;
 constexpr const char* kShareText = "線を描いてリフティング！";
 constexpr const char* kShareTags = "\n#クインドルバソル\n";
-
-// Titles alive now: the sheet goes only with the last one, so a title made while another
-// still exists keeps the frames it builds from later (the house-ad popup).
-int liveTitles = 0;
 
 void playButtonSound() {
     SoundManager::getInstance()->playSound(kButtonSound, false, 1.0f, 0.0f, 1.0f);
@@ -109,22 +106,7 @@ const engine::Node* firstPresent(std::initializer_list<const engine::Node*> node
     return nullptr;
 }
 
-engine::EventDispatcher* dispatcher() {
-    return engine::Director::getInstance()->getEventDispatcher();
-}
-
 }  // namespace
-
-TitleLayer::TitleLayer() {
-    ++liveTitles;
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet);
-}
-
-TitleLayer::~TitleLayer() {
-    if (--liveTitles > 0) return;
-    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(kSheet);
-    engine::TextureCache::getInstance()->removeTextureForKey(kSheetTexture);
-}
 
 TitleLayer* TitleLayer::create() {
     auto* title = new (std::nothrow) TitleLayer();
@@ -145,11 +127,11 @@ void TitleLayer::onKeyReleased(int, engine::Event*) {}
 // Every picture and label of the title is optional: one that cannot be made has been named
 // in the log by the frame cache or the font loader, and the title is built without it.
 void TitleLayer::initLandscapeLayout() {
-    dispatcher()->addEventListenerWithSceneGraphPriority(
+    eventDispatcher()->addEventListenerWithSceneGraphPriority(
         engine::EventListenerCustom::create(NativeInterface::kEventHouseAd,
                                             [this](engine::EventCustom*) { addHouseAdLayout(); }),
         this);
-    dispatcher()->addEventListenerWithSceneGraphPriority(
+    eventDispatcher()->addEventListenerWithSceneGraphPriority(
         engine::EventListenerCustom::create(kCoinsChangedEvent,
                                             [this](engine::EventCustom*) { updateCoinLabel(); }),
         this);
@@ -316,7 +298,7 @@ void TitleLayer::onEnter() {
     startBallMotion();
     SoundManager::getInstance()->playBackgroundMusic(kTitleMusic, true);
 
-    dispatcher()->addEventListenerWithSceneGraphPriority(
+    eventDispatcher()->addEventListenerWithSceneGraphPriority(
         engine::EventListenerCustom::create(NativeInterface::kEventPermissionsResultExternalStorage,
                                             [this](engine::EventCustom* event) {
                                                 if (event->getUserData().isNull()) return;
@@ -326,7 +308,7 @@ void TitleLayer::onEnter() {
 }
 
 void TitleLayer::onExit() {
-    dispatcher()->removeEventListenersForTarget(this);
+    eventDispatcher()->removeEventListenersForTarget(this);
     engine::Scene::onExit();
 }
 
@@ -559,8 +541,25 @@ void TitleLayer::addHouseAdLayout() {
     if (!closeItem) return;
     engine::Menu* close = makeOneButtonMenu(closeItem, scale);
     closeItem->setTag(kTagHouseAdCloseItem);
-    close->setPosition(
-        Vec2{box.getMaxX(), box.getMaxY() - 0.5f * closeItem->getBoundingBox().size.height});
+    const engine::Size closeBox = closeItem->getBoundingBox().size;
+    Vec2 closeAt{box.getMaxX(), box.getMaxY() - 0.5f * closeBox.height};
+    // On the popup's corner the button stands out above the popup, where on wide screens
+    // the logo (scaled up with the screen's width) comes down to: there it slides down the
+    // popup's right edge until it clears the logo, and stays on the popup.
+    if (const engine::Node* logo = getChildByTag(kTagLogo)) {
+        const engine::Rect logoBox = logo->getBoundingBox();
+        const engine::Rect closeRect{closeAt.x - closeBox.width / 2,
+                                     closeAt.y - closeBox.height / 2, closeBox.width,
+                                     closeBox.height};
+        if (closeRect.intersectsRect(logoBox)) {
+            const float popupBottom =
+                popup->getPositionY() -
+                popup->getChildren().front()->getBoundingBox().size.height / 2;
+            closeAt.y = std::max(logoBox.getMinY() - kCloseLogoGap - closeBox.height / 2,
+                                 popupBottom + closeBox.height / 2);
+        }
+    }
+    close->setPosition(closeAt);
     addChild(close, kTagHouseAdClose, kTagHouseAdClose);
 }
 

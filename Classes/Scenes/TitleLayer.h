@@ -13,6 +13,7 @@
 
 #include "Game/GameScene.h"
 #include "Scenes/GachaLayer.h"
+#include "Utils/ScreenSheet.h"
 #include "engine/base/Math.h"
 #include "engine/core/Scene.h"
 
@@ -114,8 +115,7 @@ public:
     engine::Sprite* getGachaAlert() const { return _gachaAlert; }
 
 protected:
-    TitleLayer();
-    ~TitleLayer() override;
+    TitleLayer() = default;
 
 private:
     void buildLandscape(const engine::Size& visible);
@@ -127,6 +127,7 @@ private:
     void catchUpStrip();
     void rebaseScroll();
 
+    ScreenSheet _sheet{kSheet, kSheetTexture};
     engine::Size _windowSize;
     engine::Vec2 _centre;
     // Children (or grandchildren) of this scene: the scene graph keeps them alive.

@@ -1,5 +1,16 @@
-# Shared by the peer scripts (sourced, not run): building the peers, running a script in a
-# private Xvfb, and the awk helpers of their summaries.
+# Shared by the peer scripts (sourced, not run): where things are, building the peers,
+# running a script in a private Xvfb, and the awk helpers of their summaries.
+
+# Sets build (absolute when it exists), ours, peer_build and peer, and moves to the top of
+# the source tree, where the scripts' relative paths start.
+# usage: enter_tree BUILD_DIR
+enter_tree() {
+  build="$(cd "$1" 2>/dev/null && pwd || echo "$1")"
+  cd "$(dirname "${BASH_SOURCE[0]}")/../.." || exit 1
+  ours="$build/bench/sprites/bench_sprites"
+  peer_build="${PEER_BUILD:-build-peers}"
+  peer="$peer_build/sdl_renderer_peer"
+}
 
 # Builds the peers (Release) in PEER_BUILD; stops when our bench_sprites is missing.
 # usage: prepare_peers PEER_BUILD OURS BUILD

@@ -19,11 +19,7 @@ set -euo pipefail
 self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 # shellcheck source=bench/peers/common.sh
 source "$(dirname "$self")/common.sh"
-build="$(cd "${1:-build}" 2>/dev/null && pwd || echo "${1:-build}")"
-cd "$(dirname "$self")/../.."
-ours="$build/bench/sprites/bench_sprites"
-peer_build="${PEER_BUILD:-build-peers}"
-peer="$peer_build/sdl_renderer_peer"
+enter_tree "${1:-build}"
 variant="${VARIANT:-small}"
 counts="${COUNTS:-1000,10000,50000}"
 reps="${REPS:-3}"

@@ -15,15 +15,10 @@ set -euo pipefail
 self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 # shellcheck source=bench/peers/common.sh
 source "$(dirname "$self")/common.sh"
-build="$(cd "${1:-build}" 2>/dev/null && pwd || echo "${1:-build}")"
-cd "$(dirname "$self")/../.."
-ours="$build/bench/sprites/bench_sprites"
-peer_build="${PEER_BUILD:-build-peers}"
+enter_tree "${1:-build}"
 runs="${RUNS:-3}"
 variants="${VARIANTS:-draw small update}"
 log="${LOG:-$peer_build/results.log}"
-
-peer="$peer_build/sdl_renderer_peer"
 extra="${QV_PEERS_ARGS:-}"
 
 run_all() {

@@ -64,18 +64,7 @@ Value& Value::operator=(const Value& other) {
 }
 Value& Value::operator=(Value&& other) noexcept {
     if (this == &other) return *this;
-    _type = other._type;
-    switch (_type) {
-        case Type::Bool:
-            _bool = other._bool;
-            break;
-        case Type::Int:
-            _int = other._int;
-            break;
-        default:
-            _double = other._double;
-            break;
-    }
+    copyScalar(other);
     _string = std::move(other._string);
     _vector = std::move(other._vector);
     _map = std::move(other._map);
@@ -84,7 +73,7 @@ Value& Value::operator=(Value&& other) noexcept {
 }
 Value::~Value() = default;
 
-void Value::copyFrom(const Value& other) {
+void Value::copyScalar(const Value& other) {
     _type = other._type;
     switch (_type) {
         case Type::Bool:
@@ -96,6 +85,18 @@ void Value::copyFrom(const Value& other) {
         case Type::Double:
             _double = other._double;
             break;
+        case Type::Null:
+        case Type::String:
+        case Type::Vector:
+        case Type::Map:
+            _int = 0;  // the union is unused: never read a member it does not hold
+            break;
+    }
+}
+
+void Value::copyFrom(const Value& other) {
+    copyScalar(other);
+    switch (_type) {
         case Type::String:
             _string = other._string;
             break;
@@ -106,6 +107,9 @@ void Value::copyFrom(const Value& other) {
             _map = std::make_unique<ValueMap>(*other._map);
             break;
         case Type::Null:
+        case Type::Bool:
+        case Type::Int:
+        case Type::Double:
             break;
     }
 }
@@ -126,18 +130,8 @@ bool Value::asBool() const {
 }
 
 int Value::asInt() const {
-    switch (_type) {
-        case Type::Bool:
-            return _bool ? 1 : 0;
-        case Type::Int:
-            return _int;
-        case Type::Double:
-            return saturatingInt(_double);
-        case Type::String:
-            return saturatingInt(parseDouble(_string));
-        default:
-            return 0;
-    }
+    // An int is exact; every other kind goes through its double.
+    return _type == Type::Int ? _int : saturatingInt(asDouble());
 }
 
 double Value::asDouble() const {

@@ -53,6 +53,8 @@ public:
     bool operator==(const Value& other) const;
 
 private:
+    /// Takes the kind and the number or flag; what the kind owns is left to the caller.
+    void copyScalar(const Value& other);
     void copyFrom(const Value& other);
 
     Type _type = Type::Null;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -15,8 +16,8 @@ bool DiskFileSource::isFile(const std::string& path) const {
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool DiskFileSource::readAll(const std::string& path, std::vector<std::uint8_t>& out,
-                             std::string& reason) const {
+bool DiskFileSource::readAll(const std::string& path, std::uint64_t maxBytes,
+                             std::vector<std::uint8_t>& out, std::string& reason) const {
     out.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -29,8 +30,8 @@ bool DiskFileSource::readAll(const std::string& path, std::vector<std::uint8_t>&
         ::close(fd);
         return false;
     }
-    if (static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes) {
-        reason = "file too large";
+    if (!fitsCap(static_cast<std::uint64_t>(info.st_size), std::min(maxBytes, kMaxFileBytes),
+                 reason)) {
         ::close(fd);
         return false;
     }

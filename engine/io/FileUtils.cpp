@@ -117,20 +117,22 @@ bool FileUtils::isFileExist(const std::string& name) const {
     return !resolve(name).empty();
 }
 
-std::optional<std::vector<std::uint8_t>> FileUtils::getDataFromFile(const std::string& name) const {
+std::optional<std::vector<std::uint8_t>> FileUtils::getDataFromFile(const std::string& name,
+                                                                    std::uint64_t maxBytes) const {
     const std::string path = fullPathForFilename(name);
     if (path.empty()) return std::nullopt;
     std::vector<std::uint8_t> bytes;
     std::string reason;
-    if (!_source->readAll(path, bytes, reason)) {
+    if (!_source->readAll(path, maxBytes, bytes, reason)) {
         QV_LOGW(kTag, "%s: cannot read: %s", name.c_str(), reason.c_str());
         return std::nullopt;
     }
     return bytes;
 }
 
-std::optional<std::string> FileUtils::getStringFromFile(const std::string& name) const {
-    auto bytes = getDataFromFile(name);
+std::optional<std::string> FileUtils::getStringFromFile(const std::string& name,
+                                                        std::uint64_t maxBytes) const {
+    auto bytes = getDataFromFile(name, maxBytes);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
 }

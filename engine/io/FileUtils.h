@@ -46,9 +46,11 @@ public:
     bool isFileExist(const std::string& name) const;
 
     /// Whole content of `name` (resolved as above); nullopt and one log line when it is
-    /// missing or unreadable.
-    std::optional<std::vector<std::uint8_t>> getDataFromFile(const std::string& name) const;
-    std::optional<std::string> getStringFromFile(const std::string& name) const;
+    /// missing, unreadable or larger than `maxBytes` (then none of it is read).
+    std::optional<std::vector<std::uint8_t>> getDataFromFile(
+        const std::string& name, std::uint64_t maxBytes = FileSource::kAnySize) const;
+    std::optional<std::string> getStringFromFile(
+        const std::string& name, std::uint64_t maxBytes = FileSource::kAnySize) const;
 
     /// Folder for files the game writes, with a trailing '/'. Chosen, first match wins:
     /// `setWritablePath`, $QUINDLEVARSOL_DATA_DIR, $XDG_DATA_HOME/quindlevarsol/,

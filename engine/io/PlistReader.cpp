@@ -7,6 +7,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/NumberParse.h"
 #include "engine/io/XmlLocation.h"
+#include "engine/io/XmlText.h"
 
 namespace engine {
 namespace {
@@ -22,34 +23,24 @@ struct Reader {
         return false;
     }
 
-    // All character data of `node` (pugixml splits text around CDATA sections).
-    static std::string textOf(const pugi::xml_node& node) {
-        std::string text;
-        for (const auto child : node.children()) {
-            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-                text += child.value();
-        }
-        return text;
-    }
-
     bool read(const pugi::xml_node& node, int depth, Value& out) {
         const std::string_view kind = node.name();
         if (kind == "dict") return readDict(node, depth, out);
         if (kind == "array") return readArray(node, depth, out);
         if (kind == "string" || kind == "date") {
-            out = Value(textOf(node));
+            out = Value(xmlText(node));
             return true;
         }
         if (kind == "data") {
             std::string packed;
-            for (const char c : textOf(node)) {
+            for (const char c : xmlText(node)) {
                 if (!parse::isBlank(c)) packed += c;
             }
             out = Value(std::move(packed));
             return true;
         }
         if (kind == "integer") {
-            const std::string text = textOf(node);
+            const std::string text = xmlText(node);
             long long number = 0;
             if (!parse::integer(text, number))
                 return fail(node, "'" + text + "' is not an integer");
@@ -58,7 +49,7 @@ struct Reader {
             return true;
         }
         if (kind == "real") {
-            const std::string text = textOf(node);
+            const std::string text = xmlText(node);
             double number = 0;
             if (!parse::real(text, number))
                 return fail(node, "'" + text + "' is not a finite number");
@@ -79,7 +70,7 @@ struct Reader {
         for (auto child = node.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element) continue;
             if (std::string_view(child.name()) != "key") return fail(child, "expected <key>");
-            std::string key = textOf(child);
+            std::string key = xmlText(child);
             auto value = child.next_sibling();
             while (value && value.type() != pugi::node_element) value = value.next_sibling();
             if (!value) return fail(child, "key '" + key + "' has no value");
@@ -158,7 +149,7 @@ std::optional<ValueMap> parsePlist(std::string_view xml, std::string_view nameFo
 }
 
 std::optional<ValueMap> readPlistFile(const std::string& fileName) {
-    const auto text = FileUtils::getInstance()->getStringFromFile(fileName);
+    const auto text = FileUtils::getInstance()->getStringFromFile(fileName, kPlistMaxBytes);
     if (!text) return std::nullopt;
     return parsePlist(*text, fileName);
 }

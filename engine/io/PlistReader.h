@@ -27,7 +27,8 @@ std::optional<Value> parsePlistValue(std::string_view xml, std::string_view name
 /// As parsePlistValue, for a plist whose top value is a dict (sprite sheets).
 std::optional<ValueMap> parsePlist(std::string_view xml, std::string_view nameForLog);
 
-/// Reads `fileName` through FileUtils and parses it as a dict plist.
+/// Reads `fileName` through FileUtils and parses it as a dict plist; a file larger than
+/// kPlistMaxBytes is refused before it is read.
 std::optional<ValueMap> readPlistFile(const std::string& fileName);
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/io/NumberParse.h"
 #include "engine/io/XmlLocation.h"
+#include "engine/io/XmlText.h"
 
 namespace engine {
 namespace {
@@ -21,15 +22,6 @@ std::string shortest(T value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
-}
-
-std::string textOf(const pugi::xml_node& node) {
-    std::string text;
-    for (const auto child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            text += child.value();
-    }
-    return text;
 }
 
 bool hasElementChild(const pugi::xml_node& node) {
@@ -177,7 +169,7 @@ bool readSettings(std::string_view text, SettingEntries& out, std::string& reaso
         }
         const auto key = entry.attribute("key");
         SettingValue value;
-        if (!key || hasElementChild(entry) || !parseValue(kind, textOf(entry), value)) {
+        if (!key || hasElementChild(entry) || !parseValue(kind, xmlText(entry), value)) {
             reason = xmlLocation(text, entry) + "not a readable entry";
             out.clear();
             return false;

@@ -6,13 +6,14 @@
 #include "engine/io/Inflate.h"
 #include "engine/io/NumberParse.h"
 #include "engine/io/TmxReadContext.h"
+#include "engine/io/XmlText.h"
 
 namespace engine::tmx {
 namespace {
 
 bool readCsv(const SourceFile& file, Errors& errors, const pugi::xml_node& data,
              std::uint64_t cells, std::vector<std::uint32_t>& gids) {
-    const std::string text = textOf(data);
+    const std::string text = xmlText(data);
     std::string_view rest = text;
     while (!parse::trim(rest).empty()) {
         const size_t comma = rest.find(',');
@@ -35,7 +36,7 @@ bool readCsv(const SourceFile& file, Errors& errors, const pugi::xml_node& data,
 bool readBase64(const SourceFile& file, Errors& errors, const pugi::xml_node& data,
                 std::uint64_t cells, std::vector<std::uint32_t>& gids) {
     std::vector<std::uint8_t> bytes;
-    if (!decodeBase64(textOf(data), bytes)) return errors.fail(file, data, "broken base64 text");
+    if (!decodeBase64(xmlText(data), bytes)) return errors.fail(file, data, "broken base64 text");
     const std::string_view compression = data.attribute("compression").value();
     const size_t expected = static_cast<size_t>(cells) * 4;
     if (compression == "zlib" || compression == "gzip") {

@@ -8,6 +8,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/NumberParse.h"
 #include "engine/io/TmxReadContext.h"
+#include "engine/io/XmlText.h"
 
 namespace engine {
 
@@ -42,10 +43,15 @@ struct TmxParser {
         FileUtils* files = FileUtils::getInstance();
         if (!files->isFileExist(path))
             return errors.fail(referrer, node, name + ": file not found");
-        auto text = files->getStringFromFile(path);
-        if (!text) return errors.fail(referrer, node, name + ": cannot be read");
         file.path = files->fullPathForFilename(path);
-        file.text = std::move(*text);
+        // Straight from the source, so that a refusal is the map's one error line, at the
+        // element that names the file; what the map has left is the most it may hold.
+        std::vector<std::uint8_t> bytes;
+        std::string reason;
+        if (!files->getFileSource().readAll(file.path, budget.left(tmx::Budget::Kind::InputBytes),
+                                            bytes, reason))
+            return errors.fail(referrer, node, name + ": cannot be read: " + reason);
+        file.text.assign(bytes.begin(), bytes.end());
         return budget.take(errors, referrer, node, tmx::Budget::Kind::InputBytes,
                            file.text.size()) &&
                tmx::parseXml(file, errors);
@@ -397,7 +403,7 @@ struct TmxParser {
         }
         if (const auto text = node.child("text")) {
             object["shape"] = Value("text");
-            object["text"] = Value(tmx::textOf(text));
+            object["text"] = Value(xmlText(text));
         }
         if (const auto polygon = node.child("polygon")) {
             ValueVector points;
@@ -449,7 +455,8 @@ bool TmxMap::initWithFile(const std::string& fileName, float contentScaleFactor)
     SourceFile file;
     file.name = fileName;
     file.path = files->fullPathForFilename(fileName);
-    auto text = files->getStringFromFile(file.path);
+    // No map within the limits is larger, so a larger file is refused unread.
+    auto text = files->getStringFromFile(file.path, TmxLimits::kInputBytes);
     if (!text) return false;  // FileUtils has logged why
     file.text = std::move(*text);
     return TmxParser::run(*this, file, contentScaleFactor);

@@ -4,6 +4,7 @@
 
 #include "engine/io/NumberParse.h"
 #include "engine/io/TmxReadContext.h"
+#include "engine/io/XmlText.h"
 
 namespace engine::tmx {
 namespace {
@@ -24,7 +25,7 @@ bool readTyped(const SourceFile& file, Errors& errors, const pugi::xml_node& nod
     const std::string_view type = node.attribute("type").value();
     const auto valueAttribute = node.attribute("value");
     // A string with line breaks is written as the element's text instead of an attribute.
-    const std::string text = valueAttribute ? std::string(valueAttribute.value()) : textOf(node);
+    const std::string text = valueAttribute ? std::string(valueAttribute.value()) : xmlText(node);
 
     if (type.empty() || type == "string" || type == "file") {
         out = Value(text);

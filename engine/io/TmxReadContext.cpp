@@ -19,20 +19,31 @@ bool Errors::fail(const std::string& message) {
     return false;
 }
 
+namespace {
+
+struct Limit {
+    std::uint64_t most;
+    const char* before;  // the message is before + most + after
+    const char* after;
+};
+// In the order of Budget::Kind.
+constexpr Limit kLimits[] = {
+    {TmxLimits::kInputBytes, "too large: the map and the files it uses pass ", " bytes"},
+    {TmxLimits::kCells, "too large: the tile layers together pass ", " cells"},
+    {TmxLimits::kObjects, "too many objects: more than ", ""},
+    {TmxLimits::kShapePoints, "too many polygon and polyline points: more than ", ""},
+    {TmxLimits::kTiles, "too many tileset tile entries: more than ", ""},
+};
+
+}  // namespace
+
+std::uint64_t Budget::left(Kind kind) const {
+    const auto index = static_cast<size_t>(kind);
+    return kLimits[index].most - _used[index];
+}
+
 bool Budget::take(Errors& errors, const SourceFile& file, const pugi::xml_node& node, Kind kind,
                   std::uint64_t amount) {
-    struct Limit {
-        std::uint64_t most;
-        const char* before;  // the message is before + most + after
-        const char* after;
-    };
-    static constexpr Limit kLimits[] = {
-        {TmxLimits::kInputBytes, "too large: the map and the files it uses pass ", " bytes"},
-        {TmxLimits::kCells, "too large: the tile layers together pass ", " cells"},
-        {TmxLimits::kObjects, "too many objects: more than ", ""},
-        {TmxLimits::kShapePoints, "too many polygon and polyline points: more than ", ""},
-        {TmxLimits::kTiles, "too many tileset tile entries: more than ", ""},
-    };
     const auto index = static_cast<size_t>(kind);
     const Limit& limit = kLimits[index];
     if (amount <= limit.most - _used[index]) {
@@ -118,15 +129,6 @@ bool readBool(const SourceFile& file, Errors& errors, const pugi::xml_node& node
         return malformed(file, errors, node, name, attribute.value(), "0 or 1");
     }
     return true;
-}
-
-std::string textOf(const pugi::xml_node& node) {
-    std::string text;
-    for (const auto child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            text += child.value();
-    }
-    return text;
 }
 
 std::string resolveBeside(const std::string& base, const std::string& name) {

@@ -50,6 +50,8 @@ public:
     /// the file, for a null node) when that passes the limit.
     bool take(Errors& errors, const SourceFile& file, const pugi::xml_node& node, Kind kind,
               std::uint64_t amount);
+    /// How much of `kind` can still be taken.
+    std::uint64_t left(Kind kind) const;
 
 private:
     std::uint64_t _used[5] = {};
@@ -72,9 +74,6 @@ bool readFloat(const SourceFile& file, Errors& errors, const pugi::xml_node& nod
 /// "1"/"0" (what Tiled writes for visible and infinite) or "true"/"false".
 bool readBool(const SourceFile& file, Errors& errors, const pugi::xml_node& node, const char* name,
               bool& out);
-
-/// All character data of `node` (text split around CDATA sections joined again).
-std::string textOf(const pugi::xml_node& node);
 
 /// The typed properties of `owner` (its <properties> child) added to `out`; false and a
 /// recorded problem when one is malformed.

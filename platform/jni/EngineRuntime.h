@@ -18,9 +18,9 @@
 // Renderer: OpenGL ES 2 when the render thread has a current context at `surfaceCreated`,
 // else the null renderer, which draws nothing but counts.
 //
-// Frame time: each frame's dt is the time since the previous frame, clamped like the desktop
-// shell's; the first frame after start-up, a new surface or a return to the foreground
-// gets one animation interval, so time spent away is never one huge step.
+// Frame time: each frame's dt is the time since the previous frame, clamped by the pacer the
+// desktop shell uses too; the first frame after start-up, a new surface or a return to the
+// foreground gets one animation interval, so time spent away is never one huge step.
 //
 // Every call must come on the host's render thread (the thread the surface's GL context is
 // current on), which is also the thread of the bridge's callbacks; nothing here locks.
@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
-#include "platform/desktop/shell/FramePacer.h"
+#include "platform/pacing/FramePacer.h"
 
 namespace engine {
 class Application;
@@ -115,7 +115,7 @@ private:
     bool _paused = false;
     std::unique_ptr<engine::Application> _application;
     std::unique_ptr<engine::GLES2Renderer> _glRenderer;
-    std::optional<desktop::FramePacer> _pacer;  // empty: the next frame is a first frame
+    std::optional<pacing::FramePacer> _pacer;  // empty: the next frame is a first frame
     std::map<int, engine::Vec2> _pointersDown;
 };
 

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
 #include <cmath>
@@ -26,73 +24,10 @@
 #include "engine/render/TextureCache.h"
 #include "engine/sprite/Sprite.h"
 #include "engine/sprite/SpriteFrameCache.h"
+#include "tests/support/OffscreenGlContext.h"
 #include "tests/support/ScenarioHarness.h"
 
 namespace {
-
-/// An ES 2 context current on a pbuffer of the given size, or `ok` false (with a reason).
-class OffscreenContext {
-public:
-    OffscreenContext(int width, int height) {
-        const char* failure = open(width, height);
-        ok = failure == nullptr;
-        if (failure) reason = failure;
-    }
-    ~OffscreenContext() {
-        if (_display == EGL_NO_DISPLAY) return;
-        eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (_context != EGL_NO_CONTEXT) eglDestroyContext(_display, _context);
-        if (_surface != EGL_NO_SURFACE) eglDestroySurface(_display, _surface);
-        // No eglTerminate: it unloads the driver, and the leak checker can then no longer
-        // tell the driver's own start-up allocations (suppressed by library) from ours.
-    }
-    OffscreenContext(const OffscreenContext&) = delete;
-    OffscreenContext& operator=(const OffscreenContext&) = delete;
-
-    bool ok = false;
-    std::string reason;
-
-private:
-    /// Null on success, else what is missing.
-    const char* open(int width, int height) {
-        auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-            eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (!getPlatformDisplay) return "no eglGetPlatformDisplayEXT";
-        _display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (_display == EGL_NO_DISPLAY || !eglInitialize(_display, nullptr, nullptr))
-            return "no surfaceless EGL display";
-        const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
-                                           EGL_PBUFFER_BIT,
-                                           EGL_RENDERABLE_TYPE,
-                                           EGL_OPENGL_ES2_BIT,
-                                           EGL_RED_SIZE,
-                                           8,
-                                           EGL_GREEN_SIZE,
-                                           8,
-                                           EGL_BLUE_SIZE,
-                                           8,
-                                           EGL_ALPHA_SIZE,
-                                           8,
-                                           EGL_NONE};
-        EGLConfig config = nullptr;
-        EGLint count = 0;
-        if (!eglChooseConfig(_display, configAttributes, &config, 1, &count) || count < 1)
-            return "no RGBA8 pbuffer config";
-        const EGLint surfaceAttributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-        _surface = eglCreatePbufferSurface(_display, config, surfaceAttributes);
-        const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-        eglBindAPI(EGL_OPENGL_ES_API);
-        _context = eglCreateContext(_display, config, EGL_NO_CONTEXT, contextAttributes);
-        if (_surface == EGL_NO_SURFACE || _context == EGL_NO_CONTEXT ||
-            !eglMakeCurrent(_display, _surface, _surface, _context))
-            return "no ES 2 context on a pbuffer";
-        return nullptr;
-    }
-
-    EGLDisplay _display = EGL_NO_DISPLAY;
-    EGLSurface _surface = EGL_NO_SURFACE;
-    EGLContext _context = EGL_NO_CONTEXT;
-};
 
 struct Shot {
     int width = 0, height = 0;
@@ -150,8 +85,9 @@ Shot drawPair(engine::GLES2Renderer& renderer, const std::string& frameName, flo
 
 TEST(SheetSeamTest, TilesDrawnEdgeToEdgeShowNoDarkColumn) {
     // Tall enough for the tallest window below (320 points at 4.8 pixels a point).
-    OffscreenContext context(kWindowPixels, 1600);
-    if (!context.ok) GTEST_SKIP() << "no off-screen OpenGL ES 2 context: " << context.reason;
+    qvtest::OffscreenGlContext context;
+    const std::string failure = context.open(kWindowPixels, 1600);
+    if (!failure.empty()) GTEST_SKIP() << "no off-screen OpenGL ES 2 context: " << failure;
 
     qvtest::ScenarioHarness harness;
     harness.director().setContentScaleFactor(2.0f);

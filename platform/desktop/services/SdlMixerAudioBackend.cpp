@@ -64,30 +64,27 @@ void SdlMixerAudioBackend::freeEverything() {
     _currentMusic.clear();
 }
 
-Mix_Music* SdlMixerAudioBackend::loadMusic(const std::string& path) {
-    if (const auto found = _music.find(path); found != _music.end()) return found->second;
-    Mix_Music* music = Mix_LoadMUS(path.c_str());
-    if (music == nullptr) {
+template <class Sound, class Decode>
+Sound* SdlMixerAudioBackend::loadCached(std::map<std::string, Sound*>& cache,
+                                        const std::string& path, Decode decode) {
+    if (const auto found = cache.find(path); found != cache.end()) return found->second;
+    Sound* sound = decode(path.c_str());
+    if (sound == nullptr) {
         if (_reportedBroken.insert(path).second) {
             QV_LOGW(kTag, "%s: cannot decode (%s)", path.c_str(), Mix_GetError());
         }
         return nullptr;
     }
-    _music.emplace(path, music);
-    return music;
+    cache.emplace(path, sound);
+    return sound;
+}
+
+Mix_Music* SdlMixerAudioBackend::loadMusic(const std::string& path) {
+    return loadCached(_music, path, [](const char* file) { return Mix_LoadMUS(file); });
 }
 
 Mix_Chunk* SdlMixerAudioBackend::loadChunk(const std::string& path) {
-    if (const auto found = _chunks.find(path); found != _chunks.end()) return found->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (chunk == nullptr) {
-        if (_reportedBroken.insert(path).second) {
-            QV_LOGW(kTag, "%s: cannot decode (%s)", path.c_str(), Mix_GetError());
-        }
-        return nullptr;
-    }
-    _chunks.emplace(path, chunk);
-    return chunk;
+    return loadCached(_chunks, path, [](const char* file) { return Mix_LoadWAV(file); });
 }
 
 bool SdlMixerAudioBackend::preloadMusic(const std::string& path) {

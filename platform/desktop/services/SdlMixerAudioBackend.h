@@ -60,6 +60,10 @@ private:
     bool ensureOpen();
     /// The channel an id refers to while that id is still its current sound, else -1.
     int channelOf(unsigned id) const;
+    /// Decoded once and kept; a file that does not decode is named once and tried again
+    /// on the next use.
+    template <class Sound, class Decode>
+    Sound* loadCached(std::map<std::string, Sound*>& cache, const std::string& path, Decode decode);
     Mix_Music* loadMusic(const std::string& path);
     Mix_Chunk* loadChunk(const std::string& path);
     void freeEverything();

@@ -17,11 +17,11 @@
 #include "engine/render/GLES2Renderer.h"
 #include "platform/desktop/services/DesktopServices.h"
 #include "platform/desktop/shell/FrameFit.h"
-#include "platform/desktop/shell/FramePacer.h"
 #include "platform/desktop/shell/Input.h"
 #include "platform/desktop/shell/LeakCheckSupport.h"
 #include "platform/desktop/shell/Window.h"
 #include "platform/desktop/shell/WindowState.h"
+#include "platform/pacing/FramePacer.h"
 
 #ifndef QV_INSTALLED_DATA_FROM_BIN
 #define QV_INSTALLED_DATA_FROM_BIN "../share/quindlevarsol"
@@ -201,7 +201,7 @@ int runWindowed(const Options& options, engine::Application& application, const 
 
     ScreenshotState screenshot;
     std::vector<ScreenshotState> screenshotsAt(options.screenshotsAt.size());
-    FramePacer pacer(director->getAnimationInterval());
+    pacing::FramePacer pacer(director->getAnimationInterval());
     bool running = exitCode == 0;
     bool inBackground = false;
     long long frames = 0;

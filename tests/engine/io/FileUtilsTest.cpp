@@ -27,13 +27,14 @@ class MemorySource : public FileSource {
 public:
     std::map<std::string, std::string> files;
     bool isFile(const std::string& path) const override { return files.count(path) != 0; }
-    bool readAll(const std::string& path, std::vector<std::uint8_t>& out,
+    bool readAll(const std::string& path, std::uint64_t maxBytes, std::vector<std::uint8_t>& out,
                  std::string& reason) const override {
         const auto it = files.find(path);
         if (it == files.end()) {
             reason = "no such asset";
             return false;
         }
+        if (!fitsCap(it->second.size(), maxBytes, reason)) return false;
         out.assign(it->second.begin(), it->second.end());
         return true;
     }

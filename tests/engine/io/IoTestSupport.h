@@ -18,6 +18,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
+#include "tests/support/FileText.h"
 #include "tests/support/LogCapture.h"
 
 namespace engine {
@@ -108,16 +109,7 @@ inline void writeFile(const std::string& path, const std::string& content) {
     out << content;
 }
 
-inline std::string readFile(const std::string& path) {
-    std::string content;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
-        std::fclose(file);
-    }
-    return content;
-}
+using qvtest::readFile;
 
 /// Sets or unsets an environment variable and restores the old value at scope exit.
 class ScopedEnv {

@@ -117,8 +117,8 @@ TEST_F(LaunchTest, ASheetLackingAFrameStillLaunchesTheTitle) {
     auto source = std::make_unique<qvtest::OverlayFileSource>();
     std::vector<uint8_t> sheet;
     std::string reason;
-    ASSERT_TRUE(
-        engine::DiskFileSource().readAll("Resources/images/title_gameimage.plist", sheet, reason))
+    ASSERT_TRUE(engine::DiskFileSource().readAll("Resources/images/title_gameimage.plist",
+                                                 engine::FileSource::kAnySize, sheet, reason))
         << reason;
     source->files["images/title_gameimage.plist"] =
         qvtest::sheetTextWithout(std::string(sheet.begin(), sheet.end()), "title_icon_alert.png");

@@ -14,6 +14,7 @@
 #include "engine/core/Node.h"
 #include "engine/io/FileUtils.h"
 #include "engine/sprite/SpriteFrameCache.h"
+#include "tests/game/support/NodeChecks.h"
 #include "tests/game/support/RecordingHost.h"
 #include "tests/game/support/SettingsSandbox.h"
 #include "tests/support/ScenarioHarness.h"
@@ -55,14 +56,7 @@ protected:
         return static_cast<int>(audioFiles(name).size());
     }
     /// The centre of `node` in world points.
-    static engine::Vec2 centreOf(const engine::Node* node) {
-        if (!node) {
-            ADD_FAILURE() << "no such node";
-            return {};
-        }
-        const engine::Size size = node->getContentSize();
-        return node->convertToWorldSpace({size.width / 2, size.height / 2});
-    }
+    static engine::Vec2 centreOf(const engine::Node* node) { return qvtest::centreOf(node); }
 
     ScenarioHarness _harness;
     SettingsSandbox _settings;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "Scenes/TitleLayer.h"
 #include "Utils/GameManager.h"
 #include "Utils/PrivateUserDefault.h"
-#include "engine/audio/AudioPlayer.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/base/Value.h"
 #include "engine/core/Director.h"
@@ -29,8 +27,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
 #include "tests/game/support/NodeChecks.h"
-#include "tests/game/support/RecordingHost.h"
-#include "tests/game/support/SettingsSandbox.h"
+#include "tests/game/support/ScreenFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
 
@@ -67,45 +64,19 @@ std::string shareText(const std::string& score) {
     return "スコア:" + score + "m\n指先だけでリフティング！！\n#クインドルバソル\n";
 }
 
-/// A fresh installation on a landscape frame (design height 320 at content scale 2, as the
-/// game sets it up), the sheets the overlays and a new run draw from, a recording host and
-/// a silent recording audio backend.
-class ClearLayerTest : public ::testing::Test {
+/// The screens' fixture with the sheets the overlays and a new run draw from; gacha draws
+/// are fixed.
+class ClearLayerTest : public qvtest::ScreenFixture {
 protected:
-    ClearLayerTest() : _installed(_host) {
-        useFrame(1136, 640);
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setResourceRoot("Resources");
-        files->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
-        engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-        for (const char* sheet : {"main_gameimage.plist", "help_gameimage.plist",
-                                  "select_gacha.plist", "housead_image.plist"})
-            frames->addSpriteFramesWithFile(sheet);
-
-        auto backend = std::make_unique<engine::NullAudioBackend>(true);
-        _audioBackend = backend.get();
-        audio().setBackend(std::move(backend));
-        audio().setFileResolver([](const std::string& name) { return name; });
+    ClearLayerTest() {
+        loadSheets({"main_gameimage.plist", "help_gameimage.plist", "select_gacha.plist",
+                    "housead_image.plist"});
         GachaLayer::setRandomSource([] { return 0u; });
     }
     ~ClearLayerTest() override {
         SceneFlow::uninstall();
         GachaLayer::setRandomSource({});
-        // The screens go (and unload their sheets) before the caches they use.
-        _harness.runScene(engine::Scene::create());
-        _harness.advanceFrames(2);
-        audio().setBackend(nullptr);
-        audio().setFileResolver({});
-        engine::SpriteFrameCache::destroyInstance();
     }
-
-    void useFrame(float width, float height) {
-        _harness.director().setFrameSize(width, height);
-        _harness.director().setContentScaleFactor(2.0f);
-        _harness.setDesignResolution(568, 320);
-    }
-    static engine::AudioPlayer& audio() { return *engine::AudioPlayer::getInstance(); }
-    engine::Size visible() const { return _harness.director().getVisibleSize(); }
 
     /// Fades from a plain scene into the result of a run, as the play scene does, and runs
     /// `seconds` from the start of the fade.
@@ -160,13 +131,40 @@ protected:
         return _settings.storedInt(PrivateUserDefault::getKeyName("playCount"), 0);
     }
 
-    qvtest::ScenarioHarness _harness{{1136, 640}};
-    qvtest::SettingsSandbox _settings;
-    qvtest::RecordingHost _host;
-    qvtest::RecordingHost::Installed _installed;
-    engine::NullAudioBackend* _audioBackend = nullptr;
     ClearLayer* _result = nullptr;
 };
+
+// The background's scene stands at its left (the ball on the hill spans 138 to 198 points
+// from the picture's left edge, the flag 236 to 291): on screens too narrow for the centred
+// picture to show the ball whole, the picture is cut on the right instead, and it still
+// covers the screen. Where the ball fits, the picture stays centred.
+TEST_F(ClearLayerTest, TheBackgroundKeepsItsBallOnScreenAtEveryShape) {
+    constexpr float kBallLeft = 138, kBallRight = 198;
+    const struct {
+        engine::Size frame;
+        bool centred;
+    } cases[] = {
+        {{1136, 640}, true},   {{2436, 1125}, true},  {{1280, 800}, true},
+        {{2048, 1536}, false}, {{2160, 1440}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << " x " << c.frame.height);
+        useFrame(c.frame.width, c.frame.height);
+        ASSERT_NE(enter(GameMode::Normal, 86), nullptr);
+        const engine::Size v = visible();
+        const engine::Rect back = qvtest::must(child(C::kTagBackground)).getBoundingBox();
+        EXPECT_GE(back.getMinX() + kBallLeft, 0.0f) << "the ball's left is cut";
+        EXPECT_LE(back.getMinX() + kBallRight, v.width);
+        EXPECT_LE(back.getMinX(), 0.0f);
+        EXPECT_GE(back.getMaxX(), v.width) << "the picture leaves a gap on the right";
+        EXPECT_EQ(back.getMidX() == v.width / 2, c.centred) << "picture centre " << back.getMidX();
+        EXPECT_FLOAT_EQ(back.getMidY(), v.height / 2);
+        // The cut side lies behind the buttons: the flag stays clear of the replay button.
+        const engine::Rect replay = replayButton().getBoundingBox();
+        const float replayLeft = menu(C::kTagReplayMenu).getPositionX() + replay.getMinX();
+        EXPECT_LT(back.getMinX() + 291, replayLeft);
+    }
+}
 
 // Every element of the screen where it belongs, on the common phone shape and on the
 // widest one; nothing but the background reaches past the visible area.

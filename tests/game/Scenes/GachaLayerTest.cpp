@@ -5,29 +5,24 @@
 #include <cmath>
 #include <deque>
 #include <initializer_list>
-#include <memory>
 #include <new>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Utils/GameManager.h"
-#include "engine/audio/AudioPlayer.h"
-#include "engine/audio/NullAudioBackend.h"
 #include "engine/base/RefPtr.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
-#include "engine/io/FileUtils.h"
 #include "engine/sprite/Sprite.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
 #include "tests/game/support/NodeChecks.h"
-#include "tests/game/support/RecordingHost.h"
-#include "tests/game/support/SettingsSandbox.h"
+#include "tests/game/support/ScreenFixture.h"
 #include "tests/game/support/TestFrames.h"
 #include "tests/game/support/TouchProbe.h"
 #include "tests/support/LogCapture.h"
@@ -44,23 +39,12 @@ constexpr engine::Color4B kDarkText{26, 24, 23, 255};
 using qvtest::expectAt;
 using qvtest::TouchProbe;
 
-/// A fresh installation on a 1136 x 640 landscape frame (design 568 x 320 at content scale
-/// 2, as the game sets it up), the game's sheets, a recording host and a silent recording
-/// audio backend; draws come from a queue the test fills.
-class GachaLayerTest : public ::testing::Test {
+/// The screens' fixture with the gacha's sheet, a touch probe under the gacha and a record
+/// of the coins the screen below would show; draws come from a queue the test fills.
+class GachaLayerTest : public qvtest::ScreenFixture {
 protected:
-    GachaLayerTest() : _installed(_host) {
-        useFrame(1136, 640);
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setResourceRoot("Resources");
-        files->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("select_gacha.plist");
-
-        auto backend = std::make_unique<engine::NullAudioBackend>(true);
-        _audioBackend = backend.get();
-        audio().setBackend(std::move(backend));
-        audio().setFileResolver([](const std::string& name) { return name; });
-
+    GachaLayerTest() {
+        loadSheets({"select_gacha.plist"});
         GachaLayer::setRandomSource([this] {
             ++_drawsUsed;
             if (_draws.empty()) return 0u;
@@ -77,20 +61,7 @@ protected:
                 _coinsSeenBelow.push_back(GameManager::getInstance()->getTotalCoin());
             });
     }
-    ~GachaLayerTest() override {
-        GachaLayer::setRandomSource({});
-        audio().setBackend(nullptr);
-        audio().setFileResolver({});
-        engine::SpriteFrameCache::destroyInstance();
-    }
-
-    void useFrame(float width, float height) {
-        _harness.director().setFrameSize(width, height);
-        _harness.director().setContentScaleFactor(2.0f);
-        _harness.setDesignResolution(568, 320);
-    }
-
-    static engine::AudioPlayer& audio() { return *engine::AudioPlayer::getInstance(); }
+    ~GachaLayerTest() override { GachaLayer::setRandomSource({}); }
 
     /// Opens the gacha as the title does: centred on the visible size, over the screen.
     GachaLayer* open() {
@@ -146,26 +117,6 @@ protected:
         }
         return seenShown && seenHidden && prompt->getNumberOfRunningActions() == 1;
     }
-    /// Effect files played since the last call.
-    std::vector<std::string> takeEffects() {
-        std::vector<std::string> files;
-        for (const engine::AudioCall& call : _audioBackend->calls()) {
-            if (call.name == "playEffect") {
-                EXPECT_FALSE(call.loop);
-                EXPECT_FLOAT_EQ(call.pitch, 1.0f);
-                EXPECT_FLOAT_EQ(call.gain, 1.0f);
-                files.push_back(call.file);
-            }
-        }
-        _audioBackend->clearCalls();
-        return files;
-    }
-
-    qvtest::ScenarioHarness _harness{{1136, 640}};
-    qvtest::SettingsSandbox _settings;
-    qvtest::RecordingHost _host;
-    qvtest::RecordingHost::Installed _installed;
-    engine::NullAudioBackend* _audioBackend = nullptr;
     std::deque<uint32_t> _draws;
     int _drawsUsed = 0;
     TouchProbe* _probe = nullptr;
@@ -527,11 +478,12 @@ TEST_F(GachaLayerTest, AMissingPictureIsNamedOnceAndLeftOut) {
         int tag;  // the element left out
     };
     const Case cases[] = {
-        {"gacha_back.png", G::kTagBackground}, {"gacha_text_2.png", G::kTagPricePlate},
-        {"gacha_handle.png", G::kTagHandle},   {"gacha_text_1.png", G::kTagPrompt},
-        {"gacha_effect.png", G::kTagGlow},     {"gacha_ball_1.png", G::kTagBall},
-        {"gacha_hit_3.png", G::kTagHalfB},     {"gacha_text_3.png", G::kTagCaption},
-        {"gacha_body_1.png", G::kTagBody},     {"gacha_btn_close.png", G::kTagCloseMenu},
+        {"gacha_back.png", G::kTagBackground},   {"gacha_text_2.png", G::kTagPricePlate},
+        {"gacha_handle.png", G::kTagHandle},     {"gacha_text_1.png", G::kTagPrompt},
+        {"gacha_effect.png", G::kTagGlow},       {"gacha_ball_1.png", G::kTagBall},
+        {"gacha_hit_3.png", G::kTagHalfB},       {"gacha_text_3.png", G::kTagCaption},
+        {"gacha_body_1.png", G::kTagBody},       {"gacha_btn_close.png", G::kTagCloseMenu},
+        {"gacha_btn_back.png", G::kTagBackMenu},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
@@ -557,9 +509,77 @@ TEST_F(GachaLayerTest, AMissingPictureIsNamedOnceAndLeftOut) {
             }
             EXPECT_TRUE(_gacha->gettapEnabled()) << "ready for the next draw";
         }
-        _harness.tap(buttonAt(G::kTagBackMenu));
+        // Without the back button, a tap off the machine leaves.
+        _harness.tap(child(G::kTagBackMenu) ? buttonAt(G::kTagBackMenu) : Vec2{20, 20});
         _harness.advanceFrames(1);
         EXPECT_EQ(_gacha->getParent(), nullptr) << "closed";
+    }
+}
+
+// Without the back button's picture a tap off the machine leaves, but only when the back
+// button would: not during a draw, and a tap on the machine still draws.
+TEST_F(GachaLayerTest, WithoutItsBackPictureATapOffTheMachineLeavesWhenReady) {
+    ASSERT_TRUE(qvtest::loadSheetWithout("select_gacha.plist", "gacha_btn_back.png"));
+    GameManager::getInstance()->setTotalCoins(20);
+    _gacha = open();
+    ASSERT_NE(_gacha, nullptr);
+    const engine::RefPtr<GachaLayer> keep(_gacha);
+    const Vec2 offTheMachine{20, 20};
+
+    tapMachine();
+    for (double at : {1.0, 5.5}) {
+        advanceToSecondsSinceTap(at);
+        _harness.tap(offTheMachine);
+        EXPECT_EQ(_gacha->getParent(), _harness.scene()) << at << " s";
+    }
+    _harness.tap(buttonAt(G::kTagCloseMenu));
+    EXPECT_TRUE(_gacha->gettapEnabled());
+    EXPECT_TRUE(_coinsSeenBelow.empty());
+
+    _harness.tap(worldCentre(G::kTagBody));  // no coins left: nothing happens
+    EXPECT_EQ(_gacha->getParent(), _harness.scene());
+    _harness.tap(offTheMachine);
+    _harness.advanceFrames(1);
+    EXPECT_EQ(_gacha->getParent(), nullptr);
+    EXPECT_EQ(_coinsSeenBelow, std::vector<int>{0});
+    EXPECT_EQ(_probe->touches, 0);
+}
+
+// The reveal's caption is centred and the back button and the coin plate keep to the
+// corners: at every common shape none of them meets another, and where they fit as laid
+// out (16 : 9 and wider) the caption keeps its size.
+TEST_F(GachaLayerTest, TheRevealCaptionClearsTheHeaderAtEveryShape) {
+    const struct {
+        engine::Size frame;
+        bool fitsAsLaidOut;
+    } cases[] = {
+        {{1136, 640}, true},   {{1920, 1080}, true}, {{2340, 1080}, true},  {{2436, 1125}, true},
+        {{2048, 1536}, false}, {{1024, 768}, false}, {{2160, 1440}, false}, {{1280, 800}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << " x " << c.frame.height);
+        useFrame(c.frame.width, c.frame.height);
+        GameManager::getInstance()->setTotalCoins(99999);  // the widest coin text of a session
+        _gacha = open();
+        ASSERT_NE(_gacha, nullptr);
+        const engine::Size v = visible();
+
+        const engine::Node& back = qvtest::must(child(G::kTagBackMenu));
+        const engine::Rect backBox = qvtest::buttonBoxOf(back);
+        const engine::Node& caption = qvtest::must(child(G::kTagCaption));
+        const engine::Rect captionBox = caption.getBoundingBox();
+        expectAt(&caption, {v.width / 2, back.getPositionY()}, "caption");
+        for (const engine::Rect& other : {backBox, child(G::kTagPricePlate)->getBoundingBox(),
+                                          child(G::kTagCoinLabel)->getBoundingBox()}) {
+            EXPECT_FALSE(captionBox.intersectsRect(other))
+                << "caption x " << captionBox.getMinX() << ".." << captionBox.getMaxX()
+                << " meets x " << other.getMinX() << ".." << other.getMaxX();
+        }
+        if (c.fitsAsLaidOut)
+            EXPECT_FLOAT_EQ(caption.getScale(), 1.0f);
+        else
+            EXPECT_LT(caption.getScale(), 1.0f);
+        _gacha->removeFromParent();
     }
 }
 

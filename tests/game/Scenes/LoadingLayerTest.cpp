@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "Game/GameScene.h"
@@ -18,7 +19,8 @@
 #include "engine/sprite/SpriteFrame.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Menu.h"
-#include "tests/game/App/AppFixture.h"
+#include "tests/game/support/NodeChecks.h"
+#include "tests/game/support/ScreenFixture.h"
 #include "tests/game/support/TestFrames.h"
 #include "tests/game/support/TouchProbe.h"
 #include "tests/support/LogCapture.h"
@@ -29,15 +31,16 @@ using engine::Vec2;
 
 constexpr int kOverlayTag = 28;
 
+using qvtest::centreOf;
 using qvtest::TouchProbe;
 
-/// A plain scene standing in for the title, with a touch probe under a loading panel
-/// added as the title adds it.
-class LoadingLayerTest : public qvtest::AppFixture {
+/// The screens' fixture with the sheets the panel and the play scene draw from; a plain
+/// scene stands in for the title, with a touch probe under a loading panel added as the
+/// title adds it.
+class LoadingLayerTest : public qvtest::ScreenFixture {
 protected:
     void SetUp() override {
-        _harness.setDesignResolution(568, 320);
-        ASSERT_TRUE(loadPlaySheets());
+        ASSERT_TRUE(loadSheets({"main_gameimage.plist", "help_gameimage.plist"}));
     }
 
     /// Runs a new title stand-in with the panel over it; the panel has entered.
@@ -285,9 +288,46 @@ TEST_F(LoadingLayerTest, AMissingPictureIsNamedOnceAndTheRunStillPrepared) {
         if (MenuItemSpriteFrame* ok = panel->getOkButton()) {
             EXPECT_TRUE(ok->isEnabled());
         }
+        engine::RefPtr<GameScene> prepared(panel->getPreparedScene());
+        const bool hasOk = panel->getOkButton() != nullptr;
         _harness.tap({5, 5});
         EXPECT_EQ(_probe->touches, 0) << "the panel still keeps the title from touches";
+        // Without OK a tap anywhere goes on (the panel goes with the title); with it, only OK
+        // does.
+        _harness.advanceSeconds(LoadingLayer::kFadeSeconds + 0.1f);
+        EXPECT_EQ(_harness.director().getRunningScene() == prepared.get(), !hasOk);
     }
+}
+
+// Without the OK button's picture the player is not stuck: once the run is ready a tap
+// anywhere does what OK does, once; before that, taps do nothing.
+TEST_F(LoadingLayerTest, WithoutItsOkPictureATapAnywhereGoesOnOnceReady) {
+    ASSERT_TRUE(qvtest::loadSheetWithout("main_gameimage.plist", "loading_btn_ok.png"));
+    LoadingLayer* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->getOkButton(), nullptr);
+    const Vec2 anywhere{40, 280};
+
+    _harness.tap(anywhere);  // the gauge is still filling
+    _harness.advanceSeconds(LoadingLayer::kFirstFillSeconds + 0.2f);
+    ASSERT_NE(panel->getPreparedScene(), nullptr);
+    _harness.tap(anywhere);  // built, but the gauge is not full yet
+    _harness.advanceSeconds(LoadingLayer::kFadeSeconds + 0.1f);
+    EXPECT_EQ(_harness.scene(), _title);
+    EXPECT_EQ(audioCount("playEffect"), 0);
+
+    _harness.advanceSeconds(LoadingLayer::kButtonWaitSeconds);
+    engine::RefPtr<GameScene> prepared(panel->getPreparedScene());
+    ASSERT_TRUE(prepared);
+    _harness.tap(anywhere);
+    EXPECT_NE(dynamic_cast<engine::TransitionFade*>(_harness.director().getRunningScene()),
+              nullptr);
+    _harness.tap(anywhere);  // during the fade
+    EXPECT_EQ(audioFiles("playEffect"), (std::vector<std::string>{"SE_Button.mp3"}));
+    EXPECT_EQ(_probe->touches, 0);
+    // The title and the panel go with the fade.
+    _harness.advanceSeconds(LoadingLayer::kFadeSeconds + 0.1f);
+    EXPECT_EQ(_harness.director().getRunningScene(), prepared.get());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "engine/sprite/Sprite.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Menu.h"
+#include "tests/game/support/NodeChecks.h"
 #include "tests/game/support/RecordingHost.h"
 #include "tests/game/support/SettingsSandbox.h"
 #include "tests/game/support/TestFrames.h"
@@ -32,6 +33,7 @@
 namespace {
 
 using engine::Vec2;
+using qvtest::centreOf;
 using Calls = std::vector<std::string>;
 
 constexpr int kPauseMenuTag = 304;
@@ -171,14 +173,6 @@ engine::MenuItem* titleButton(const PauseLayer* layer) {
 }
 engine::MenuItem* backButton(const PauseLayer* layer) {
     return dynamic_cast<engine::MenuItem*>(layer->getMenu()->getChildren().at(1));
-}
-Vec2 centreOf(const engine::Node* node) {
-    if (!node) {
-        ADD_FAILURE() << "no such node";
-        return {};
-    }
-    const engine::Size size = node->getContentSize();
-    return node->convertToWorldSpace({size.width / 2, size.height / 2});
 }
 
 /// A play scene stand-in on a headless 1136 x 640 director.

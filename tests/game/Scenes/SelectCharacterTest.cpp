@@ -3,30 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "Utils/GameManager.h"
-#include "engine/audio/AudioPlayer.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
-#include "engine/io/FileUtils.h"
 #include "engine/sprite/Sprite.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
-#include "tests/game/support/RecordingHost.h"
-#include "tests/game/support/SettingsSandbox.h"
+#include "tests/game/support/ScreenFixture.h"
 #include "tests/game/support/TestFrames.h"
 #include "tests/game/support/TouchProbe.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/ScenarioHarness.h"
 
 namespace {
 
@@ -34,10 +29,6 @@ using engine::MenuItemSprite;
 using engine::Vec2;
 
 constexpr int kOverlayTag = SelectCharacter::kTitleOverlayZOrder;
-// The game's landscape geometry: 568 x 320 design points over 640-pixel art.
-constexpr float kDesignWidth = 568;
-constexpr float kDesignHeight = 320;
-constexpr float kContentScale = 2;
 // Sizes of the sheet's pictures, in points.
 constexpr float kCellSide = 72;
 constexpr float kBackWidth = 84;
@@ -45,36 +36,18 @@ constexpr float kBackHeight = 40;
 
 using qvtest::TouchProbe;
 
-/// The game's sheets as start-up loads them, a fresh installation, a silent audio backend
-/// that records, and a host that records; the screen is opened as the title opens it.
-class SelectCharacterTest : public ::testing::Test {
+/// The screens' fixture on a frame of the test's choosing, with the game's sheets as
+/// start-up loads them; the screen is opened over a touch probe as the title opens it.
+class SelectCharacterTest : public qvtest::ScreenFixture {
 protected:
-    explicit SelectCharacterTest(engine::Size frame = {1136, 640}) : _harness(frame) {
-        _harness.setDesignResolution(kDesignWidth, kDesignHeight);
-        _harness.director().setContentScaleFactor(kContentScale);
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setResourceRoot("Resources");
-        files->setSearchPaths({"images", "data"});
-        auto* frames = engine::SpriteFrameCache::getInstance();
-        _sheetsLoaded = frames->addSpriteFramesWithFile("main_gameimage.plist") &&
-                        frames->addSpriteFramesWithFile("select_gacha.plist");
-
-        auto backend = std::make_unique<engine::NullAudioBackend>(true);
-        _audioBackend = backend.get();
-        engine::AudioPlayer::getInstance()->setBackend(std::move(backend));
-        engine::AudioPlayer::getInstance()->setFileResolver(
-            [](const std::string& name) { return name; });
-
+    explicit SelectCharacterTest(engine::Size frame = {1136, 640}) {
+        useFrame(frame.width, frame.height);
+        _sheetsLoaded = loadSheets({"main_gameimage.plist", "select_gacha.plist"});
         _scene = engine::Scene::create();
         _probe = TouchProbe::create();
         _scene->addChild(_probe, 0);
         _harness.runScene(_scene);
         _harness.advanceFrames(1);
-    }
-    ~SelectCharacterTest() override {
-        engine::AudioPlayer::getInstance()->setBackend(nullptr);
-        engine::AudioPlayer::getInstance()->setFileResolver({});
-        engine::SpriteFrameCache::destroyInstance();
     }
 
     /// Creates the screen and adds it, centred, over the scene.
@@ -115,11 +88,6 @@ protected:
         return {box.getMaxX(), box.getMinY()};
     }
 
-    qvtest::ScenarioHarness _harness;
-    qvtest::SettingsSandbox _sandbox;
-    qvtest::RecordingHost _host;
-    qvtest::RecordingHost::Installed _hostInstalled{_host};
-    engine::NullAudioBackend* _audioBackend = nullptr;
     bool _sheetsLoaded = false;
     engine::Scene* _scene = nullptr;
     TouchProbe* _probe = nullptr;
@@ -266,7 +234,7 @@ TEST_F(SelectCharacterTest, TappingAnUnlockedCellChoosesItAndLockedCellsIgnoreTa
 
     _harness.tap(centreOf(cell(9)));
     EXPECT_EQ(game->getCurrentCharacter(), 9);
-    EXPECT_EQ(_sandbox.storedInt(GameManager::kCurrentCharacterKey, 0), 9) << "stored at once";
+    EXPECT_EQ(_settings.storedInt(GameManager::kCurrentCharacterKey, 0), 9) << "stored at once";
     EXPECT_EQ(markerPosition(), bottomRight(cell(9)));
     EXPECT_EQ(buttonSounds(), 1);
 
@@ -382,11 +350,44 @@ TEST_F(SelectCharacterTest, MissingArtLeavesAClosableScreenWithoutAGrid) {
     ASSERT_NE(screen->getChildByTag(SelectCharacter::kTagGridMenu), nullptr);
     EXPECT_EQ(screen->getChildByTag(SelectCharacter::kTagGridMenu)->getChildrenCount(), 0u);
 
+    // With no back button either, a tap leaves.
     _harness.tap({284, 160});
-    EXPECT_EQ(_probe->touches, 0) << "still an overlay";
-    screen->close(nullptr);
+    EXPECT_EQ(_probe->touches, 0) << "an overlay to the end";
     _harness.advanceFrames(1);
     EXPECT_EQ(_harness.find({kOverlayTag}), nullptr);
+}
+
+// Without the back button's picture the player is not stuck: a tap off the grid leaves,
+// once, while taps on the cells, locked or not, stay with the screen.
+TEST_F(SelectCharacterTest, WithoutItsBackPictureATapOffTheGridLeaves) {
+    ASSERT_TRUE(qvtest::loadSheetWithout("select_gacha.plist", "gacha_btn_back.png"));
+    GameManager::getInstance()->setUnlockCharacter(3, true);
+    int coinEvents = 0;
+    auto* dispatcher = _harness.director().getEventDispatcher();
+    engine::EventListenerCustom* listener = dispatcher->addCustomEventListener(
+        "event_custom_update_coins", [&](engine::EventCustom*) { ++coinEvents; });
+    SelectCharacter* screen = open();
+    ASSERT_NE(screen, nullptr);
+    _harness.advanceFrames(1);
+    ASSERT_EQ(backButton(), nullptr);
+
+    _harness.tap(centreOf(cell(3)));
+    _harness.tap(centreOf(cell(2)));  // locked
+    EXPECT_EQ(GameManager::getInstance()->getCurrentCharacter(), 3);
+    EXPECT_NE(_harness.find({kOverlayTag}), nullptr);
+    EXPECT_EQ(coinEvents, 0);
+
+    _harness.touchDown({20, 20});
+    _harness.advanceFrames(1);
+    _harness.touchUp({20, 20});
+    _harness.touchDown({30, 20}, 2);  // a second finger right behind the first
+    _harness.advanceFrames(1);
+    _harness.touchUp({30, 20}, 2);
+    _harness.advanceFrames(2);
+    EXPECT_EQ(coinEvents, 1);
+    EXPECT_EQ(_harness.find({kOverlayTag}), nullptr);
+    EXPECT_EQ(_probe->touches, 0);
+    dispatcher->removeEventListener(listener);
 }
 
 // A frame every cell uses is looked up once: a missing one is one line, not one per cell.

@@ -19,7 +19,6 @@
 #include "Utils/MenuItemSpriteFrame.h"
 #include "Utils/PrivateUserDefault.h"
 #include "Utils/SoundManager.h"
-#include "engine/audio/AudioPlayer.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Value.h"
@@ -35,8 +34,8 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemToggle.h"
-#include "tests/game/support/RecordingHost.h"
-#include "tests/game/support/SettingsSandbox.h"
+#include "tests/game/support/NodeChecks.h"
+#include "tests/game/support/ScreenFixture.h"
 #include "tests/game/support/TestFrames.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
@@ -46,6 +45,8 @@ namespace {
 using engine::Vec2;
 using T = TitleLayer;
 using Calls = std::vector<std::string>;
+using qvtest::expectAt;
+using qvtest::must;
 
 constexpr engine::Color4B kDarkText{26, 24, 23, 255};
 const std::string kShareMessage = "線を描いてリフティング！\n#クインドルバソル\n";
@@ -70,62 +71,18 @@ protected:
     }
 };
 
-/// The node a test cannot go on without; a missing one ends the run with a failure.
-template <class N>
-N& must(N* node) {
-    if (!node) {
-        ADD_FAILURE() << "a node the test needs is missing";
-        std::abort();
-    }
-    return *node;
-}
-
-void expectAt(const engine::Node* node, Vec2 expected, const char* what) {
-    ASSERT_NE(node, nullptr) << what;
-    EXPECT_NEAR(node->getPositionX(), expected.x, 0.05f) << what;
-    EXPECT_NEAR(node->getPositionY(), expected.y, 0.05f) << what;
-}
-
-/// A fresh installation on a 1136 x 640 landscape frame (design 568 x 320 at content scale
-/// 2, as the game sets it up), the game's sheets, a recording host, a silent recording
-/// audio backend and an English device.
-class TitleLayerTest : public ::testing::Test {
+/// The screens' fixture with the sheets the overlays draw from, on an English device.
+class TitleLayerTest : public qvtest::ScreenFixture {
 protected:
-    TitleLayerTest() : _installed(_host) {
-        useFrame(1136, 640);
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setResourceRoot("Resources");
-        files->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
-        engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-        frames->addSpriteFramesWithFile("select_gacha.plist");
-        frames->addSpriteFramesWithFile("housead_image.plist");
-        frames->addSpriteFramesWithFile("main_gameimage.plist");
-
-        auto backend = std::make_unique<engine::NullAudioBackend>(true);
-        _audioBackend = backend.get();
-        audio().setBackend(std::move(backend));
-        audio().setFileResolver([](const std::string& name) { return name; });
+    TitleLayerTest() {
+        loadSheets({"select_gacha.plist", "housead_image.plist", "main_gameimage.plist"});
         engine::setLanguageSource(std::make_unique<FixedLanguage>("en_GB.UTF-8"));
     }
     ~TitleLayerTest() override {
         engine::setLanguageSource(nullptr);
         _harness.director().setRenderer(nullptr);
-        // The title goes (and unloads its sheet) before the caches it uses.
         _title = nullptr;
-        _harness.runScene(engine::Scene::create());
-        _harness.advanceFrames(1);
-        audio().setBackend(nullptr);
-        audio().setFileResolver({});
-        engine::SpriteFrameCache::destroyInstance();
     }
-
-    void useFrame(float width, float height) {
-        _harness.director().setFrameSize(width, height);
-        _harness.director().setContentScaleFactor(2.0f);
-        _harness.setDesignResolution(568, 320);
-    }
-
-    static engine::AudioPlayer& audio() { return *engine::AudioPlayer::getInstance(); }
 
     /// Builds and shows a title (it enters at once), then runs `frames` frames.
     TitleLayer* show(int frames = 1) {
@@ -153,20 +110,6 @@ protected:
         return node->getParent()->convertToWorldSpace(node->getPosition());
     }
     void tapNode(const engine::Node* node) { _harness.tap(worldOf(node)); }
-    /// Effect files played since the last call; every one once, at pitch 1, gain 1.
-    std::vector<std::string> takeEffects() {
-        std::vector<std::string> files;
-        for (const engine::AudioCall& call : _audioBackend->calls()) {
-            if (call.name != "playEffect") continue;
-            EXPECT_FALSE(call.loop);
-            EXPECT_FLOAT_EQ(call.pitch, 1.0f);
-            EXPECT_FLOAT_EQ(call.pan, 0.0f);
-            EXPECT_FLOAT_EQ(call.gain, 1.0f);
-            files.push_back(call.file);
-        }
-        _audioBackend->clearCalls();
-        return files;
-    }
     bool musicCalled(const std::string& name, const std::string& file = "") const {
         for (const engine::AudioCall& call : _audioBackend->calls()) {
             if (call.name == name && (file.empty() || call.file == file)) return true;
@@ -198,11 +141,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    qvtest::ScenarioHarness _harness{{1136, 640}};
-    qvtest::SettingsSandbox _settings;
-    qvtest::RecordingHost _host;
-    qvtest::RecordingHost::Installed _installed;
-    engine::NullAudioBackend* _audioBackend = nullptr;
     TitleLayer* _title = nullptr;
 };
 
@@ -691,7 +629,9 @@ TEST_F(TitleLayerTest, HouseAdPopupOpensOnRequestAndCloses) {
     EXPECT_FLOAT_EQ(popupItem->getScale(), 1.0f);
     // The reference box spans x 104..464, y 66..286.
     expectAt(child(T::kTagHouseAdInstall), {104 + 0.55f * 120, 66 + 0.3f * 36}, "install");
-    expectAt(child(T::kTagHouseAdClose), {464, 286 - 16}, "close");
+    // The close button would stand on the logo (box bottom 260) at the popup's corner: it
+    // keeps to the popup's right edge, 2 points under the logo.
+    expectAt(child(T::kTagHouseAdClose), {464, 260 - 2 - 16}, "close");
     auto* closeItem = dynamic_cast<MenuItemSpriteFrame*>(
         menu(T::kTagHouseAdClose).getChildByTag(T::kTagHouseAdCloseItem));
     ASSERT_NE(closeItem, nullptr);
@@ -741,6 +681,43 @@ TEST_F(TitleLayerTest, HouseAdPopupShrinksOnNearlySquareScreens) {
     expectAt(child(T::kTagHouseAdClose),
              {c.x + 0.9f * 180, 0.55f * window.height + 0.9f * 110 - 0.5f * 0.9f * 32}, "close");
     expectAt(child(T::kTagHouseAdPopup), {c.x, 0.5f * window.height}, "popup");
+}
+
+// The close button stands on the popup's top-right corner, except where the logo (scaled
+// with the screen's width) comes down that far: there it keeps to the popup's right edge
+// just under the logo. At no shape does it meet the logo or leave the popup's edge.
+TEST_F(TitleLayerTest, TheHouseAdCloseButtonClearsTheLogoAtEveryShape) {
+    const struct {
+        engine::Size frame;
+        bool onTheCorner;
+    } cases[] = {
+        {{2048, 1536}, true},  {{1024, 768}, true},   {{1280, 800}, true},   {{1136, 640}, false},
+        {{1920, 1080}, false}, {{2340, 1080}, false}, {{2436, 1125}, false}, {{2560, 1080}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << " x " << c.frame.height);
+        useFrame(c.frame.width, c.frame.height);
+        ASSERT_NE(show(), nullptr);
+        _title->addHouseAdLayout();
+        const engine::Rect popupBox = qvtest::buttonBoxOf(must(child(T::kTagHouseAdPopup)));
+        const engine::Node& close = must(child(T::kTagHouseAdClose));
+        const engine::Rect closeBox = qvtest::buttonBoxOf(close);
+        const engine::Size closeSize = closeBox.size;
+        const engine::Rect logo = must(child(T::kTagLogo)).getBoundingBox();
+
+        EXPECT_FALSE(closeBox.intersectsRect(logo))
+            << "close y " << closeBox.getMinY() << ".." << closeBox.getMaxY() << ", logo bottom "
+            << logo.getMinY();
+        EXPECT_FLOAT_EQ(close.getPositionX(), popupBox.getMaxX()) << "on the right edge";
+        EXPECT_GE(closeBox.getMinY(), popupBox.getMinY());
+        EXPECT_LE(closeBox.getMinY(), popupBox.getMaxY());
+        // The corner: the reference box 0.05 of the height above the popup, less half the
+        // button.
+        const float cornerY =
+            popupBox.getMaxY() + 0.05f * _title->getWindowSize().height - closeSize.height / 2;
+        EXPECT_EQ(std::fabs(close.getPositionY() - cornerY) < 1e-3f, c.onTheCorner)
+            << "close y " << close.getPositionY() << ", corner " << cornerY;
+    }
 }
 
 TEST_F(TitleLayerTest, LeavingDropsItsListenersAndTheLastTitleUnloadsItsSheet) {

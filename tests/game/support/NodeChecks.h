@@ -28,4 +28,26 @@ inline void expectAt(const engine::Node* node, engine::Vec2 expected, const char
     EXPECT_NEAR(node->getPositionY(), expected.y, tolerance) << what;
 }
 
+/// The centre of `node` in world points.
+inline engine::Vec2 centreOf(const engine::Node* node) {
+    if (!node) {
+        ADD_FAILURE() << "no such node";
+        return {};
+    }
+    const engine::Size size = node->getContentSize();
+    return node->convertToWorldSpace({size.width / 2, size.height / 2});
+}
+
+/// The box of the button of a menu that holds one, in the menu's parent's space (the menu's
+/// own box is the whole screen).
+inline engine::Rect buttonBoxOf(const engine::Node& menu) {
+    if (menu.getChildren().empty()) {
+        ADD_FAILURE() << "the menu has no button";
+        return {};
+    }
+    const engine::Rect box = menu.getChildren().front()->getBoundingBox();
+    return {menu.getPositionX() + box.getMinX(), menu.getPositionY() + box.getMinY(),
+            box.size.width, box.size.height};
+}
+
 }  // namespace qvtest

@@ -18,13 +18,14 @@ public:
     bool isFile(const std::string& path) const override {
         return overlay(path) || _disk.isFile(path);
     }
-    bool readAll(const std::string& path, std::vector<std::uint8_t>& out,
+    bool readAll(const std::string& path, std::uint64_t maxBytes, std::vector<std::uint8_t>& out,
                  std::string& reason) const override {
         if (const std::string* content = overlay(path)) {
+            if (!fitsCap(content->size(), maxBytes, reason)) return false;
             out.assign(content->begin(), content->end());
             return true;
         }
-        return _disk.readAll(path, out, reason);
+        return _disk.readAll(path, maxBytes, out, reason);
     }
     std::string absoluteRoot(const std::string& path) const override {
         return _disk.absoluteRoot(path);

@@ -15,21 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FileText.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using qvtest::readFile;
 
 struct Outcome {
     int exitCode = -1;
     std::string out, err;
 };
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 /// Runs the executable with `arguments`, its output kept in `folder`.
 Outcome runGame(const std::vector<std::string>& arguments, const fs::path& folder) {
@@ -53,8 +49,8 @@ Outcome runGame(const std::vector<std::string>& arguments, const fs::path& folde
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         outcome.exitCode = WEXITSTATUS(status);
-    outcome.out = readAll(outPath);
-    outcome.err = readAll(errPath);
+    outcome.out = readFile(outPath);
+    outcome.err = readFile(errPath);
     return outcome;
 }
 
@@ -115,7 +111,7 @@ TEST_F(AutoplayRunTest, ARecordedBotRunReplaysToTheSameTraceTwice) {
         ASSERT_EQ(bot.exitCode, 0) << bot.err;
         recorded = lastLine(bot.out);
         ASSERT_TRUE(std::regex_match(recorded, summary)) << recorded;
-        trace = readAll(_folder / "recorded.csv");
+        trace = readFile(_folder / "recorded.csv");
         lostBall = recycled = false;
         lookAtTrace(trace, lostBall, recycled);
     }
@@ -132,7 +128,7 @@ TEST_F(AutoplayRunTest, ARecordedBotRunReplaysToTheSameTraceTwice) {
                     _folder);
         ASSERT_EQ(replay.exitCode, 0) << replay.err;
         EXPECT_EQ(lastLine(replay.out), recorded);
-        EXPECT_TRUE(readAll(_folder / (std::string(name) + ".csv")) == trace)
+        EXPECT_TRUE(readFile(_folder / (std::string(name) + ".csv")) == trace)
             << "the replay's trace differs from the recorded run's";
     }
 }

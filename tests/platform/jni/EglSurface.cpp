@@ -3,79 +3,21 @@
 // the calling thread, which then is the render thread. Closing it destroys the context, as a
 // phone does when its surface goes; the next open is a new context.
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <jni.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tests/support/OffscreenGlContext.h"
+
 namespace {
 
-struct Surface {
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLContext context = EGL_NO_CONTEXT;
-    EGLSurface pbuffer = EGL_NO_SURFACE;
-};
-Surface current;
-
-void closeSurface() {
-    if (current.display == EGL_NO_DISPLAY) return;
-    eglMakeCurrent(current.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (current.pbuffer != EGL_NO_SURFACE) eglDestroySurface(current.display, current.pbuffer);
-    if (current.context != EGL_NO_CONTEXT) eglDestroyContext(current.display, current.context);
-    eglTerminate(current.display);
-    current = Surface{};
-}
-
-/// Why the surface cannot be made; "" when it was made.
-std::string openSurface(int width, int height) {
-    closeSurface();
-    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-        eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!getPlatformDisplay) return "EGL has no platform displays";
-    current.display =
-        getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (current.display == EGL_NO_DISPLAY || !eglInitialize(current.display, nullptr, nullptr)) {
-        current = Surface{};
-        return "no surfaceless EGL display (Mesa's EGL is not installed)";
-    }
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
-                                       EGL_PBUFFER_BIT,
-                                       EGL_RENDERABLE_TYPE,
-                                       EGL_OPENGL_ES2_BIT,
-                                       EGL_RED_SIZE,
-                                       8,
-                                       EGL_GREEN_SIZE,
-                                       8,
-                                       EGL_BLUE_SIZE,
-                                       8,
-                                       EGL_ALPHA_SIZE,
-                                       8,
-                                       EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint count = 0;
-    if (!eglChooseConfig(current.display, configAttributes, &config, 1, &count) || count < 1) {
-        closeSurface();
-        return "no OpenGL ES 2 pbuffer configuration";
-    }
-    eglBindAPI(EGL_OPENGL_ES_API);
-    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    current.context = eglCreateContext(current.display, config, EGL_NO_CONTEXT, contextAttributes);
-    const EGLint surfaceAttributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-    current.pbuffer = eglCreatePbufferSurface(current.display, config, surfaceAttributes);
-    if (current.context == EGL_NO_CONTEXT || current.pbuffer == EGL_NO_SURFACE ||
-        !eglMakeCurrent(current.display, current.pbuffer, current.pbuffer, current.context)) {
-        const EGLint error = eglGetError();
-        closeSurface();
-        char text[64];
-        std::snprintf(text, sizeof text, "no context on a pbuffer (EGL error 0x%x)", error);
-        return text;
-    }
-    return {};
+// Never destroyed: a destructor would call into EGL while the JVM shuts down.
+qvtest::OffscreenGlContext& current() {
+    static auto* context = new qvtest::OffscreenGlContext;
+    return *context;
 }
 
 }  // namespace
@@ -85,12 +27,12 @@ extern "C" {
 /// "" when a context is current on a `width` x `height` pbuffer, else why not.
 JNIEXPORT jstring JNICALL Java_jp_korbastelin_bridgetest_EglSurface_open(JNIEnv* env, jclass,
                                                                          jint width, jint height) {
-    const std::string failure = openSurface(width, height);
+    const std::string failure = current().open(width, height);
     return env->NewStringUTF(failure.c_str());
 }
 
 JNIEXPORT void JNICALL Java_jp_korbastelin_bridgetest_EglSurface_close(JNIEnv*, jclass) {
-    closeSurface();
+    current().close();
 }
 
 /// GL_VERSION and GL_RENDERER of the current context.

@@ -22,10 +22,12 @@
 
 #include "engine/io/Image.h"
 #include "platform/desktop/demo/DemoScene.h"
+#include "tests/support/FileText.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qvtest::readFile;
 
 bool onPath(const std::string& program) {
     const char* path = std::getenv("PATH");
@@ -128,17 +130,6 @@ bool anyNear(const engine::Image& image, int left, int top, int width, int heigh
     return false;
 }
 
-std::string readAll(const std::string& path) {
-    std::string text;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-        std::fclose(file);
-    }
-    return text;
-}
-
 /// An X server of our own (and, on request, a window manager) for one test.
 struct XServer {
     std::unique_ptr<Process> xvfb, windowManager;
@@ -206,10 +197,10 @@ std::string findWindow(const std::string& xdotool, const fs::path& dir,
                        const std::string& logPath) {
     if (run(xdotool + "search --sync --onlyvisible --name Quindlevarsol > " +
             (dir / "window").string()) != 0) {
-        ADD_FAILURE() << readAll(logPath);
+        ADD_FAILURE() << readFile(logPath);
         return "";
     }
-    const std::string ids = readAll((dir / "window").string());
+    const std::string ids = readFile((dir / "window").string());
     return ids.substr(0, ids.find('\n'));
 }
 
@@ -244,7 +235,7 @@ TEST(WindowEndToEnd, DragArrivesAndTheSceneIsDrawn) {
 
     ::kill(game.pid(), SIGTERM);  // SDL turns it into a quit: the shell writes the screenshot
     ASSERT_TRUE(game.waitFor(std::chrono::seconds(30)));
-    const std::string log = readAll((dir / "game.log").string());
+    const std::string log = readFile((dir / "game.log").string());
     ASSERT_EQ(game.exitCode, 0) << log;
     EXPECT_NE(log.find("OpenGL ES 2.0 context"), std::string::npos) << log;
 
@@ -331,11 +322,11 @@ bool closeAndReadShot(Process& game, const std::string& shot, const std::string&
                       engine::Image& image) {
     ::kill(game.pid(), SIGTERM);
     if (!game.waitFor(std::chrono::seconds(30)) || game.exitCode != 0) {
-        ADD_FAILURE() << "the game did not quit cleanly: " << readAll(log);
+        ADD_FAILURE() << "the game did not quit cleanly: " << readFile(log);
         return false;
     }
     if (!image.initWithFile(shot, false)) {
-        ADD_FAILURE() << "no screenshot: " << readAll(log);
+        ADD_FAILURE() << "no screenshot: " << readFile(log);
         return false;
     }
     return true;
@@ -350,7 +341,7 @@ bool nextLaunchShot(const fs::path& dir, const std::string& display, engine::Ima
                  gameEnvironment(display), log);
     if (!game.waitFor(std::chrono::seconds(60)) || game.exitCode != 0 ||
         !image.initWithFile(next, false)) {
-        ADD_FAILURE() << "the next launch failed: " << readAll(log);
+        ADD_FAILURE() << "the next launch failed: " << readFile(log);
         return false;
     }
     return true;
@@ -393,7 +384,7 @@ TEST(WindowEndToEnd, AResizedWindowKeepsTheLayoutScaledAndIsKeptForTheNextLaunch
         ASSERT_EQ(run(drag), 0);
         // Escape is the phone's back key, which no screen uses: the game goes on.
         ASSERT_EQ(run(xdotool + "windowfocus " + window + " key Escape"), 0);
-        EXPECT_TRUE(stillRunning(game)) << readAll(log);
+        EXPECT_TRUE(stillRunning(game)) << readFile(log);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
         engine::Image image;
@@ -409,7 +400,7 @@ TEST(WindowEndToEnd, AResizedWindowKeepsTheLayoutScaledAndIsKeptForTheNextLaunch
         }
         EXPECT_FALSE(near(framePixel(image, 250, 300, scaleX, scaleY), demo::kTrailRed,
                           demo::kTrailGreen, demo::kTrailBlue));
-        const std::string kept = readAll((dir / "window.xml").string());
+        const std::string kept = readFile((dir / "window.xml").string());
         EXPECT_NE(kept.find("<int key=\"width\">1600</int>"), std::string::npos) << kept;
         EXPECT_NE(kept.find("<int key=\"height\">900</int>"), std::string::npos) << kept;
     }
@@ -445,12 +436,12 @@ TEST(WindowEndToEnd, F11GoesFullScreenAndTheChoiceIsKept) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         engine::Image image;
         ASSERT_TRUE(closeAndReadShot(game, shot, log, image));
-        EXPECT_NE(readAll(log).find("full screen on"), std::string::npos) << readAll(log);
+        EXPECT_NE(readFile(log).find("full screen on"), std::string::npos) << readFile(log);
         // The 1136 x 640 layout across the screen's width: 1280 x 721.
         EXPECT_EQ(image.getWidth(), 1280);
         EXPECT_EQ(image.getHeight(), 721);
         expectDemoLayout(image, 1136, 640, 1280.0f / 1136.0f, 721.0f / 640.0f);
-        const std::string kept = readAll((dir / "window.xml").string());
+        const std::string kept = readFile((dir / "window.xml").string());
         EXPECT_NE(kept.find("<bool key=\"fullscreen\">true</bool>"), std::string::npos) << kept;
         // The size to come back to is the window's, not the screen's.
         EXPECT_NE(kept.find("<int key=\"width\">1136</int>"), std::string::npos) << kept;

@@ -6,7 +6,7 @@
 
 #include "Game/Object/EnemySprite.h"
 #include "engine/core/Scene.h"
-#include "tests/game/Game/Object/GameSheets.h"
+#include "tests/game/support/SheetScene.h"
 #include "tests/game/support/TestFrames.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/LogCapture.h"
@@ -22,17 +22,13 @@ constexpr int kEnemyTag = 10;
 // The box of the game's sheet is 96 points square, shown at 0.75.
 constexpr float kBoxSide = 72.0f;
 
-void expectNear(Vec2 actual, Vec2 expected, float tolerance, const char* what) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-}
+using qvtest::expectNear;
 
 /// A stand-in for the play field, placed off the origin so that field, enemy and scene
 /// coordinates all differ.
-class EnemySpriteTest : public ::testing::Test {
+class EnemySpriteTest : public qvtest::SheetSceneTest {
 protected:
-    EnemySpriteTest() {
-        _harness.runScene(engine::Scene::create());
+    EnemySpriteTest() : SheetSceneTest({"main_gameimage.plist"}) {
         _field = engine::Node::create();
         _field->setPosition({100, 50});
         _harness.scene()->addChild(_field);
@@ -57,8 +53,6 @@ protected:
         return enemy->getParentToNodeTransform().apply(enemy->getBox()->getPosition());
     }
 
-    qvtest::ScenarioHarness _harness{{960, 640}};
-    qvtest::GameSheets _sheets{{"main_gameimage.plist"}};
     engine::Node* _field = nullptr;
 };
 

@@ -5,7 +5,7 @@
 #include "Game/Object/TutorialObject.h"
 #include "engine/core/Scene.h"
 #include "engine/sprite/SpriteFrameCache.h"
-#include "tests/game/Game/Object/GameSheets.h"
+#include "tests/game/support/SheetScene.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
 
@@ -22,15 +22,11 @@ constexpr float kFingerHeight = 88;
 constexpr int kSlideFrames = 39;
 constexpr int kLoopFrames = 123;
 
-void expectNear(Vec2 actual, Vec2 expected, float tolerance, const char* what) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-}
+using qvtest::expectNear;
 
-class TutorialObjectTest : public ::testing::Test {
+class TutorialObjectTest : public qvtest::SheetSceneTest {
 protected:
-    TutorialObjectTest() {
-        _harness.runScene(engine::Scene::create());
+    TutorialObjectTest() : SheetSceneTest({"help_gameimage.plist"}) {
         _tutorial = TutorialObject::create();
         if (_tutorial) _harness.scene()->addChild(_tutorial, 18, 18);
     }
@@ -51,8 +47,6 @@ protected:
         return {kLineWidth / 2 + half.x, kLineHeight / 2 - half.y - 9};
     }
 
-    qvtest::ScenarioHarness _harness{{960, 640}};
-    qvtest::GameSheets _sheets{{"help_gameimage.plist"}};
     TutorialObject* _tutorial = nullptr;
 };
 

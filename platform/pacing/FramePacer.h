@@ -3,9 +3,10 @@
 // interval (a 120 or 144 Hz display still sees 60 updates a second), and a frame's dt is
 // the real time since the previous frame, clamped so that a long stall (a dragged window,
 // a debugger) becomes one ordinary step instead of one huge one. Times are seconds on a
-// steady clock; the shell feeds it, tests drive it with made-up times.
+// steady clock; both hosts feed it (the desktop shell and the phone's runtime), tests drive
+// it with made-up times.
 
-namespace desktop {
+namespace pacing {
 
 class FramePacer {
 public:
@@ -28,4 +29,4 @@ private:
     bool _started = false;
 };
 
-}  // namespace desktop
+}  // namespace pacing

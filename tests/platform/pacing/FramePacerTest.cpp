@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/desktop/shell/FramePacer.h"
+#include "platform/pacing/FramePacer.h"
 
-using desktop::FramePacer;
+using pacing::FramePacer;
 
 namespace {
 

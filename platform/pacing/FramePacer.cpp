@@ -1,9 +1,9 @@
-#include "platform/desktop/shell/FramePacer.h"
+#include "platform/pacing/FramePacer.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace desktop {
+namespace pacing {
 namespace {
 // A frame this close to its due time runs now: sleeping that little would only miss a
 // vertical blank.
@@ -36,4 +36,4 @@ double FramePacer::beginFrame(double now) {
     return dt;
 }
 
-}  // namespace desktop
+}  // namespace pacing

@@ -1,0 +1,74 @@
+#include "tests/game/support/ScreenFixture.h"
+
+#include <memory>
+
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/io/FileUtils.h"
+#include "engine/sprite/SpriteFrameCache.h"
+
+namespace qvtest {
+
+ScreenFixture::ScreenFixture() {
+    useFrame(1136, 640);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setResourceRoot("Resources");
+    files->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
+    auto backend = std::make_unique<engine::NullAudioBackend>(true);
+    _audioBackend = backend.get();
+    audio().setBackend(std::move(backend));
+    audio().setFileResolver([](const std::string& name) { return name; });
+}
+
+ScreenFixture::~ScreenFixture() {
+    // The screens go (and unload their sheets) before the caches they use.
+    _harness.runScene(engine::Scene::create());
+    _harness.advanceFrames(2);
+    audio().setBackend(nullptr);
+    audio().setFileResolver({});
+    engine::SpriteFrameCache::destroyInstance();
+}
+
+void ScreenFixture::useFrame(float width, float height) {
+    _harness.director().setFrameSize(width, height);
+    _harness.director().setContentScaleFactor(2.0f);
+    _harness.setDesignResolution(568, 320);
+}
+
+engine::Size ScreenFixture::visible() const {
+    return _harness.director().getVisibleSize();
+}
+
+bool ScreenFixture::loadSheets(std::initializer_list<const char*> plists) {
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    bool loaded = true;
+    for (const char* plist : plists) loaded = frames->addSpriteFramesWithFile(plist) && loaded;
+    return loaded;
+}
+
+std::vector<std::string> ScreenFixture::audioFiles(const std::string& name) const {
+    std::vector<std::string> files;
+    for (const engine::AudioCall& call : _audioBackend->calls())
+        if (call.name == name) files.push_back(call.file);
+    return files;
+}
+
+int ScreenFixture::audioCount(const std::string& name) const {
+    return static_cast<int>(audioFiles(name).size());
+}
+
+std::vector<std::string> ScreenFixture::takeEffects() {
+    std::vector<std::string> files;
+    for (const engine::AudioCall& call : _audioBackend->calls()) {
+        if (call.name != "playEffect") continue;
+        EXPECT_FALSE(call.loop) << call.file;
+        EXPECT_FLOAT_EQ(call.pitch, 1.0f) << call.file;
+        EXPECT_FLOAT_EQ(call.pan, 0.0f) << call.file;
+        EXPECT_FLOAT_EQ(call.gain, 1.0f) << call.file;
+        files.push_back(call.file);
+    }
+    _audioBackend->clearCalls();
+    return files;
+}
+
+}  // namespace qvtest
