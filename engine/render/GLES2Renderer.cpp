@@ -94,9 +94,19 @@ bool GLES2Renderer::init() {
             return false;
         }
     }
+    // Batches of several textures need a unit for each; GL ES 2 guarantees 8.
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+    if (units < static_cast<GLint>(kMaxBatchTextures)) {
+        QV_LOGE(kTag, "the context has %d texture units, fewer than the %u batches use", units,
+                kMaxBatchTextures);
+        return false;
+    }
     glGenBuffers(1, &_vertexBuffer);
     glGenBuffers(1, &_indexBuffer);
     glGenBuffers(1, &_quadIndexBuffer);
+    glGenBuffers(1, &_slotBuffer);
+    glGenBuffers(1, &_arrayRunBuffer);
     {
         std::vector<uint16_t> pattern(kMaxBatchVertices / 4 * 6);
         for (uint32_t q = 0; q < kMaxBatchVertices / 4; ++q)
@@ -135,6 +145,8 @@ GLES2Renderer::~GLES2Renderer() {
     if (_vertexBuffer) glDeleteBuffers(1, &_vertexBuffer);
     if (_indexBuffer) glDeleteBuffers(1, &_indexBuffer);
     if (_quadIndexBuffer) glDeleteBuffers(1, &_quadIndexBuffer);
+    if (_slotBuffer) glDeleteBuffers(1, &_slotBuffer);
+    if (_arrayRunBuffer) glDeleteBuffers(1, &_arrayRunBuffer);
     if (_whiteTexture) glDeleteTextures(1, &_whiteTexture);
 }
 
@@ -153,7 +165,8 @@ void GLES2Renderer::abandonContext() {
     Texture2D::setGpuNameReleaser(nullptr);
     Texture2D::forgetAllGpuNames();
     for (auto& entry : _programs) entry.second->abandon();
-    _vertexBuffer = _indexBuffer = _quadIndexBuffer = _whiteTexture = 0;
+    _vertexBuffer = _indexBuffer = _quadIndexBuffer = _slotBuffer = _arrayRunBuffer = 0;
+    _whiteTexture = 0;
     _vertexBufferBytes = 0;
     forgetState();
 }
@@ -176,7 +189,8 @@ GLProgram* GLES2Renderer::programFor(const ShaderProgram* source) {
 
 void GLES2Renderer::forgetState() {
     _boundProgram = kUnknown;
-    _boundTexture = kUnknown;
+    _boundTextures.fill(kUnknown);
+    _activeUnit = kUnknown;
     _blend = {kUnknown, kUnknown};
     _enabledSlots = kUnknownSlots;
     _vertexBufferBound = false;
@@ -192,12 +206,20 @@ void GLES2Renderer::useProgram(GLProgram* program) {
     _boundProgram = program->getName();
 }
 
-void GLES2Renderer::bindTexture(const Texture2D* texture) {
+void GLES2Renderer::bindTexture(const Texture2D* texture, GLuint unit) {
+    GLuint& bound = _boundTextures[unit];
+    const GLuint wanted = texture ? texture->getGpuName() : _whiteTexture;
+    // Uploads and parameter changes act on the active unit too.
+    const bool work =
+        texture && (wanted == 0 || texture->isGpuMipmapPending() || texture->isGpuParamsDirty());
+    if (bound == wanted && wanted != 0 && !work) return;
+    if (_activeUnit != unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        _activeUnit = unit;
+    }
     if (!texture) {
-        if (_boundTexture != _whiteTexture) {
-            glBindTexture(GL_TEXTURE_2D, _whiteTexture);
-            _boundTexture = _whiteTexture;
-        }
+        glBindTexture(GL_TEXTURE_2D, _whiteTexture);
+        bound = _whiteTexture;
         return;
     }
     if (texture->getGpuName() == 0) {
@@ -209,10 +231,10 @@ void GLES2Renderer::bindTexture(const Texture2D* texture) {
         QV_GL_CHECK("glTexImage2D");
         texture->setGpuName(name);
         texture->setGpuParamsDirty(true);
-        _boundTexture = name;
-    } else if (_boundTexture != texture->getGpuName()) {
+        bound = name;
+    } else if (bound != texture->getGpuName()) {
         glBindTexture(GL_TEXTURE_2D, texture->getGpuName());
-        _boundTexture = texture->getGpuName();
+        bound = texture->getGpuName();
     }
     if (texture->isGpuMipmapPending()) {
         glGenerateMipmap(GL_TEXTURE_2D);
@@ -238,7 +260,7 @@ void GLES2Renderer::applyBlend(BlendFunc blend) {
 
 void GLES2Renderer::enableSlots(unsigned mask) {
     const SlotChanges changes = slotChanges(_enabledSlots, mask, kBatchSlots);
-    for (GLuint slot = 0; slot < 3; ++slot) {
+    for (GLuint slot = 0; slot < 4; ++slot) {
         const unsigned bit = 1u << slot;
         if (changes.enable & bit) glEnableVertexAttribArray(slot);
         if (changes.disable & bit) glDisableVertexAttribArray(slot);
@@ -314,6 +336,12 @@ void GLES2Renderer::executeQueue() {
     }
     setFrameProjection(frame.visibleRect);
 
+    if (!_slots.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, _slotBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_slots.size()), _slots.data(),
+                     GL_STREAM_DRAW);
+        _vertexBufferBound = false;
+    }
     uploadVertices(_vertices.data(), _vertices.size());
     if (!_indices.empty()) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
@@ -323,8 +351,11 @@ void GLES2Renderer::executeQueue() {
         _boundIndexBuffer = _indexBuffer;
     }
 
+    closeArrayRun();
     for (const Command& command : _commands) {
         if (command.kind == Command::Kind::Batch) {
+            flushArrayRun();
+            closeArrayRun();
             drawBatch(_batches[command.index]);
             continue;
         }
@@ -337,6 +368,7 @@ void GLES2Renderer::executeQueue() {
         custom->func(*this, custom->getTransform());
         forgetState();
     }
+    flushArrayRun();
     if (isStatsOverlayEnabled()) drawStatsOverlay();
     QV_GL_CHECK("GLES2Renderer::executeQueue");
 
@@ -348,7 +380,9 @@ void GLES2Renderer::executeQueue() {
 void GLES2Renderer::drawBatch(const Batch& batch) {
     if (batch.indexCount == 0) return;
     const ShaderProgram* source = batch.program;
-    if (!source) {
+    if (batch.textureCount > 1) {
+        source = ShaderProgram::getTextureSet(batch.textureCount);
+    } else if (!source) {
         source = ShaderProgram::getBuiltin(batch.texture ? BuiltinProgram::PositionTextureColor
                                                          : BuiltinProgram::PositionColor);
     }
@@ -368,9 +402,19 @@ void GLES2Renderer::drawBatch(const Batch& batch) {
         setProjection(program, AffineTransform::identity());
         program->projectionFrame = _projectionSerial;
     }
-    bindTexture(batch.texture);
+    // Down to unit 0, so that unit stays the active one for everything else.
+    for (uint32_t slot = batch.textureCount; slot-- > 0;)
+        bindTexture(batchTexture(batch, slot), slot);
     applyBlend(batch.blend);
     enableSlots(program->getSlotMask() & kBatchSlots);
+    if (program->usesSlot(GLProgram::kBatchExtraSlot) &&
+        _slotBase[GLProgram::kBatchExtraSlot] != batch.firstSlot) {
+        glBindBuffer(GL_ARRAY_BUFFER, _slotBuffer);
+        glVertexAttribPointer(GLProgram::kBatchExtraSlot, 1, GL_UNSIGNED_BYTE, GL_FALSE, 1,
+                              reinterpret_cast<const void*>(size_t{batch.firstSlot}));
+        glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+        _slotBase[GLProgram::kBatchExtraSlot] = batch.firstSlot;
+    }
 
     // GL ES 2 has no base vertex: the attribute pointers move to the batch's first vertex
     // (and stay where they are when it starts where the last one did).
@@ -399,6 +443,12 @@ void GLES2Renderer::drawArrays(const ArrayDraw& draw) {
     }
     GLProgram* program = programFor(draw.programState->getProgram());
     if (!program) return;
+    const ArrayJoin join = joinArrayDraw(draw);  // counts the draw
+    if (join != ArrayJoin::Joins) flushArrayRun();
+    if (join != ArrayJoin::Alone) {
+        appendToArrayRun(draw);
+        return;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     _vertexBufferBound = false;
     useProgram(program);
@@ -422,7 +472,13 @@ void GLES2Renderer::drawArrays(const ArrayDraw& draw) {
     }
     _enabledSlots = kUnknownSlots;
     _slotBase.fill(kUnknownBase);
-    for (const ProgramState::Uniform& uniform : draw.programState->getUniforms()) {
+    applyUniforms(program, *draw.programState);
+    glDrawArrays(primitiveMode(draw.primitive), draw.firstVertex, draw.vertexCount);
+    QV_GL_CHECK("glDrawArrays");
+}
+
+void GLES2Renderer::applyUniforms(GLProgram* program, const ProgramState& state) {
+    for (const ProgramState::Uniform& uniform : state.getUniforms()) {
         const GLint location = program->uniformLocation(uniform.name);
         if (location < 0) continue;
         switch (uniform.components) {
@@ -437,9 +493,80 @@ void GLES2Renderer::drawArrays(const ArrayDraw& draw) {
                 break;
         }
     }
-    glDrawArrays(primitiveMode(draw.primitive), draw.firstVertex, draw.vertexCount);
-    QV_GL_CHECK("glDrawArrays");
-    Renderer::drawArrays(draw);  // counts the draw call
+}
+
+void GLES2Renderer::appendToArrayRun(const ArrayDraw& draw) {
+    // joinArrayDraw has checked both arrays: float pairs, set.
+    const ProgramState::Attribute* positions = draw.programState->findAttribute("a_position");
+    const ProgramState::Attribute* coordinates = draw.programState->findAttribute("a_texCoord");
+    if (_runMatrices.empty()) {
+        _runState = draw.programState;
+        _runTexture = draw.texture;
+        _runBlend = draw.blend;
+    }
+    const auto part = static_cast<float>(_runMatrices.size() / 16);
+    float mvp[16];
+    multiplyProjection(_projection, draw.modelToWorld, mvp);
+    _runMatrices.insert(_runMatrices.end(), std::begin(mvp), std::end(mvp));
+
+    auto pairAt = [](const ProgramState::Attribute& array, size_t vertex, float* out) {
+        const size_t stride =
+            array.strideBytes > 0 ? static_cast<size_t>(array.strideBytes) : 2 * sizeof(float);
+        std::memcpy(out, reinterpret_cast<const unsigned char*>(array.data) + vertex * stride,
+                    2 * sizeof(float));
+    };
+    const size_t at = _runVertices.size();
+    const auto first = static_cast<size_t>(draw.firstVertex);
+    const auto count = static_cast<size_t>(draw.vertexCount);
+    _runVertices.resize(at + count * kRunFloatsPerVertex);
+    float* out = &_runVertices[at];
+    for (size_t i = 0; i < count; ++i, out += kRunFloatsPerVertex) {
+        pairAt(*positions, first + i, out);
+        pairAt(*coordinates, first + i, out + 2);
+        out[4] = part;
+    }
+}
+
+void GLES2Renderer::flushArrayRun() {
+    if (_runMatrices.empty()) return;
+    const size_t vertices = _runVertices.size() / kRunFloatsPerVertex;
+    const auto parts = static_cast<GLsizei>(_runMatrices.size() / 16);
+    GLProgram* program = programFor(ShaderProgram::getJoinedTextureUColor());
+    if (program) {
+        glBindBuffer(GL_ARRAY_BUFFER, _arrayRunBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_runVertices.size() * sizeof(float)),
+                     _runVertices.data(), GL_STREAM_DRAW);
+        _vertexBufferBound = false;
+        useProgram(program);
+        glUniformMatrix4fv(program->uniformLocation("u_MVPMatrices"), parts, GL_FALSE,
+                           _runMatrices.data());
+        bindTexture(_runTexture);
+        applyBlend(_runBlend);
+        const auto stride = static_cast<GLsizei>(kRunFloatsPerVertex * sizeof(float));
+        for (const GLProgram::Attribute& attribute : program->getAttributes()) {
+            const auto location = static_cast<GLuint>(attribute.location);
+            const size_t offset = attribute.name == "a_position"   ? 0
+                                  : attribute.name == "a_texCoord" ? 2
+                                  : attribute.name == "a_part"     ? 4
+                                                                   : kUnknownBase;
+            if (offset == kUnknownBase) {
+                glDisableVertexAttribArray(location);
+                continue;
+            }
+            glEnableVertexAttribArray(location);
+            glVertexAttribPointer(location, attribute.name == "a_part" ? 1 : 2, GL_FLOAT, GL_FALSE,
+                                  stride, reinterpret_cast<const void*>(offset * sizeof(float)));
+        }
+        _enabledSlots = kUnknownSlots;
+        _slotBase.fill(kUnknownBase);
+        applyUniforms(program, *_runState);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices));
+        QV_GL_CHECK("glDrawArrays (joined)");
+    }
+    _runVertices.clear();
+    _runMatrices.clear();
+    _runState = nullptr;
+    _runTexture = nullptr;
 }
 
 bool GLES2Renderer::checkGraphicsError(const char* where, int line) {

@@ -5,15 +5,18 @@
 //
 // Each frame the queued vertices go up in one buffer upload, and the indices of triangle
 // lists in another; batches of quads alone draw from a quad index buffer made once. Each
-// batch is one glDrawElements with its texture, blend function and program. Custom
-// commands run in queue order in between, drawing client-side arrays through `drawArrays`;
-// the backend forgets its cached GL state after each of them, so a callback may change any
-// state.
+// batch is one glDrawElements with its texture, blend function and program; a batch of
+// several textures binds them to units 0.. and reads each vertex's slot from a third buffer
+// (uploaded only when such a batch exists). Custom commands run in queue order in between,
+// drawing client-side arrays through `drawArrays`; joinable draws are copied into a run
+// that is drawn at once before the next draw of any other kind. The backend forgets its
+// cached GL state after each command, so a callback may change any state.
 
 #include <array>
 #include <chrono>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/GLProgram.h"
 #include "engine/render/Renderer.h"
@@ -59,7 +62,14 @@ private:
     /// (logged once, and the draws using it are skipped).
     GLProgram* programFor(const ShaderProgram* source);
     void useProgram(GLProgram* program);
-    void bindTexture(const Texture2D* texture);
+    /// Binds `texture` (uploading it first if needed) to texture unit `unit`.
+    void bindTexture(const Texture2D* texture, GLuint unit = 0);
+    /// Sets the program state's uniforms on `program` (in use).
+    void applyUniforms(GLProgram* program, const ProgramState& state);
+    /// Copies a joinable array draw into the pending run.
+    void appendToArrayRun(const ArrayDraw& draw);
+    /// Draws the pending run of joined array draws, if any.
+    void flushArrayRun();
     void applyBlend(BlendFunc blend);
     void enableSlots(unsigned mask);
     void setProjection(GLProgram* program, const AffineTransform& modelToWorld);
@@ -79,15 +89,26 @@ private:
     size_t _vertexBufferBytes = 0;  // size of its store
     GLuint _indexBuffer = 0;        // this frame's triangle-list indices
     GLuint _quadIndexBuffer = 0;    // the quad pattern for a full batch, made once
+    GLuint _slotBuffer = 0;         // this frame's texture slots
+    GLuint _arrayRunBuffer = 0;     // the vertices of a run of joined array draws
     GLuint _whiteTexture = 0;       // bound for untextured draws of textured programs
+
+    // The pending run: x, y, u, v and part index per vertex; one matrix per part.
+    static constexpr size_t kRunFloatsPerVertex = 5;
+    std::vector<float> _runVertices;
+    std::vector<float> _runMatrices;
+    const ProgramState* _runState = nullptr;
+    const Texture2D* _runTexture = nullptr;
+    BlendFunc _runBlend;
 
     // Cached state; `kUnknown` forces the next call to set it.
     static constexpr GLuint kUnknown = 0xffffffffu;
     GLuint _boundProgram = kUnknown;
-    GLuint _boundTexture = kUnknown;
+    std::array<GLuint, kMaxBatchTextures> _boundTextures{};  // per texture unit
+    GLuint _activeUnit = kUnknown;
     BlendFunc _blend{kUnknown, kUnknown};
-    // Position, colour and texture coordinate: the slots batches use.
-    static constexpr unsigned kBatchSlots = 7u;
+    // Position, colour, texture coordinate and texture slot: the slots batches use.
+    static constexpr unsigned kBatchSlots = 15u;
     unsigned _enabledSlots = kUnknown;
     bool _vertexBufferBound = false;
     GLuint _boundIndexBuffer = kUnknown;
@@ -103,9 +124,10 @@ private:
     // of its changes (a program whose `projectionFrame` matches has it already).
     float _projection[16] = {};
     uint64_t _projectionSerial = 0;
-    // Byte offset into the vertex buffer each batch attribute slot points at.
+    // Byte offset into the vertex buffer (the slot buffer for the last) each batch attribute
+    // slot points at.
     static constexpr size_t kUnknownBase = ~size_t{0};
-    std::array<size_t, 3> _slotBase{kUnknownBase, kUnknownBase, kUnknownBase};
+    std::array<size_t, 4> _slotBase{kUnknownBase, kUnknownBase, kUnknownBase, kUnknownBase};
     std::array<int, 4> _viewport{-1, -1, -1, -1};  // x, y, width, height
 
     std::unique_ptr<StatsOverlay> _overlay;

@@ -73,6 +73,8 @@ std::unique_ptr<GLProgram> GLProgram::build(const ShaderProgram& source, ShaderD
     glBindAttribLocation(program->_name, kPositionSlot, "a_position");
     glBindAttribLocation(program->_name, kColorSlot, "a_color");
     glBindAttribLocation(program->_name, kTexCoordSlot, "a_texCoord");
+    glBindAttribLocation(program->_name, kBatchExtraSlot, "a_textureSlot");
+    glBindAttribLocation(program->_name, kBatchExtraSlot, "a_part");
     glLinkProgram(program->_name);
     // The program keeps the compiled code; the shader objects can go now.
     glDeleteShader(vertex);
@@ -103,6 +105,13 @@ std::unique_ptr<GLProgram> GLProgram::build(const ShaderProgram& source, ShaderD
     glUseProgram(program->_name);
     if (const GLint sampler = glGetUniformLocation(program->_name, "u_texture"); sampler >= 0)
         glUniform1i(sampler, 0);
+    // Texture-set programs: sampler n reads unit n.
+    for (GLint unit = 0; unit < 32; ++unit) {
+        const std::string name = "u_texture" + std::to_string(unit);
+        const GLint sampler = glGetUniformLocation(program->_name, name.c_str());
+        if (sampler < 0) break;
+        glUniform1i(sampler, unit);
+    }
     QV_GL_CHECK("GLProgram::build");
     return program;
 }

@@ -22,6 +22,8 @@ public:
     static constexpr GLuint kPositionSlot = 0;
     static constexpr GLuint kColorSlot = 1;
     static constexpr GLuint kTexCoordSlot = 2;
+    /// "a_textureSlot" of texture-set batches, "a_part" of joined array draws.
+    static constexpr GLuint kBatchExtraSlot = 3;
 
     /// Null and one log line (with the compiler's message) when it does not build.
     static std::unique_ptr<GLProgram> build(const ShaderProgram& source, ShaderDialect dialect);

@@ -40,6 +40,7 @@ public:
         std::string name;
         int components = 0;  ///< 1, 2 or 4 floats
         std::array<float, 4> values{};
+        bool operator==(const Uniform&) const = default;
     };
     struct Attribute {
         std::string name;

@@ -1,10 +1,13 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Image.h"
+#include "engine/render/ProgramState.h"
+#include "engine/render/ShaderProgram.h"
 
 namespace {
 constexpr const char* kTag = "renderer";
@@ -22,8 +25,11 @@ void Renderer::beginFrame(const FrameInfo& frame) {
     _customs.clear();
     _vertices.clear();
     _indices.clear();
+    _batchTextures.clear();
+    _slots.clear();
     _batchOpen = false;
     _batchVertexCount = 0;
+    _arrayRun = {};
 
     // Results are handed over before the scene is visited, so a callback may change the scene.
     std::vector<FinishedCapture> finished;
@@ -40,12 +46,40 @@ void Renderer::endFrame() {
     _batchOpen = false;
 }
 
+int Renderer::textureSlotIn(Batch& open, const Texture2D* texture, const ShaderProgram* program) {
+    if (open.textureCount == 1 && open.texture == texture) return 0;
+    // Only the built-in textured program has a form that samples several units.
+    if (program || !texture || !open.texture) return -1;
+    if (open.textureCount == 1) {
+        // The batch starts naming textures: its vertices so far are of slot 0.
+        open.firstTexture = static_cast<uint32_t>(_batchTextures.size());
+        _batchTextures.push_back(open.texture);
+        if (_keepsGeometry) {
+            open.firstSlot = static_cast<uint32_t>(_slots.size());
+            _slots.resize(_slots.size() + open.vertexCount, 0);
+        }
+    } else {
+        for (uint32_t slot = 0; slot < open.textureCount; ++slot) {
+            if (_batchTextures[open.firstTexture + slot] == texture) return static_cast<int>(slot);
+        }
+        if (open.textureCount == kMaxBatchTextures) return -1;
+    }
+    _batchTextures.push_back(texture);
+    return static_cast<int>(open.textureCount++);
+}
+
 Renderer::Batch& Renderer::batchFor(const Texture2D* texture, BlendFunc blend,
                                     const ShaderProgram* program, size_t vertexCount, bool quads) {
+    _joinSlot = 0;
     if (_batchOpen) {
         Batch& open = _batches.back();
-        if (open.texture == texture && open.blend == blend && open.program == program &&
-            _batchVertexCount + vertexCount <= kMaxBatchVertices) {
+        const int slot = open.blend == blend && open.program == program &&
+                                 _batchVertexCount + vertexCount <= kMaxBatchVertices
+                             ? textureSlotIn(open, texture, program)
+                             : -1;
+        if (slot >= 0) {
+            _joinTexture = texture;
+            _joinSlot = slot;
             _batchVertexCount += static_cast<uint32_t>(vertexCount);
             if (open.quadsOnly && !quads && _keepsGeometry) {
                 // Triangles join: the quads' implicit indices become real ones. The open
@@ -71,6 +105,7 @@ Renderer::Batch& Renderer::batchFor(const Texture2D* texture, BlendFunc blend,
     _batches.push_back(batch);
     _batchOpen = true;
     _batchVertexCount = static_cast<uint32_t>(vertexCount);
+    _joinTexture = texture;
     ++_current.drawCalls;
     return _batches.back();
 }
@@ -81,6 +116,7 @@ void Renderer::addQuad(const Texture2D* texture, BlendFunc blend, const QuadVert
     Batch& batch = joined ? *joined : batchFor(texture, blend, program, 4, true);
     ++_current.quads;
     if (!_keepsGeometry) return;
+    appendSlots(batch, _joinSlot, 4);
     const size_t at = _vertices.size();
     _vertices.resize(at + 4);
     Vertex* out = &_vertices[at];
@@ -114,6 +150,7 @@ void Renderer::addTriangles(const Texture2D* texture, BlendFunc blend, const Ver
     Batch& batch = batchFor(texture, blend, program, vertexCount, false);
     _current.triangles += static_cast<uint32_t>(indexCount / 3);
     if (!_keepsGeometry) return;
+    appendSlots(batch, _joinSlot, vertexCount);
     const uint32_t base = batch.vertexCount;
     _vertices.insert(_vertices.end(), vertices, vertices + vertexCount);
     for (size_t i = 0; i < indexCount; ++i)
@@ -123,10 +160,13 @@ void Renderer::addTriangles(const Texture2D* texture, BlendFunc blend, const Ver
 }
 
 void Renderer::executeQueue() {
+    closeArrayRun();
     for (const Command& command : _commands) {
         if (command.kind == Command::Kind::Custom) {
             CustomCommand* custom = _customs[command.index];
             custom->func(*this, custom->getTransform());
+        } else {
+            closeArrayRun();
         }
     }
 }
@@ -141,7 +181,54 @@ void Renderer::addCustomCommand(CustomCommand* command) {
 
 void Renderer::drawArrays(const ArrayDraw& draw) {
     if (draw.vertexCount <= 0) return;
+    joinArrayDraw(draw);
+}
+
+namespace {
+
+/// What the joined program can draw: triangles of the position + texture-coordinate program
+/// with both arrays set as float pairs (the only form it copies). Runs for every array draw,
+/// hence one pass over the attributes and no string made.
+bool isJoinable(const ArrayDraw& draw) {
+    static const ShaderProgram* const joinable =
+        ShaderProgram::getBuiltin(BuiltinProgram::PositionTextureUColor);
+    const ProgramState* state = draw.programState;
+    if (!state || state->getProgram() != joinable || draw.primitive != PrimitiveType::Triangles ||
+        draw.firstVertex < 0 || draw.vertexCount <= 0)
+        return false;
+    bool positions = false, coordinates = false;
+    for (const ProgramState::Attribute& attribute : state->getAttributes()) {
+        const bool pairs = attribute.data && attribute.components == 2;
+        if (attribute.name == "a_position") {
+            positions = pairs;
+        } else if (attribute.name == "a_texCoord") {
+            coordinates = pairs;
+        }
+    }
+    return positions && coordinates;
+}
+
+}  // namespace
+
+Renderer::ArrayJoin Renderer::joinArrayDraw(const ArrayDraw& draw) {
+    const bool joinable = isJoinable(draw);
+    const auto vertices = static_cast<size_t>(std::max(draw.vertexCount, 0));
+    ArrayRun& run = _arrayRun;
+    if (joinable && run.open && run.texture == draw.texture && run.blend == draw.blend &&
+        run.draws < kMaxJoinedArrayDraws && run.vertices + vertices <= kMaxBatchVertices &&
+        (run.state == draw.programState ||
+         run.state->getUniforms() == draw.programState->getUniforms())) {
+        ++run.draws;
+        run.vertices += vertices;
+        return ArrayJoin::Joins;
+    }
     ++_current.drawCalls;
+    if (!joinable) {
+        run.open = false;
+        return ArrayJoin::Alone;
+    }
+    run = {true, draw.programState, draw.texture, draw.blend, 1, vertices};
+    return ArrayJoin::Starts;
 }
 
 bool Renderer::checkGraphicsError(const char*, int) {

@@ -12,6 +12,21 @@
 // vertices (16-bit indices: at most 65,536 vertices per batch); anything else, and every
 // custom command, closes the batch.
 //
+// Texture changes need not close it: with the built-in textured program, a batch holds up
+// to `kMaxBatchTextures` textures, each bound to a texture unit of its own, and every vertex
+// names its texture by a slot number (kept apart from the vertices, only for such batches).
+// Each texture keeps its own filter, wrap and mip levels, and the GL backend samples every
+// unit and picks the slot's texel exactly, so a fragment gets what the one-texture program
+// gives it. (Mesa's software rasteriser still rounds a few edge pixels one step otherwise
+// when a frame is drawn at a scale that is not whole: it treats a draw's triangles by what
+// else the draw holds.)
+//
+// Array draws made by consecutive custom commands (nothing queued between them) join too,
+// when they use the built-in position + texture-coordinate + uniform-colour program with the
+// same texture, blend function and uniform values: one draw with each part's transform
+// applied on the GPU as before. A backend may defer a joinable draw, but draws it before
+// anything that follows.
+//
 // A batch of quads alone keeps no indices: every quad uses the same six, so the GL backend
 // draws it from one index buffer made at start-up and uploads only the vertices. A triangle
 // list joining such a batch writes the quads' indices out first.
@@ -166,8 +181,9 @@ public:
     /// Queues a node's own drawing; `command` must outlive the frame.
     void addCustomCommand(CustomCommand* command);
 
-    /// Draws client-side arrays now; only meaningful inside a custom command's callback.
-    /// Counts one draw call.
+    /// Draws client-side arrays (copied during the call); only meaningful inside a custom
+    /// command's callback. Counts one draw call unless it joins the previous array draw
+    /// (see the batching rule above).
     virtual void drawArrays(const ArrayDraw& draw);
     /// Logs any pending graphics-library error as "<where> line <line>: ..."; true when one
     /// was found. The null backend never finds one.
@@ -192,6 +208,10 @@ public:
 
     /// Largest vertex count of one batch (16-bit indices).
     static constexpr size_t kMaxBatchVertices = 65536;
+    /// Most textures one batch holds: the texture units GL ES 2 guarantees a fragment shader.
+    static constexpr uint32_t kMaxBatchTextures = 8;
+    /// Most array draws joined into one (one transform each in the joined program).
+    static constexpr uint32_t kMaxJoinedArrayDraws = 16;
     /// The six indices of a quad whose first vertex is `firstVertex` of its batch (vertices
     /// in QuadVertices order).
     static void writeQuadIndices(uint32_t firstVertex, uint16_t* out) {
@@ -209,16 +229,25 @@ protected:
     explicit Renderer(bool keepsGeometry) : _keepsGeometry(keepsGeometry) {}
 
     struct Batch {
-        const Texture2D* texture = nullptr;
+        const Texture2D* texture = nullptr;  ///< the first (slot 0) when it holds several
         const ShaderProgram* program = nullptr;
         BlendFunc blend;
         uint32_t firstVertex = 0;  ///< into `_vertices`
         uint32_t vertexCount = 0;
         uint32_t firstIndex = 0;  ///< into `_indices`, relative to `firstVertex`
         uint32_t indexCount = 0;
+        /// Textures `_batchTextures[firstTexture ..]`, in slot order, when `textureCount` > 1.
+        uint32_t firstTexture = 0;
+        uint32_t textureCount = 1;
+        /// With several textures: one slot per vertex in `_slots[firstSlot ..]`.
+        uint32_t firstSlot = 0;
         /// Only quads so far: the indices are the fixed quad pattern and are not stored.
         bool quadsOnly = false;
     };
+    /// The texture of slot `slot` of `batch`.
+    const Texture2D* batchTexture(const Batch& batch, uint32_t slot) const {
+        return batch.textureCount > 1 ? _batchTextures[batch.firstTexture + slot] : batch.texture;
+    }
     struct Command {
         enum class Kind { Batch, Custom } kind = Kind::Batch;
         size_t index = 0;  ///< into `_batches` or `_customs`
@@ -231,12 +260,25 @@ protected:
     /// Reads the drawn framebuffer as RGBA8 rows from the top; false when there are no pixels.
     virtual bool readFramebuffer(std::vector<uint8_t>& rgba, int& width, int& height);
 
+    /// How an array draw stands to the one before it.
+    enum class ArrayJoin {
+        Alone,   ///< drawn by itself (counted)
+        Starts,  ///< may be joined by the next (counted)
+        Joins,   ///< part of the draw before it (not counted)
+    };
+    /// Applies the joining rule to `draw` and counts it; backends call it once per array draw.
+    ArrayJoin joinArrayDraw(const ArrayDraw& draw);
+    /// Something else was drawn: the next array draw joins nothing. Backends that override
+    /// `executeQueue` call it for every batch they draw.
+    void closeArrayRun() { _arrayRun.open = false; }
     std::vector<Command> _commands;
     std::vector<Batch> _batches;
     std::vector<CustomCommand*> _customs;
     using VertexList = std::vector<Vertex, AppendOnlyAllocator<Vertex>>;
     VertexList _vertices;  // grown by resize, then every new vertex is written
     std::vector<uint16_t> _indices;
+    std::vector<const Texture2D*> _batchTextures;
+    std::vector<uint8_t> _slots;  // texture slot per vertex of batches with several textures
     FrameInfo _frame;
     RenderStats _current;
     RenderStats _lastFrame;
@@ -256,23 +298,45 @@ private:
     /// Returns the batch the next `vertexCount` vertices go into, opening one if needed.
     Batch& batchFor(const Texture2D* texture, BlendFunc blend, const ShaderProgram* program,
                     size_t vertexCount, bool quads);
-    /// The open batch when a quad with these states joins it as a quad: the common case,
-    /// kept apart from `batchFor` so that it costs a few compares.
+    /// The open batch when a quad with the states of what joined it last joins it too (its
+    /// texture slot is still `_joinSlot`): the common case, kept apart from `batchFor` so
+    /// that it costs a few compares.
     Batch* openQuadBatch(const Texture2D* texture, BlendFunc blend, const ShaderProgram* program) {
         if (!_batchOpen || _batchVertexCount + 4 > kMaxBatchVertices) return nullptr;
         Batch& open = _batches.back();
-        if (open.texture != texture || !(open.blend == blend) || open.program != program ||
-            !open.quadsOnly)
+        if (_joinTexture != texture || !(open.blend == blend) || open.program != program)
             return nullptr;
         _batchVertexCount += 4;
         return &open;
     }
+    /// Slot of `texture` in the open batch `open`, adding it when there is room; -1 when the
+    /// batch cannot take it.
+    int textureSlotIn(Batch& open, const Texture2D* texture, const ShaderProgram* program);
+    /// Writes `count` slot numbers for vertices joining a batch with several textures.
+    void appendSlots(const Batch& batch, int slot, size_t count) {
+        if (batch.textureCount > 1 && _keepsGeometry)
+            _slots.insert(_slots.end(), count, static_cast<uint8_t>(slot));
+    }
     void finishCaptures();
     bool writeCapture(const std::string& path);
+
+    /// The array draw that the next one may join.
+    struct ArrayRun {
+        bool open = false;
+        const ProgramState* state = nullptr;
+        const Texture2D* texture = nullptr;
+        BlendFunc blend;
+        uint32_t draws = 0;
+        size_t vertices = 0;
+    };
 
     bool _keepsGeometry;
     bool _batchOpen = false;
     uint32_t _batchVertexCount = 0;  // vertices in the open batch (also without geometry)
+    // Texture and slot of what last joined the open batch.
+    const Texture2D* _joinTexture = nullptr;
+    int _joinSlot = 0;
+    ArrayRun _arrayRun;
     std::vector<PendingCapture> _pendingCaptures;
     std::vector<FinishedCapture> _finishedCaptures;
 };

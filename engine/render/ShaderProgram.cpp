@@ -1,7 +1,12 @@
 #include "engine/render/ShaderProgram.h"
 
 #include <atomic>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include "engine/render/Renderer.h"
 
 namespace engine {
 namespace {
@@ -69,7 +74,87 @@ void main() {
 }
 )";
 
+constexpr const char* kTextureSetVertex = R"(
+attribute vec2 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+attribute float a_textureSlot;
+uniform mat4 u_MVPMatrix;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+varying mediump float v_textureSlot;
+void main() {
+    gl_Position = u_MVPMatrix * vec4(a_position, 0.0, 1.0);
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+    v_textureSlot = a_textureSlot;
+}
+)";
+
+// Every unit is sampled outside any branch, so each lookup sees the same coordinate
+// derivatives (and mip level) as in a batch of its own; the slot then picks one texel
+// whole, which multiplies exactly as the single-texture program does. The slot is the same
+// at all three corners, so its interpolated value stays within far less than 0.5 of it.
+std::string textureSetFragment(uint32_t textureCount) {
+    std::string source = R"(
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+varying mediump float v_textureSlot;
+)";
+    for (uint32_t unit = 0; unit < textureCount; ++unit)
+        source += "uniform sampler2D u_texture" + std::to_string(unit) + ";\n";
+    source += "void main() {\n";
+    for (uint32_t unit = 0; unit < textureCount; ++unit) {
+        const std::string n = std::to_string(unit);
+        source += "    lowp vec4 texel" + n + " = texture2D(u_texture" + n + ", v_texCoord);\n";
+    }
+    source += "    lowp vec4 texel = texel0;\n";
+    for (uint32_t unit = 1; unit < textureCount; ++unit) {
+        const std::string n = std::to_string(unit);
+        source += "    texel = v_textureSlot > " + std::to_string(unit - 1) + ".5 ? texel" + n +
+                  " : texel;\n";
+    }
+    source += "    gl_FragColor = v_color * texel;\n}\n";
+    return source;
+}
+
+// The matrix index is a whole number in a vertex attribute (not interpolated), so each part
+// is transformed by exactly the matrix it would have had in a draw of its own.
+std::string joinedTextureUColorVertex() {
+    return R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+attribute float a_part;
+uniform mat4 u_MVPMatrices[)" +
+           std::to_string(Renderer::kMaxJoinedArrayDraws) + R"(];
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_Position = u_MVPMatrices[int(a_part)] * vec4(a_position, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+}
+)";
+}
+
 }  // namespace
+
+const ShaderProgram* ShaderProgram::getTextureSet(uint32_t textureCount) {
+    static const std::vector<std::unique_ptr<ShaderProgram>> programs = [] {
+        std::vector<std::unique_ptr<ShaderProgram>> made(Renderer::kMaxBatchTextures + 1);
+        for (uint32_t count = 2; count <= Renderer::kMaxBatchTextures; ++count) {
+            made[count] = std::make_unique<ShaderProgram>(
+                "PositionTextureColor" + std::to_string(count) + "Textures", kTextureSetVertex,
+                textureSetFragment(count));
+        }
+        return made;
+    }();
+    return textureCount < programs.size() ? programs[textureCount].get() : nullptr;
+}
+
+const ShaderProgram* ShaderProgram::getJoinedTextureUColor() {
+    static const ShaderProgram joined("PositionTextureUColorJoined", joinedTextureUColorVertex(),
+                                      kPositionTextureUColorFragment);
+    return &joined;
+}
 
 ShaderProgram::ShaderProgram(std::string name, std::string vertexSource, std::string fragmentSource)
     : _name(std::move(name)),

@@ -6,6 +6,7 @@
 // Attribute and uniform names the backends fill in: "a_position" (vec2, points),
 // "a_color" (vec4, normalised bytes), "a_texCoord" (vec2), "u_MVPMatrix" (mat4, projection
 // times model), "u_texture" (sampler on unit 0), "u_color" (vec4, ProgramState uniform).
+// The batching forms of the built-ins add "a_textureSlot" or "a_part" (float attributes).
 
 #include <cstdint>
 #include <string>
@@ -22,6 +23,13 @@ class ShaderProgram {
 public:
     /// The built-in programs live for the whole process.
     static const ShaderProgram* getBuiltin(BuiltinProgram which);
+    /// PositionTextureColor for a batch of `textureCount` textures (2 up to the renderer's
+    /// kMaxBatchTextures; null otherwise): samplers "u_texture0".. on units 0.., and the
+    /// vertex's slot in "a_textureSlot".
+    static const ShaderProgram* getTextureSet(uint32_t textureCount);
+    /// PositionTextureUColor for joined array draws: "u_MVPMatrices" holds one matrix per
+    /// part (up to the renderer's kMaxJoinedArrayDraws), "a_part" picks it per vertex.
+    static const ShaderProgram* getJoinedTextureUColor();
 
     /// A program of one's own; the caller keeps it alive as long as it is drawn with.
     ShaderProgram(std::string name, std::string vertexSource, std::string fragmentSource);

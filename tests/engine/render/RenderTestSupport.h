@@ -50,6 +50,8 @@ public:
         std::vector<engine::Vertex> vertices;
         std::vector<uint16_t> indices;  // relative to the batch's first vertex
         bool quadsOnly;                 // drawn from the fixed quad pattern, none stored
+        std::vector<const engine::Texture2D*> textures;  // by slot
+        std::vector<uint8_t> slots;  // per vertex; empty for a batch of one texture
     };
     std::vector<DrawnBatch> drawn;
     std::vector<std::string> order;  // "batch" / "custom" in execution order
@@ -63,6 +65,7 @@ protected:
         drawn.clear();
         order.clear();
         storedIndexCount = _indices.size();
+        closeArrayRun();
         for (const Command& command : _commands) {
             if (command.kind == Command::Kind::Custom) {
                 order.push_back("custom");
@@ -71,8 +74,15 @@ protected:
                 continue;
             }
             order.push_back("batch");
+            closeArrayRun();
             const Batch& batch = _batches[command.index];
-            DrawnBatch copy{batch.texture, batch.program, batch.blend, {}, {}, batch.quadsOnly};
+            DrawnBatch copy{
+                batch.texture, batch.program, batch.blend, {}, {}, batch.quadsOnly, {}, {}};
+            for (uint32_t slot = 0; slot < batch.textureCount; ++slot)
+                copy.textures.push_back(batchTexture(batch, slot));
+            if (batch.textureCount > 1)
+                copy.slots.assign(_slots.begin() + batch.firstSlot,
+                                  _slots.begin() + batch.firstSlot + batch.vertexCount);
             copy.vertices.assign(_vertices.begin() + batch.firstVertex,
                                  _vertices.begin() + batch.firstVertex + batch.vertexCount);
             if (batch.quadsOnly) {

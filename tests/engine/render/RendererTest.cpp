@@ -28,6 +28,8 @@ FrameInfo frame() {
 // GL backend issues. The null backend and a geometry-keeping backend must agree.
 TEST(RendererBatching, DrawCallsFollowTextureBlendAndProgramChanges) {
     RefPtr<Texture2D> a = makeTexture(), b = makeTexture();
+    std::vector<RefPtr<Texture2D>> many;
+    for (uint32_t i = 0; i <= Renderer::kMaxBatchTextures; ++i) many.push_back(makeTexture());
     const ShaderProgram* custom = ShaderProgram::getBuiltin(BuiltinProgram::PositionTextureUColor);
     const BlendFunc premultiplied = BlendFunc::alphaPremultiplied();
     const BlendFunc additive = BlendFunc::additive();
@@ -43,20 +45,36 @@ TEST(RendererBatching, DrawCallsFollowTextureBlendAndProgramChanges) {
         std::vector<Step> steps;
         uint32_t drawCalls;
     };
+    // One quad of each of the first `count` textures of `many`.
+    auto eachOf = [&](size_t count) {
+        std::vector<Step> steps;
+        for (size_t i = 0; i < count; ++i)
+            steps.push_back({many[i].get(), premultiplied, nullptr, 1});
+        return steps;
+    };
     const std::vector<Case> cases = {
         {"empty frame", {}, 0},
         {"one texture", {{a.get(), premultiplied, nullptr, 500}}, 1},
         {"same key twice in a row",
          {{a.get(), premultiplied, nullptr, 3}, {a.get(), premultiplied, nullptr, 4}},
          1},
+        // The built-in textured program takes several textures into one batch.
         {"texture switch",
          {{a.get(), premultiplied, nullptr, 1}, {b.get(), premultiplied, nullptr, 1}},
-         2},
+         1},
         {"back to the first texture",
          {{a.get(), premultiplied, nullptr, 1},
           {b.get(), premultiplied, nullptr, 1},
           {a.get(), premultiplied, nullptr, 1}},
-         3},
+         1},
+        {"as many textures as units", eachOf(Renderer::kMaxBatchTextures), 1},
+        {"one texture more than units", eachOf(Renderer::kMaxBatchTextures + 1), 2},
+        {"texture switch with a program of its own",
+         {{a.get(), premultiplied, custom, 1}, {b.get(), premultiplied, custom, 1}},
+         2},
+        {"texture switch with another blend",
+         {{a.get(), premultiplied, nullptr, 1}, {b.get(), additive, nullptr, 1}},
+         2},
         {"blend switch",
          {{a.get(), premultiplied, nullptr, 2}, {a.get(), additive, nullptr, 2}},
          2},
@@ -104,6 +122,64 @@ TEST(RendererBatching, TenThousandQuadsOfOneSheetAreOneDrawCall) {
         EXPECT_EQ(renderer.getLastFrameStats().drawCalls, 1u);
         EXPECT_EQ(renderer.getLastFrameStats().quads, 10000u);
     }
+}
+
+// A batch of several textures: vertices stay in queue order, each names its texture by slot
+// (textures in order of first use), triangle lists included; the ninth texture starts a new
+// batch that counts its slots from 0 again.
+TEST(RendererBatching, InterleavedTexturesShareABatchInDrawOrder) {
+    std::vector<RefPtr<Texture2D>> textures;
+    for (uint32_t i = 0; i <= Renderer::kMaxBatchTextures; ++i) textures.push_back(makeTexture());
+    const Texture2D* a = textures[0].get();
+    const Texture2D* b = textures[1].get();
+    const BlendFunc blend = BlendFunc::alphaPremultiplied();
+    rendertest::GeometryRenderer renderer;
+    renderer.beginFrame(frame());
+    renderer.addQuad(a, blend, unitQuad(0));
+    renderer.addQuad(a, blend, unitQuad(1));
+    renderer.addQuad(b, blend, unitQuad(2));
+    const Vertex triangle[3] = {{{9, 0}, {}, {}}, {{10, 0}, {}, {}}, {{9, 1}, {}, {}}};
+    const uint16_t triangleIndices[3] = {0, 1, 2};
+    renderer.addTriangles(b, blend, triangle, 3, triangleIndices, 3);
+    renderer.addQuad(a, blend, unitQuad(3));
+    for (uint32_t i = 2; i < Renderer::kMaxBatchTextures; ++i)
+        renderer.addQuad(textures[i].get(), blend, unitQuad(float(2 + i)));
+    renderer.addQuad(textures.back().get(), blend, unitQuad(20));
+    renderer.addQuad(a, blend, unitQuad(21));
+    renderer.endFrame();
+
+    ASSERT_EQ(renderer.drawn.size(), 2u);
+    EXPECT_EQ(renderer.getLastFrameStats().drawCalls, 2u);
+    const auto& first = renderer.drawn[0];
+    std::vector<const Texture2D*> expectedTextures;
+    for (uint32_t i = 0; i < Renderer::kMaxBatchTextures; ++i)
+        expectedTextures.push_back(textures[i].get());
+    EXPECT_EQ(first.textures, expectedTextures);
+    std::vector<uint8_t> expectedSlots = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0};
+    for (uint8_t slot = 2; slot < Renderer::kMaxBatchTextures; ++slot)
+        expectedSlots.insert(expectedSlots.end(), 4, slot);
+    EXPECT_EQ(first.slots, expectedSlots);
+    ASSERT_EQ(first.vertices.size(), expectedSlots.size());
+    EXPECT_EQ(first.vertices[8].position, Vec2(2, 0));
+    EXPECT_EQ(first.vertices[12].position, Vec2(9, 0));
+    EXPECT_EQ(first.vertices[15].position, Vec2(3, 0));
+    // The triangle list turned the quads' implicit indices into stored ones, in order.
+    EXPECT_FALSE(first.quadsOnly);
+    EXPECT_EQ(std::vector<uint16_t>(first.indices.begin() + 12, first.indices.begin() + 21),
+              (std::vector<uint16_t>{8, 9, 10, 10, 9, 11, 12, 13, 14}));
+
+    const auto& second = renderer.drawn[1];
+    EXPECT_EQ(second.textures, (std::vector<const Texture2D*>{textures.back().get(), a}));
+    EXPECT_EQ(second.slots, (std::vector<uint8_t>{0, 0, 0, 0, 1, 1, 1, 1}));
+    EXPECT_EQ(second.vertices[4].position, Vec2(21, 0));
+
+    // The next frame starts from one texture per batch again.
+    renderer.beginFrame(frame());
+    renderer.addQuad(b, blend, unitQuad(0));
+    renderer.endFrame();
+    ASSERT_EQ(renderer.drawn.size(), 1u);
+    EXPECT_EQ(renderer.drawn[0].textures, (std::vector<const Texture2D*>{b}));
+    EXPECT_TRUE(renderer.drawn[0].slots.empty());
 }
 
 // The data the GL backend uploads: vertices in order bl, br, tl, tr and two triangles per
@@ -241,6 +317,92 @@ TEST(RendererCustomCommand, RunsInQueueOrderAndSplitsBatches) {
         EXPECT_EQ(stats.customCommands, 1u);
         if (!counting) {
             EXPECT_EQ(keeping.order, (std::vector<std::string>{"batch", "custom", "batch"}));
+        }
+    }
+}
+
+// Array draws of consecutive commands join when the joined program can draw them alike
+// (same texture, blend and uniform values, at most kMaxJoinedArrayDraws); anything drawn
+// between them, or any difference, starts a new draw. Both backends count the same.
+TEST(RendererCustomCommand, ConsecutivePolygonDrawsJoin) {
+    RefPtr<Texture2D> a = makeTexture(), b = makeTexture();
+    const ShaderProgram* polygonProgram =
+        ShaderProgram::getBuiltin(BuiltinProgram::PositionTextureUColor);
+    const float positions[6] = {0, 0, 10, 0, 0, 10};
+    const float coordinates[6] = {0, 0, 1, 0, 0, 1};
+    auto makeState = [&](float alpha) {
+        RefPtr<ProgramState> state(ProgramState::create(polygonProgram));
+        state->setVertexAttribArray("a_position", 2, positions);
+        state->setVertexAttribArray("a_texCoord", 2, coordinates);
+        state->setUniformVec4("u_color", 1, 1, 1, alpha);
+        return state;
+    };
+    RefPtr<ProgramState> opaque = makeState(1), sameColour = makeState(1), faded = makeState(0.5f);
+    RefPtr<ProgramState> noCoordinates(ProgramState::create(polygonProgram));
+    noCoordinates->setVertexAttribArray("a_position", 2, positions);
+
+    // One queued item: a polygon draw, or a quad when `state` is null.
+    struct Item {
+        ProgramState* state;
+        const Texture2D* texture;
+        BlendFunc blend = BlendFunc::alphaPremultiplied();
+        PrimitiveType primitive = PrimitiveType::Triangles;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Item> items;
+        uint32_t drawCalls;
+    };
+    std::vector<Item> seventeen(Renderer::kMaxJoinedArrayDraws + 1, Item{opaque.get(), a.get()});
+    const std::vector<Case> cases = {
+        {"three alike",
+         {{opaque.get(), a.get()}, {sameColour.get(), a.get()}, {opaque.get(), a.get()}},
+         1},
+        {"a quad between",
+         {{opaque.get(), a.get()}, {nullptr, a.get()}, {opaque.get(), a.get()}},
+         3},
+        {"another texture", {{opaque.get(), a.get()}, {opaque.get(), b.get()}}, 2},
+        {"another colour", {{opaque.get(), a.get()}, {faded.get(), a.get()}}, 2},
+        {"another blend",
+         {{opaque.get(), a.get()}, {opaque.get(), a.get(), BlendFunc::additive()}},
+         2},
+        {"not triangles",
+         {{opaque.get(), a.get()},
+          {opaque.get(), a.get(), BlendFunc::alphaPremultiplied(), PrimitiveType::TriangleFan},
+          {opaque.get(), a.get()}},
+         3},
+        {"an array missing", {{opaque.get(), a.get()}, {noCoordinates.get(), a.get()}}, 2},
+        {"one part more than matrices", seventeen, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NullRenderer null;
+        rendertest::GeometryRenderer keeping;
+        for (Renderer* renderer :
+             {static_cast<Renderer*>(&null), static_cast<Renderer*>(&keeping)}) {
+            std::vector<CustomCommand> commands(c.items.size());
+            renderer->beginFrame(frame());
+            for (size_t i = 0; i < c.items.size(); ++i) {
+                const Item item = c.items[i];
+                if (!item.state) {
+                    renderer->addQuad(item.texture, item.blend, unitQuad(0));
+                    continue;
+                }
+                commands[i].func = [item](Renderer& r, const AffineTransform& transform) {
+                    ArrayDraw draw;
+                    draw.programState = item.state;
+                    draw.texture = item.texture;
+                    draw.blend = item.blend;
+                    draw.modelToWorld = transform;
+                    draw.primitive = item.primitive;
+                    draw.vertexCount = 3;
+                    r.drawArrays(draw);
+                };
+                commands[i].init(0.0f, AffineTransform::translation(float(i), 0));
+                renderer->addCustomCommand(&commands[i]);
+            }
+            renderer->endFrame();
+            EXPECT_EQ(renderer->getLastFrameStats().drawCalls, c.drawCalls);
         }
     }
 }
