@@ -10,6 +10,8 @@
 #include <ctime>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace spritebench {
 
 constexpr int kWidth = 1136, kHeight = 640;
@@ -123,6 +125,14 @@ inline double processCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+/// Page faults the process has taken so far that needed no disk: memory the allocator or the
+/// driver handed back to the kernel and touched again shows up here, frame after frame.
+inline long processMinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 }  // namespace spritebench

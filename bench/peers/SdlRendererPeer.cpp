@@ -182,6 +182,7 @@ int main(int argc, char** argv) {
         std::vector<double> frameTimes;
         frameTimes.reserve(static_cast<size_t>(options.timedFrames));
         double cpuStart = 0, last = 0;
+        long faultsStart = 0;
         for (int frame = 0; frame < kWarmupFrames + options.timedFrames; ++frame) {
             SDL_Event event;
             while (SDL_PollEvent(&event)) {
@@ -199,17 +200,21 @@ int main(int argc, char** argv) {
             const double now = steadySeconds();
             if (frame == kWarmupFrames - 1) {
                 cpuStart = processCpuSeconds();
+                faultsStart = spritebench::processMinorFaults();
             } else if (frame >= kWarmupFrames) {
                 frameTimes.push_back((now - last) * 1000.0);
             }
             last = now;
         }
         const double cpuMs = (processCpuSeconds() - cpuStart) * 1000.0 / options.timedFrames;
+        const double faults = static_cast<double>(spritebench::processMinorFaults() - faultsStart) /
+                              options.timedFrames;
         const spritebench::FrameSummary summary = spritebench::summarize(frameTimes);
         std::printf(
             "impl=%s variant=%s n=%d ms_per_frame_median=%.3f ms_per_frame_p95=%.3f "
-            "cpu_ms_per_frame=%.3f\n",
-            impl.c_str(), options.variant.c_str(), n, summary.medianMs, summary.p95Ms, cpuMs);
+            "cpu_ms_per_frame=%.3f faults_per_frame=%.1f\n",
+            impl.c_str(), options.variant.c_str(), n, summary.medianMs, summary.p95Ms, cpuMs,
+            faults);
         std::printf("impl=%s variant=%s n=%d checksum=%.6f\n", impl.c_str(),
                     options.variant.c_str(), n, spritebench::checksum(bodies));
         std::fflush(stdout);

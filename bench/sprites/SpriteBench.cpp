@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
 
         std::vector<double> frameTimes;
         double cpuStart = 0, last = 0;
+        long faultsStart = 0;
         uint32_t drawCalls = 0;
         for (int frame = 0; frame < kWarmupFrames + timedFrames; ++frame) {
             SDL_Event event;
@@ -144,17 +145,20 @@ int main(int argc, char** argv) {
                     .count();
             if (frame == kWarmupFrames - 1) {
                 cpuStart = processCpuSeconds();
+                faultsStart = spritebench::processMinorFaults();
             } else if (frame >= kWarmupFrames) {
                 frameTimes.push_back((now - last) * 1000.0);
             }
             last = now;
         }
         const double cpuMs = (processCpuSeconds() - cpuStart) * 1000.0 / timedFrames;
+        const double faults =
+            static_cast<double>(spritebench::processMinorFaults() - faultsStart) / timedFrames;
         const spritebench::FrameSummary summary = spritebench::summarize(frameTimes);
         std::printf(
             "impl=quindlevarsol variant=%s n=%d ms_per_frame_median=%.3f ms_per_frame_p95=%.3f "
-            "cpu_ms_per_frame=%.3f draw_calls=%u\n",
-            variant.c_str(), n, summary.medianMs, summary.p95Ms, cpuMs, drawCalls);
+            "cpu_ms_per_frame=%.3f draw_calls=%u faults_per_frame=%.1f\n",
+            variant.c_str(), n, summary.medianMs, summary.p95Ms, cpuMs, drawCalls, faults);
         std::printf("impl=quindlevarsol variant=%s n=%d checksum=%.6f\n", variant.c_str(), n,
                     spritebench::checksum(bodies));
         std::fflush(stdout);

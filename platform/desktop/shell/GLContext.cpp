@@ -1,5 +1,9 @@
 #include "platform/desktop/shell/GLContext.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/base/Log.h"
 
 namespace {
@@ -7,6 +11,25 @@ constexpr const char* kTag = "shell";
 }  // namespace
 
 namespace desktop {
+
+namespace {
+
+// A software GL driver (Mesa's llvmpipe, what a machine without a GPU runs) allocates a few
+// megabytes of scene memory every frame and frees it at the frame's end. glibc's adaptive trim
+// threshold can end up below that amount; then the top of the heap goes back to the kernel
+// every frame and is faulted in again page by page the next: about a thousand page faults a
+// frame with 10,000 small sprites, nearly half of that frame's time. Fixing the thresholds at
+// the ceilings of glibc's own adaptation keeps that memory for the next frame; the peak
+// resident size stays the same.
+void keepPerFrameDriverMemory() {
+#if defined(__GLIBC__)
+    constexpr int kMmapThresholdBytes = 32 << 20;  // glibc's largest adaptive mmap threshold
+    mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes);
+    mallopt(M_TRIM_THRESHOLD, 2 * kMmapThresholdBytes);
+#endif
+}
+
+}  // namespace
 
 void requestContextAttributes(ContextKind kind) {
     SDL_GL_ResetAttributes();
@@ -27,6 +50,7 @@ void requestContextAttributes(ContextKind kind) {
 }
 
 SDL_GLContext createContext(SDL_Window* window, ContextKind kind) {
+    keepPerFrameDriverMemory();
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         QV_LOGI(kTag, "no %s context: %s", contextKindName(kind), SDL_GetError());

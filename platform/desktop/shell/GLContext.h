@@ -12,6 +12,8 @@ enum class ContextKind { GLES2, DesktopGL21 };
 void requestContextAttributes(ContextKind kind);
 
 /// A context of `kind` for `window`, made current; null (SDL's reason logged) on failure.
+/// First fixes the C allocator's thresholds for the process (glibc only), so that what a
+/// software driver allocates and frees every frame stays mapped between frames.
 SDL_GLContext createContext(SDL_Window* window, ContextKind kind);
 
 const char* contextKindName(ContextKind kind);
