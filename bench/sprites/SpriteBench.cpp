@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
     engine::Director* director = engine::Director::getInstance();
     director->setFrameSize(kWidth, kHeight);
     director->setRenderer(renderer.get());
+    director->setClearColor({24 / 255.0f, 26 / 255.0f, 38 / 255.0f, 1.0f});
     engine::RefPtr<engine::Texture2D> texture(makeCircleTexture());
 
     for (int n : counts) {

@@ -237,6 +237,7 @@ void Director::mainLoop(float dt) {
     frame.visibleRect = getVisibleRect();
     frame.framebufferWidth = static_cast<int>(std::lround(_frameSize.width));
     frame.framebufferHeight = static_cast<int>(std::lround(_frameSize.height));
+    frame.clearColor = _clearColor;
     _renderer->setStatsOverlayEnabled(_displayStats);
     _renderer->beginFrame(frame);
     if (_runningScene) {

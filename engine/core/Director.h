@@ -33,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/Color.h"
 #include "engine/base/Math.h"
 #include "engine/core/Touch.h"
 
@@ -110,6 +111,9 @@ public:
     double getAnimationInterval() const { return _animationInterval; }
     void setDisplayStats(bool display) { _displayStats = display; }
     bool isDisplayStats() const { return _displayStats; }
+    /// The colour every frame starts from (default opaque black).
+    void setClearColor(const Color4F& color) { _clearColor = color; }
+    Color4F getClearColor() const { return _clearColor; }
     unsigned long long getTotalFrames() const { return _totalFrames; }
     /// The dt of the last `mainLoop`.
     float getDeltaTime() const { return _deltaTime; }
@@ -180,6 +184,7 @@ private:
     bool _animating = true;
     double _animationInterval = 1.0 / 60.0;
     bool _displayStats = false;
+    Color4F _clearColor{0, 0, 0, 1};
     unsigned long long _totalFrames = 0;
     float _deltaTime = 0.0f;
 
