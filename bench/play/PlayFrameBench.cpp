@@ -2,9 +2,9 @@
 // the shipped level through the director's touches, the null renderer, fixed 1/60 s frames
 // (PlaySession.h). Each iteration runs one frame; only frames of a run in play with the ball
 // alive are counted. Reported per frame, as the median and the 99th percentile (nearest
-// rank): the whole frame (the director's loop), the ball's step with its collision tests,
-// the objects pass and the visit; the draw calls and quads of a frame; and the frames of
-// play run per second of their own time.
+// rank): the whole frame (the director's loop; also on the thread's CPU clock), the ball's
+// step with its collision tests, the objects pass and the visit; the draw calls and quads of
+// a frame; and the frames of play run per second of their own time.
 //
 // Which frames are the slow ones, and what happened in them: `play_frame_log`.
 
@@ -19,7 +19,7 @@
 namespace {
 
 struct Samples {
-    std::vector<double> frame, ballStep, objectsPass, visit;
+    std::vector<double> frame, frameCpu, ballStep, objectsPass, visit;
     double drawCalls = 0.0, quads = 0.0;
 };
 
@@ -43,6 +43,7 @@ void BM_FrameOfPlay(benchmark::State& state) {
         state.SetIterationTime(t.whole * 1e-6);
         if (!t.ofPlay) continue;
         samples.frame.push_back(t.whole);
+        samples.frameCpu.push_back(t.wholeCpu);
         samples.ballStep.push_back(t.ballStep);
         samples.objectsPass.push_back(t.objectsPass);
         samples.visit.push_back(t.visit);
@@ -57,6 +58,8 @@ void BM_FrameOfPlay(benchmark::State& state) {
     state.counters["frames_per_s"] = total > 0.0 ? n / (total * 1e-6) : 0.0;
     state.counters["frame_med_us"] = percentile(samples.frame, 0.5);
     state.counters["frame_p99_us"] = percentile(samples.frame, 0.99);
+    state.counters["frame_cpu_med_us"] = percentile(samples.frameCpu, 0.5);
+    state.counters["frame_cpu_p99_us"] = percentile(samples.frameCpu, 0.99);
     state.counters["ball_med_us"] = percentile(samples.ballStep, 0.5);
     state.counters["ball_p99_us"] = percentile(samples.ballStep, 0.99);
     state.counters["objects_med_us"] = percentile(samples.objectsPass, 0.5);

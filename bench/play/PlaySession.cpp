@@ -85,9 +85,11 @@ FrameTimes Session::step() {
     _parts.ballStep = _parts.objectsPass = 0.0;
     if (before) QV_PROFILE_TOGGLE();
     if (aroundLoop) aroundLoop(true);
+    const double cpuStart = threadCpuMicroseconds();
     const Clock::time_point start = Clock::now();
     director->mainLoop(static_cast<float>(director->getAnimationInterval()));
     times.whole = microsecondsBetween(start, Clock::now());
+    times.wholeCpu = threadCpuMicroseconds() - cpuStart;
     if (aroundLoop) aroundLoop(false);
     if (before) QV_PROFILE_TOGGLE();
     times.ballStep = _parts.ballStep;

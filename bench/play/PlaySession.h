@@ -8,12 +8,14 @@
 //
 // Times are taken with the steady clock around each part: the benchmark is one busy thread,
 // and the thread's CPU clock costs about half a microsecond a read here, too much for parts
-// of a few microseconds.
+// of a few microseconds. The whole frame is also taken on the thread's CPU clock: on a
+// shared machine the steady clock's slow frames are mostly time this thread was not running.
 //
 // Under callgrind (`valgrind --tool=callgrind --collect-atstart=no`), only the frames of
 // play are collected: start-up, the title and the loading screen stay out of the profile.
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 
 #include "App/AppDelegate.h"
@@ -27,6 +29,13 @@ using Clock = std::chrono::steady_clock;
 
 inline double microsecondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::micro>(to - from).count();
+}
+
+/// This thread's CPU time in microseconds.
+inline double threadCpuMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) * 1e-3;
 }
 
 /// A renderer that times the visit from the frame's start to its end. Without geometry it
@@ -47,6 +56,7 @@ private:
 /// screen with its ball in flight from before the frame to after it.
 struct FrameTimes {
     double whole = 0.0;
+    double wholeCpu = 0.0;  ///< the whole frame on the thread's CPU clock
     double ballStep = 0.0;
     double objectsPass = 0.0;
     double visit = 0.0;
