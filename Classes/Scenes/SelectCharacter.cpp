@@ -1,5 +1,6 @@
 #include "Scenes/SelectCharacter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -29,6 +30,8 @@ constexpr const char* kCellFrame = "select_frame_1.png";
 constexpr const char* kLockedCellFrame = "select_frame_2.png";
 /// The button keeps its normal, pressed and disabled images at z 0 to 2.
 constexpr int kBallZOrder = 3;
+/// Least room, in points, between the back button and the cells when the grid has to move.
+constexpr float kBackClearance = 4.0f;
 
 void playButtonSound() {
     SoundManager::getInstance()->playSound(SelectCharacter::kButtonSound, false, 1.0f, 0.0f, 1.0f);
@@ -121,6 +124,27 @@ float SelectCharacter::addBackButton() {
     return menu->getPositionY();
 }
 
+float SelectCharacter::dropBelowBackButton(float firstCellX, float gridTop, float cellWidth,
+                                           float roomBelow) const {
+    const auto* menu = dynamic_cast<const engine::Menu*>(getChildByTag(kTagBackMenu));
+    const engine::Node* button =
+        menu && !menu->getChildren().empty() ? menu->getChildren().front() : nullptr;
+    if (!button) return 0.0f;
+    // The button's box in this layer's space.
+    const engine::Rect inMenu = button->getBoundingBox();
+    const float left = menu->getPositionX() + inMenu.getMinX();
+    const float right = menu->getPositionX() + inMenu.getMaxX();
+    const float bottom = menu->getPositionY() + inMenu.getMinY();
+    // The scaled cells outgrow the visible height on very wide screens; only there, and only
+    // where the first column lies under the button, does the grid move down (into the room
+    // below it, never off screen).
+    const bool underButton =
+        firstCellX - 0.5f * cellWidth < right && firstCellX + 0.5f * cellWidth > left;
+    const float overlap = gridTop - (bottom - kBackClearance);
+    if (!underButton || overlap <= 0.0f) return 0.0f;
+    return std::min(overlap, std::max(roomBelow, 0.0f));
+}
+
 void SelectCharacter::addGrid() {
     engine::Menu* grid = engine::Menu::create();
     grid->setPosition(0.0f, 0.0f);
@@ -145,7 +169,9 @@ void SelectCharacter::addGrid() {
     // A row of cells and gaps centred on the middle; the two rows straddle it.
     const float halfRow = static_cast<float>(kGridColumns - 1) / 2.0f;
     const float x0 = visible.width / 2.0f - halfRow * cellWidth - halfRow * gap;
-    const float y0 = visible.height / 2.0f + gap + 0.5f * cellHeight;
+    const float y0 = visible.height / 2.0f + gap + 0.5f * cellHeight -
+                     dropBelowBackButton(x0, visible.height / 2.0f + gap + cellHeight, cellWidth,
+                                         visible.height / 2.0f - cellHeight);
     const int current = game->getCurrentCharacter();
 
     for (int i = 0; i < BallRoster::kCount; ++i) {

@@ -70,6 +70,9 @@ private:
     /// Returns the y of the back menu, which the heading shares.
     float addBackButton();
     void addGrid();
+    /// How far the grid moves down so that its first column clears the back button.
+    float dropBelowBackButton(float firstCellX, float gridTop, float cellWidth,
+                              float roomBelow) const;
     /// Puts the marker's anchor on the bottom-right corner of `cell`'s box.
     void pointMarkerAt(const engine::Node& cell);
     /// Whether `worldPoint` lies on a cell of the grid, locked or not.

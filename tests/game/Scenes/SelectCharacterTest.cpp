@@ -18,6 +18,7 @@
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
+#include "tests/game/support/NodeChecks.h"
 #include "tests/game/support/ScreenFixture.h"
 #include "tests/game/support/TestFrames.h"
 #include "tests/game/support/TouchProbe.h"
@@ -161,7 +162,8 @@ TEST_F(SelectCharacterTest, FreshGameShowsBallOneMarkedAndElevenLockedCellsInTwo
 }
 
 // The grid follows the screen's shape: cells, gaps and the back button scale by the frame
-// aspect over 1136 x 640, and the grid stays centred on the visible area.
+// aspect over 1136 x 640, and the grid stays centred on the visible area (where it clears
+// the back button; wider shapes below).
 class SelectCharacterShapeTest : public SelectCharacterTest,
                                  public ::testing::WithParamInterface<engine::Size> {
 protected:
@@ -210,7 +212,40 @@ TEST_P(SelectCharacterShapeTest, GridScalesWithTheLandscapeDeviceScale) {
 
 INSTANTIATE_TEST_SUITE_P(FrameShapes, SelectCharacterShapeTest,
                          ::testing::Values(engine::Size(1136, 640), engine::Size(1024, 768),
-                                           engine::Size(2560, 1200)),
+                                           engine::Size(2220, 1080)),
+                         [](const ::testing::TestParamInfo<engine::Size>& shape) {
+                             return std::to_string(static_cast<int>(shape.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(shape.param.height));
+                         });
+
+// On screens wide enough for the scaled cells to reach the back button, the grid moves down
+// just enough to clear it; its rows keep their spacing and stay on screen.
+class SelectCharacterWideShapeTest : public SelectCharacterTest,
+                                     public ::testing::WithParamInterface<engine::Size> {
+protected:
+    SelectCharacterWideShapeTest() : SelectCharacterTest(GetParam()) {}
+};
+
+TEST_P(SelectCharacterWideShapeTest, TheFirstColumnClearsTheBackButton) {
+    ASSERT_TRUE(_sheetsLoaded);
+    ASSERT_NE(open(), nullptr);
+    const engine::Size visible = _harness.director().getVisibleSize();
+    const engine::Node* backMenu = _harness.find({kOverlayTag, SelectCharacter::kTagBackMenu});
+    ASSERT_NE(backMenu, nullptr);
+    const engine::Rect back = qvtest::buttonBoxOf(*backMenu);
+    const engine::Rect first = cell(1)->getBoundingBox();
+    EXPECT_LE(first.getMaxY(), back.getMinY() - 4.0f + 1e-3f) << "below the button";
+    EXPECT_GE(cell(7)->getBoundingBox().getMinY(), 0.0f) << "the lower row on screen";
+    const float k = GetParam().width / (GetParam().height * 1136.0f / 640.0f);
+    EXPECT_NEAR(first.getMinY() - cell(7)->getBoundingBox().getMaxY(), 15 * k, 1e-3f)
+        << "the rows keep their gap";
+    EXPECT_LT(cell(1)->getBoundingBox().getMidY(), visible.height / 2 + 15 * k + kCellSide * k / 2)
+        << "moved down from the middle";
+}
+
+INSTANTIATE_TEST_SUITE_P(WideShapes, SelectCharacterWideShapeTest,
+                         ::testing::Values(engine::Size(2560, 1200), engine::Size(2436, 1125),
+                                           engine::Size(2560, 1080)),
                          [](const ::testing::TestParamInfo<engine::Size>& shape) {
                              return std::to_string(static_cast<int>(shape.param.width)) + "x" +
                                     std::to_string(static_cast<int>(shape.param.height));
