@@ -1,12 +1,17 @@
-// What a coin's save costs: on the frame (set a value, flush: a copy handed to the writer
-// thread) and on the writer thread (one durable save with its backup, under the lock).
+// What a coin's save costs: on the frame (set a value, flush: the values handed to the
+// writer thread) and on the writer thread (one durable save with its backup, under the
+// lock). On the frame, twice: with the writer idle, as it is for nearly every coin (a save
+// takes milliseconds, coins come far apart), and with every save arriving while the
+// writer is still busy with the one before.
 // The store holds what the game keeps: scores, counters, flags and a dozen balls.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "engine/io/UserDefault.h"
 
@@ -54,7 +59,25 @@ void GameStore::fillLikeTheGame(engine::UserDefault& store) {
     store.setIntegerForKey("current_character", 4);
 }
 
-// The frame's part of a coin: the value set and the copy handed over.
+// The frame's part of a coin with the writer asleep: the value set, the hand-over and the
+// wake.
+void BM_CoinSaveWriterIdle(benchmark::State& state) {
+    GameStore game;
+    for (auto _ : state) {
+        game.store.waitForPendingSave();
+        // Time for the writer to go back to sleep, as it has between two coins.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const auto start = std::chrono::steady_clock::now();
+        game.store.setIntegerForKey("total_quindlevarsol_coins", ++game.coins);
+        benchmark::DoNotOptimize(game.store.flush());
+        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(taken.count());
+    }
+    game.store.waitForPendingSave();
+}
+BENCHMARK(BM_CoinSaveWriterIdle)->UseManualTime();
+
+// The frame's part of a coin while the writer is busy: the value set and the hand-over.
 void BM_CoinSaveOnTheFrame(benchmark::State& state) {
     GameStore game;
     for (auto _ : state) {

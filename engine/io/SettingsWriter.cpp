@@ -22,7 +22,7 @@ void* SettingsWriter::threadMain(void* writer) {
     return nullptr;
 }
 
-void SettingsWriter::submit(SettingEntries snapshot) {
+void SettingsWriter::submit(std::shared_ptr<const SettingEntries> snapshot) {
     std::unique_lock<std::mutex> lock(_mutex);
     _pending = std::move(snapshot);
     ++_submitted;
@@ -36,8 +36,9 @@ void SettingsWriter::submit(SettingEntries snapshot) {
             return;
         }
     }
+    const bool waiting = _waiting;
     lock.unlock();
-    _wake.notify_one();
+    if (waiting) _wake.notify_one();
 }
 
 bool SettingsWriter::waitUntilWritten() {
@@ -62,20 +63,24 @@ std::vector<SettingsWriter::Report> SettingsWriter::takeReports() {
 void SettingsWriter::run() {
     std::unique_lock<std::mutex> lock(_mutex);
     while (true) {
-        _wake.wait(lock, [&] { return _pending.has_value() || _stopping; });
+        _waiting = true;
+        _wake.wait(lock, [&] { return _pending || _stopping; });
+        _waiting = false;
         if (!_pending) return;  // stopping, and everything handed over is written
         writePending(lock);
     }
 }
 
 void SettingsWriter::writePending(std::unique_lock<std::mutex>& lock) {
-    const SettingEntries snapshot = std::move(*_pending);
+    std::shared_ptr<const SettingEntries> snapshot = std::move(_pending);
     _pending.reset();
     const std::uint64_t number = _submitted;
     lock.unlock();
 
     std::string reason, warning;
-    const bool saved = saveSettingsFile(_path, writeSettings(snapshot), reason, warning);
+    const std::string text = writeSettings(*snapshot);
+    snapshot.reset();  // the owner's next change need not copy the values
+    const bool saved = saveSettingsFile(_path, text, reason, warning);
 
     lock.lock();
     _finished = number;

@@ -1,8 +1,10 @@
 #pragma once
 // The one thread that writes a settings file, so that a save never costs the frame its
-// disk time (a durable save is two fsyncs). The owner hands it copies of the values; the
-// thread writes the newest copy it has with saveSettingsFile, and copies that arrive
-// while it writes are coalesced into its next write.
+// disk time (a durable save is two fsyncs). The owner hands it snapshots of the values
+// that nobody changes any more; the thread writes the newest one it has with
+// saveSettingsFile, and snapshots that arrive while it writes are coalesced into its next
+// write. The thread is woken only when it waits: one that is writing picks up the newest
+// snapshot by itself, and the frame is spared the wake.
 //
 // Where no thread can be started the save is written on the caller's thread instead.
 //
@@ -13,8 +15,8 @@
 #include <pthread.h>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,8 +34,9 @@ public:
     SettingsWriter(const SettingsWriter&) = delete;
     SettingsWriter& operator=(const SettingsWriter&) = delete;
 
-    /// Hands over the values to save; returns at once.
-    void submit(SettingEntries snapshot);
+    /// Hands over the values to save (not null; the caller no longer changes them);
+    /// returns at once.
+    void submit(std::shared_ptr<const SettingEntries> snapshot);
 
     /// Blocks until everything handed over so far has been written or has failed. True
     /// when the file holds the last values handed over (or nothing was ever handed over).
@@ -59,11 +62,12 @@ private:
 
     const std::string _path;
     std::mutex _mutex;
-    std::condition_variable _wake;     // work or stop for the thread
-    std::condition_variable _written;  // a save finished
-    std::optional<SettingEntries> _pending;
-    std::uint64_t _submitted = 0;  // number of the newest snapshot handed over
-    std::uint64_t _finished = 0;   // number of the newest snapshot written or failed
+    std::condition_variable _wake;                   // work or stop for the thread
+    std::condition_variable _written;                // a save finished
+    std::shared_ptr<const SettingEntries> _pending;  // the newest snapshot not yet taken
+    bool _waiting = false;                           // the thread sleeps on _wake
+    std::uint64_t _submitted = 0;                    // number of the newest snapshot handed over
+    std::uint64_t _finished = 0;  // number of the newest snapshot written or failed
     bool _lastFailed = false;
     std::string _failureReported;  // the failure last reported ("" while saves work)
     std::string _warningReported;  // likewise for backups

@@ -1,5 +1,6 @@
 #include "engine/io/UserDefault.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -27,7 +28,8 @@ UserDefault* UserDefault::getInstance() {
     return instance;
 }
 
-UserDefault::UserDefault(std::string filePath) : _requestedPath(std::move(filePath)) {}
+UserDefault::UserDefault(std::string filePath)
+    : _requestedPath(std::move(filePath)), _entries(std::make_shared<SettingEntries>()) {}
 
 UserDefault::~UserDefault() {
     waitForPendingSave();
@@ -38,7 +40,7 @@ void UserDefault::setFilePath(std::string filePath) {
     _writer.reset();
     _requestedPath = std::move(filePath);
     _filePath.clear();
-    _entries.clear();
+    _entries = std::make_shared<SettingEntries>();
     _loaded = false;
     _dirty = false;
     _savesHeld = false;
@@ -55,7 +57,7 @@ void UserDefault::ensureLoaded() {
 
 void UserDefault::load() {
     _loaded = true;
-    _entries.clear();
+    _entries = std::make_shared<SettingEntries>();
     _dirty = false;
     _savesHeld = false;
     // writableFilePath logs when there is no writable folder; the store then lives in
@@ -98,7 +100,7 @@ void UserDefault::load() {
         case SettingsFileStatus::Read:
             break;
     }
-    if (!readSettings(file.text, _entries, reason, &skipped)) {
+    if (!readSettings(file.text, entriesToChange(), reason, &skipped)) {
         recoverDamaged(reason);
         return;
     }
@@ -116,9 +118,10 @@ void UserDefault::recoverDamaged(const std::string& reason) {
         SettingsFolderLock lock(_filePath);
         const SettingsFileContent again = readSettingsFile(_filePath);
         std::string ignored;
-        if (again.status == SettingsFileStatus::Read && readSettings(again.text, _entries, ignored))
+        if (again.status == SettingsFileStatus::Read &&
+            readSettings(again.text, entriesToChange(), ignored))
             return;
-        _entries.clear();
+        entriesToChange().clear();
         const std::string aside = moveSettingsFileAside(_filePath);
         moved = aside.empty() ? std::string("cannot be moved aside (") + std::strerror(errno) + ")"
                               : "moved aside to " + aside;
@@ -161,11 +164,22 @@ UserDefault::BackupResult UserDefault::loadBackup(std::string& reason) {
             break;
     }
     std::string why;
-    if (!readSettings(file.text, _entries, why)) {
+    if (!readSettings(file.text, entriesToChange(), why)) {
         reason = "the backup is unreadable too (" + why + ")";
         return BackupResult::Unusable;
     }
     return BackupResult::Loaded;
+}
+
+SettingEntries& UserDefault::entriesToChange() {
+    // The writer may still be reading the snapshot it was handed: change a copy then. A
+    // count of one means nobody else holds it (only this thread hands it out); the fence
+    // orders the writer's last reads, released with its reference, before our writes.
+    if (_entries.use_count() > 1)
+        _entries = std::make_shared<SettingEntries>(*_entries);
+    else
+        std::atomic_thread_fence(std::memory_order_acquire);
+    return *_entries;
 }
 
 void UserDefault::logWriterReports() {
@@ -177,8 +191,8 @@ void UserDefault::logWriterReports() {
 template <typename T>
 T UserDefault::get(const std::string& key, T defaultValue) {
     ensureLoaded();
-    const auto found = _entries.find(key);
-    if (found == _entries.end()) return defaultValue;
+    const auto found = _entries->find(key);
+    if (found == _entries->end()) return defaultValue;
     const T* value = std::get_if<T>(&found->second);
     return value ? *value : defaultValue;  // stored as another kind: the default
 }
@@ -205,9 +219,9 @@ void UserDefault::store(const std::string& key, SettingValue value) {
         QV_LOGE(kTag, "refusing a value for an empty key or a key with a NUL byte");
         return;
     }
-    auto found = _entries.find(key);
-    if (found != _entries.end() && found->second == value) return;
-    _entries[key] = std::move(value);
+    const auto found = _entries->find(key);
+    if (found != _entries->end() && found->second == value) return;
+    entriesToChange()[key] = std::move(value);
     _dirty = true;
 }
 
@@ -244,12 +258,14 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
 
 bool UserDefault::hasKey(const std::string& key) {
     ensureLoaded();
-    return _entries.count(key) != 0;
+    return _entries->count(key) != 0;
 }
 
 void UserDefault::deleteValueForKey(const std::string& key) {
     ensureLoaded();
-    if (_entries.erase(key) != 0) _dirty = true;
+    if (_entries->count(key) == 0) return;
+    entriesToChange().erase(key);
+    _dirty = true;
 }
 
 bool UserDefault::flush() {

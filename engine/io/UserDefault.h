@@ -1,17 +1,20 @@
 #pragma once
 // The settings store: typed values by key (bool, int, float, double, string) kept in
 // memory and written to one file by `flush`. A store is used from one thread (the game's
-// main thread); its writer thread only ever sees copies. Reading a key that is absent, or that
-// holds another kind than the one asked for, yields the given default.
+// main thread); its writer thread only ever sees snapshots that no longer change. Reading
+// a key that is absent, or that holds another kind than the one asked for, yields the
+// given default.
 //
-// Saving. `flush` hands a copy of the values to the store's writer thread and returns at
-// once, so the frame never waits for the disk; the thread saves the newest copy with the
-// atomic, durable, locked steps of SettingsFile.h (a crash, a kill or a second process
-// saving at the same time leaves a whole old or a whole new file) and keeps the file it
-// replaces as "<name>.bak". `waitForPendingSave` blocks until everything handed over is
-// on disk: the application's trip to the background and its quit call it, so nothing is
-// lost. A save that fails (full disk, file-size limit, no folder) is logged once and
-// leaves the old file; the values stay in memory and the next flush saves them again.
+// Saving. `flush` hands the values to the store's writer thread and returns at once, so
+// the frame never waits for the disk. It hands over a shared snapshot, not a copy: a later
+// change copies the values only while the writer still holds them, so a coin's save
+// allocates nothing when the last save has finished. The thread saves the newest snapshot
+// with the atomic, durable, locked steps of SettingsFile.h (a crash, a kill or a second
+// process saving at the same time leaves a whole old or a whole new file) and keeps the
+// file it replaces as "<name>.bak". `waitForPendingSave` blocks until everything handed
+// over is on disk: the application's trip to the background and its quit call it, so
+// nothing is lost. A save that fails (full disk, file-size limit, no folder) is logged once
+// and leaves the old file; the values stay in memory and the next flush saves them again.
 //
 // Reading (format in SettingsFormat.h), on first use, with one log line for anything but
 // a plain good file:
@@ -98,6 +101,8 @@ private:
     BackupResult loadBackup(std::string& reason);
     void logWriterReports();
     void store(const std::string& key, SettingValue value);
+    // The values, for a change: copied first if the writer still holds them.
+    SettingEntries& entriesToChange();
     template <typename T>
     T get(const std::string& key, T defaultValue);
 
@@ -106,8 +111,8 @@ private:
     bool _loaded = false;
     bool _dirty = false;
     bool _savesHeld = false;  // the file could not be read: never write over it this launch
-    SettingEntries _entries;
-    std::unique_ptr<SettingsWriter> _writer;  // made by the first save
+    std::shared_ptr<SettingEntries> _entries;  // never null; shared with the writer
+    std::unique_ptr<SettingsWriter> _writer;   // made by the first save
 };
 
 }  // namespace engine

@@ -294,3 +294,36 @@ TEST(UserDefault, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
     EXPECT_LE(filesStartingWith(dir.path(), "UserDefault.xml.bak.tmp-").size(), 1u);
     RecordProperty("kills", rounds);
 }
+
+// The writer saves the values as they were at the flush: changes made right after it,
+// while the writer may still be about to read them, reach the file only with the next.
+TEST(UserDefault, ChangesAfterAFlushWaitForTheNextFlush) {
+    TempDir dir;
+    const std::string path = dir / "UserDefault.xml";
+    UserDefault store(path);
+    for (int round = 1; round <= 10; ++round) {
+        const std::string kept = "kept_" + std::to_string(round);
+        store.setIntegerForKey("coins", round);
+        store.setBoolForKey(kept, true);
+        ASSERT_TRUE(store.flush());
+        store.setIntegerForKey("coins", -round);
+        store.deleteValueForKey(kept);
+        store.setStringForKey("note", std::to_string(round));
+        EXPECT_FALSE(store.waitForPendingSave()) << "unsaved changes reported as saved";
+
+        UserDefault reader(path);
+        EXPECT_EQ(reader.getIntegerForKey("coins", 0), round);
+        EXPECT_TRUE(reader.hasKey(kept)) << round;
+        EXPECT_EQ(reader.getStringForKey("note", "none"),
+                  round == 1 ? "none" : std::to_string(round - 1));
+        EXPECT_EQ(store.getIntegerForKey("coins", 0), -round);
+        EXPECT_FALSE(store.hasKey(kept));
+    }
+    ASSERT_TRUE(store.flush());
+    EXPECT_TRUE(store.waitForPendingSave());
+    UserDefault reader(path);
+    EXPECT_EQ(reader.getIntegerForKey("coins", 0), -10);
+    EXPECT_EQ(reader.getStringForKey("note"), "10");
+    for (int round = 1; round <= 10; ++round)
+        EXPECT_FALSE(reader.hasKey("kept_" + std::to_string(round))) << round;
+}
