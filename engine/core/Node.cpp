@@ -112,12 +112,6 @@ void Node::insertChild(Node* child, int localZOrder) {
     // The newest arrival goes after every sibling with the same z-order.
     auto at = std::upper_bound(_children.begin(), _children.end(), child, childComesBefore);
     _children.insert(at, child);
-    if (localZOrder < 0) ++_negativeZChildren;
-}
-
-void Node::eraseChildAt(size_t index) {
-    if (_children[index]->_localZOrder < 0) --_negativeZChildren;
-    _children.erase(_children.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -147,7 +141,7 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
         if (it == _children.end()) return;
         index = static_cast<size_t>(it - _children.begin());
     }
-    eraseChildAt(index);
+    _children.erase(_children.begin() + static_cast<std::ptrdiff_t>(index));
     child->_parent = nullptr;
     child->release();
 }
@@ -172,7 +166,6 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
     // Exit from the front of a copy; callbacks may remove children themselves.
     std::vector<Node*> children;
     children.swap(_children);
-    _negativeZChildren = 0;
     for (Node* child : children) {
         if (_running) {
             child->onExitTransitionDidStart();
@@ -188,7 +181,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
     if (!child) return;
     auto it = std::find(_children.begin(), _children.end(), child);
     if (it == _children.end()) return;
-    eraseChildAt(static_cast<size_t>(it - _children.begin()));
+    _children.erase(it);
     insertChild(child, localZOrder);
     // Touch listeners go front-most first; in a running scene that order may have moved.
     if (_running) dispatcher().noteDrawOrderChanged();
@@ -537,7 +530,9 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, bool 
 void Node::visitChildrenAroundDraw(Renderer& renderer, bool dirty) {
     // Indices, not iterators: a draw may (unwisely) add children, and the loop must survive.
     size_t i = 0;
-    for (; i < _negativeZChildren; ++i) _children[i]->visit(renderer, _modelView, dirty);
+    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) {
+        _children[i]->visit(renderer, _modelView, dirty);
+    }
     draw(renderer, _modelView);
     for (; i < _children.size(); ++i) _children[i]->visit(renderer, _modelView, dirty);
 }
@@ -546,7 +541,9 @@ void Node::draw(Renderer&, const AffineTransform&) {}
 
 void Node::forEachInDrawOrder(const std::function<void(Node*)>& visitor) {
     size_t i = 0;
-    for (; i < _negativeZChildren; ++i) _children[i]->forEachInDrawOrder(visitor);
+    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) {
+        _children[i]->forEachInDrawOrder(visitor);
+    }
     visitor(this);
     for (; i < _children.size(); ++i) _children[i]->forEachInDrawOrder(visitor);
 }

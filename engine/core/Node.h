@@ -264,8 +264,6 @@ private:
     void refuseNonFinitePosition(const Vec2& position);
     void refuseNonFiniteRotation(float degrees);
     void insertChild(Node* child, int localZOrder);
-    /// Takes the child at `index` out of the list (no release, no lifecycle).
-    void eraseChildAt(size_t index);
     /// The visit of a node with children: negative z first, then the node, then the rest.
     void visitChildrenAroundDraw(Renderer& renderer, bool dirty);
     void detachChild(Node* child, size_t index, bool cleanup);
@@ -293,9 +291,6 @@ private:
     mutable AffineTransform _nodeToParent;
     AffineTransform _modelView;
     std::vector<Node*> _children;  // retained
-    // How many children lead the list with a negative z-order (drawn before this node),
-    // kept so that the visit need not read each child's z-order.
-    size_t _negativeZChildren = 0;
 
     Node* _parent = nullptr;
     int _localZOrder = 0;

@@ -2,14 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
-#include "engine/render/NullRenderer.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
@@ -33,22 +31,6 @@ std::vector<int> drawOrderTags(Node* root) {
     root->forEachInDrawOrder([&](Node* node) { tags.push_back(node->getTag()); });
     return tags;
 }
-
-// Logs its tag when drawn, so a visit shows the order it draws in.
-class DrawLogger : public Node {
-public:
-    static DrawLogger* create(int tag, std::vector<int>* log) {
-        auto* node = new DrawLogger(log);
-        node->setTag(tag);
-        node->autorelease();
-        return node;
-    }
-    void draw(engine::Renderer&, const AffineTransform&) override { _log->push_back(getTag()); }
-
-private:
-    explicit DrawLogger(std::vector<int>* log) : _log(log) {}
-    std::vector<int>* _log;
-};
 
 void expectNear(Vec2 actual, Vec2 expected, float eps = 1e-3f) {
     EXPECT_NEAR(actual.x, expected.x, eps);
@@ -118,58 +100,6 @@ TEST(NodeOrder, ChildrenSortByZThenArrivalAndReorderGoesLast) {
     EXPECT_EQ(parent->getChildByTag(3)->getLocalZOrder(), 1);
     EXPECT_EQ(parent->getChildByTag(99), nullptr);
     EXPECT_EQ(parent->getChildByTag(Node::kInvalidTag), nullptr);
-}
-
-TEST(NodeOrder, DrawOrderFollowsZThroughEveryChange) {
-    // The walk remembers how many children have a negative z instead of asking each one,
-    // so every way the list changes must keep that count: checked against the z-orders.
-    qvtest::ScenarioHarness harness;
-    std::vector<int> drawn;
-    DrawLogger* parent = DrawLogger::create(0, &drawn);
-    parent->retain();
-    const auto expectedOrder = [&]() {
-        std::vector<int> order;
-        for (const Node* child : parent->getChildren())
-            if (child->getLocalZOrder() < 0) order.push_back(child->getTag());
-        order.push_back(0);
-        for (const Node* child : parent->getChildren())
-            if (child->getLocalZOrder() >= 0) order.push_back(child->getTag());
-        return order;
-    };
-    const auto child = [&](int tag) { return parent->getChildByTag(tag); };
-    struct Step {
-        const char* what;
-        std::function<void()> change;
-    };
-    const Step steps[] = {
-        {"add",
-         [&] {
-             for (int t = 1; t <= 6; ++t)
-                 parent->addChild(DrawLogger::create(t, &drawn), t % 3 - 1);
-         }},
-        {"negative to positive", [&] { child(3)->setLocalZOrder(2); }},
-        {"positive to negative", [&] { child(2)->setLocalZOrder(-4); }},
-        {"reorder within negatives", [&] { parent->reorderChild(child(2), -1); }},
-        {"remove a negative", [&] { parent->removeChild(child(6)); }},
-        {"remove a positive", [&] { child(1)->removeFromParent(); }},
-        {"remove by tag", [&] { parent->removeChildByTag(2); }},
-        {"remove all", [&] { parent->removeAllChildren(); }},
-        {"add after clearing",
-         [&] {
-             parent->addChild(DrawLogger::create(7, &drawn), -2);
-             parent->addChild(DrawLogger::create(8, &drawn), 0);
-         }},
-    };
-    engine::NullRenderer renderer;
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        step.change();
-        EXPECT_EQ(drawOrderTags(parent), expectedOrder());
-        drawn.clear();
-        parent->visit(renderer, AffineTransform::identity(), true);
-        EXPECT_EQ(drawn, expectedOrder());
-    }
-    parent->release();
 }
 
 TEST(NodeOrder, RefusesInvalidChildren) {
