@@ -256,7 +256,7 @@ void Node::clearAdditionalTransform() {
     markTransformDirty();
 }
 
-const AffineTransform& Node::rebuildNodeToParentTransform() const {
+inline AffineTransform Node::composeNodeToParentTransform() const {
     if (_trigDirty) {
         // Rotation is clockwise in degrees; the matrix turns counter-clockwise.
         const float radians = -degreesToRadians(_rotation);
@@ -281,7 +281,11 @@ const AffineTransform& Node::rebuildNodeToParentTransform() const {
     t.d = _rotationCos * _scaleY;
     t.tx = origin.x - (t.a * pivot.x + t.c * pivot.y);
     t.ty = origin.y - (t.b * pivot.x + t.d * pivot.y);
-    _nodeToParent = _hasAdditionalTransform ? _additionalTransform.then(t) : t;
+    return _hasAdditionalTransform ? _additionalTransform.then(t) : t;
+}
+
+const AffineTransform& Node::rebuildNodeToParentTransform() const {
+    _nodeToParent = composeNodeToParentTransform();
     _nodeToParentDirty = false;
     return _nodeToParent;
 }
@@ -516,7 +520,13 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, bool 
     }
     const bool dirty = parentDirty || _worldDirty;
     if (dirty) {
-        _modelView = getNodeToParentTransform().then(parentToWorld);
+        // The moving nodes of a frame come here with node-to-parent stale: build it in
+        // place rather than through the out-of-line rebuild and a reload.
+        if (_nodeToParentDirty) {
+            _nodeToParent = composeNodeToParentTransform();
+            _nodeToParentDirty = false;
+        }
+        _modelView = _nodeToParent.then(parentToWorld);
         _worldDirty = false;
     }
     // Most nodes are leaves (sprites); they skip the child walk and its bookkeeping.

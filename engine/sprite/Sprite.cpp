@@ -293,7 +293,7 @@ void Sprite::updateColor() {
     _worldQuadValid = false;
 }
 
-void Sprite::placeWorldCorners(const AffineTransform& nodeToWorld) {
+inline void Sprite::placeWorldCorners(const AffineTransform& nodeToWorld) {
     const Vec2 bl = nodeToWorld.apply(_cornerBL);
     const Vec2 across = nodeToWorld.applyToVector(_edgeAcross);
     const Vec2 up = nodeToWorld.applyToVector(_edgeUp);
