@@ -256,7 +256,7 @@ void Node::clearAdditionalTransform() {
     markTransformDirty();
 }
 
-inline AffineTransform Node::composeNodeToParentTransform() const {
+const AffineTransform& Node::rebuildNodeToParentTransform() const {
     if (_trigDirty) {
         // Rotation is clockwise in degrees; the matrix turns counter-clockwise.
         const float radians = -degreesToRadians(_rotation);
@@ -281,11 +281,7 @@ inline AffineTransform Node::composeNodeToParentTransform() const {
     t.d = _rotationCos * _scaleY;
     t.tx = origin.x - (t.a * pivot.x + t.c * pivot.y);
     t.ty = origin.y - (t.b * pivot.x + t.d * pivot.y);
-    return _hasAdditionalTransform ? _additionalTransform.then(t) : t;
-}
-
-const AffineTransform& Node::rebuildNodeToParentTransform() const {
-    _nodeToParent = composeNodeToParentTransform();
+    _nodeToParent = _hasAdditionalTransform ? _additionalTransform.then(t) : t;
     _nodeToParentDirty = false;
     return _nodeToParent;
 }
@@ -520,13 +516,7 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, bool 
     }
     const bool dirty = parentDirty || _worldDirty;
     if (dirty) {
-        // The moving nodes of a frame come here with node-to-parent stale: build it in
-        // place rather than through the out-of-line rebuild and a reload.
-        if (_nodeToParentDirty) {
-            _nodeToParent = composeNodeToParentTransform();
-            _nodeToParentDirty = false;
-        }
-        _modelView = _nodeToParent.then(parentToWorld);
+        _modelView = getNodeToParentTransform().then(parentToWorld);
         _worldDirty = false;
     }
     // Most nodes are leaves (sprites); they skip the child walk and its bookkeeping.

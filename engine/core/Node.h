@@ -260,8 +260,6 @@ protected:
 
 private:
     const AffineTransform& rebuildNodeToParentTransform() const;
-    /// Node-to-parent from the current geometry (refreshing the cached sine and cosine).
-    AffineTransform composeNodeToParentTransform() const;
     // The log lines of the inline setters, kept out of line.
     void refuseNonFinitePosition(const Vec2& position);
     void refuseNonFiniteRotation(float degrees);
