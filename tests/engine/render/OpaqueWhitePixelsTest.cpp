@@ -43,8 +43,8 @@ RefPtr<Texture2D> discTexture(uint8_t red) {
     }
     RefPtr<Texture2D> texture(Texture2D::createWithRgba(rgba.data(), kTexels, kTexels));
     if (texture)
-        texture->setTexParameters({TexParam::kLinear, TexParam::kLinear, TexParam::kClampToEdge,
-                                   TexParam::kClampToEdge});
+        texture->setTexParameters(
+            {TexParam::kLinear, TexParam::kLinear, TexParam::kClampToEdge, TexParam::kClampToEdge});
     return texture;
 }
 
@@ -53,9 +53,7 @@ QuadVertices turnedQuad(float cx, float cy, float side, float degrees, Color4B c
     const float radians = degrees * 3.14159265f / 180.0f;
     const float c = std::cos(radians) * side / 2, s = std::sin(radians) * side / 2;
     auto corner = [&](float u, float v) {  // u, v in {-1, 1}
-        return Vertex{{cx + u * c - v * s, cy + u * s + v * c},
-                      color,
-                      {(u + 1) / 2, (1 - v) / 2}};
+        return Vertex{{cx + u * c - v * s, cy + u * s + v * c}, color, {(u + 1) / 2, (1 - v) / 2}};
     };
     return {corner(-1, -1), corner(1, -1), corner(-1, 1), corner(1, 1)};
 }
