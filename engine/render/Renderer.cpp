@@ -70,6 +70,8 @@ int Renderer::textureSlotIn(Batch& open, const Texture2D* texture, const ShaderP
 
 Renderer::Batch& Renderer::batchFor(const Texture2D* texture, BlendFunc blend,
                                     const ShaderProgram* program, size_t vertexCount, bool quads) {
+    const Texture2D* previousTexture = _joinTexture;
+    const int previousSlot = _joinSlot;
     _joinSlot = 0;
     if (_batchOpen) {
         Batch& open = _batches.back();
@@ -78,6 +80,10 @@ Renderer::Batch& Renderer::batchFor(const Texture2D* texture, BlendFunc blend,
                              ? textureSlotIn(open, texture, program)
                              : -1;
         if (slot >= 0) {
+            if (texture != previousTexture) {
+                _lastButOneTexture = previousTexture;
+                _lastButOneSlot = previousSlot;
+            }
             _joinTexture = texture;
             _joinSlot = slot;
             _batchVertexCount += static_cast<uint32_t>(vertexCount);
@@ -106,6 +112,7 @@ Renderer::Batch& Renderer::batchFor(const Texture2D* texture, BlendFunc blend,
     _batchOpen = true;
     _batchVertexCount = static_cast<uint32_t>(vertexCount);
     _joinTexture = texture;
+    _lastButOneTexture = nullptr;
     ++_current.drawCalls;
     return _batches.back();
 }

@@ -301,14 +301,19 @@ private:
     /// Returns the batch the next `vertexCount` vertices go into, opening one if needed.
     Batch& batchFor(const Texture2D* texture, BlendFunc blend, const ShaderProgram* program,
                     size_t vertexCount, bool quads);
-    /// The open batch when a quad with the states of what joined it last joins it too (its
-    /// texture slot is still `_joinSlot`): the common case, kept apart from `batchFor` so
-    /// that it costs a few compares.
+    /// The open batch when a quad with the states of what joined it last joins it too, with
+    /// the texture of the last or the one before (its slot becomes `_joinSlot`): the common
+    /// cases, kept apart from `batchFor` so that they cost a few compares. Two, because
+    /// pieces of two textures often alternate (a stroke's segments and joints).
     Batch* openQuadBatch(const Texture2D* texture, BlendFunc blend, const ShaderProgram* program) {
         if (!_batchOpen || _batchVertexCount + 4 > kMaxBatchVertices) return nullptr;
         Batch& open = _batches.back();
-        if (_joinTexture != texture || !(open.blend == blend) || open.program != program)
-            return nullptr;
+        if (!(open.blend == blend) || open.program != program) return nullptr;
+        if (_joinTexture != texture) {
+            if (!texture || _lastButOneTexture != texture) return nullptr;
+            std::swap(_joinTexture, _lastButOneTexture);
+            std::swap(_joinSlot, _lastButOneSlot);
+        }
         _batchVertexCount += 4;
         return &open;
     }
@@ -340,6 +345,9 @@ private:
     // Texture and slot of what last joined the open batch.
     const Texture2D* _joinTexture = nullptr;
     int _joinSlot = 0;
+    // The texture that joined the open batch before `_joinTexture` (null: none), and its slot.
+    const Texture2D* _lastButOneTexture = nullptr;
+    int _lastButOneSlot = 0;
     ArrayRun _arrayRun;
     std::vector<PendingCapture> _pendingCaptures;
     std::vector<FinishedCapture> _finishedCaptures;

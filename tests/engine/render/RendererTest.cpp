@@ -182,6 +182,33 @@ TEST(RendererBatching, InterleavedTexturesShareABatchInDrawOrder) {
     EXPECT_TRUE(renderer.drawn[0].slots.empty());
 }
 
+// Pieces of two textures that alternate join the batch without a search; every piece keeps
+// its texture's slot whichever way it joined, also across a batch break.
+TEST(RendererBatching, AlternatingTexturesKeepTheirSlots) {
+    RefPtr<Texture2D> ta = makeTexture(), tb = makeTexture(), tc = makeTexture();
+    const Texture2D* a = ta.get();
+    const Texture2D* b = tb.get();
+    const Texture2D* c = tc.get();
+    const BlendFunc blend = BlendFunc::alphaPremultiplied();
+    rendertest::GeometryRenderer renderer;
+    renderer.beginFrame(frame());
+    const Texture2D* order[] = {a, b, a, b, c, b, c, a, c};
+    float x = 0;
+    for (const Texture2D* texture : order) renderer.addQuad(texture, blend, unitQuad(x++));
+    renderer.addQuad(b, BlendFunc::additive(), unitQuad(x++));  // a new batch
+    renderer.addQuad(a, BlendFunc::additive(), unitQuad(x++));
+    renderer.addQuad(b, BlendFunc::additive(), unitQuad(x++));
+    renderer.endFrame();
+
+    ASSERT_EQ(renderer.drawn.size(), 2u);
+    EXPECT_EQ(renderer.drawn[0].textures, (std::vector<const Texture2D*>{a, b, c}));
+    std::vector<uint8_t> expected;
+    for (const uint8_t slot : {0, 1, 0, 1, 2, 1, 2, 0, 2}) expected.insert(expected.end(), 4, slot);
+    EXPECT_EQ(renderer.drawn[0].slots, expected);
+    EXPECT_EQ(renderer.drawn[1].textures, (std::vector<const Texture2D*>{b, a}));
+    EXPECT_EQ(renderer.drawn[1].slots, (std::vector<uint8_t>{0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0}));
+}
+
 // The data the GL backend uploads: vertices in order bl, br, tl, tr and two triangles per
 // quad, indices relative to each batch's first vertex (also after an overflow split).
 TEST(RendererBatching, KeptGeometryIndexesEachBatchFromItsFirstVertex) {
