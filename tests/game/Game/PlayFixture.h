@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/NullAudioBackend.h"
-#include "engine/io/FileUtils.h"
 #include "engine/sprite/SpriteFrameCache.h"
+#include "tests/game/support/GameFilesAndAudio.h"
 #include "tests/game/support/RecordingHost.h"
 #include "tests/game/support/SettingsSandbox.h"
 #include "tests/support/ScenarioHarness.h"
@@ -20,21 +19,13 @@ namespace qvtest {
 
 class PlayFixture : public ::testing::Test {
 protected:
-    PlayFixture() : _installed(_host) {
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setResourceRoot("Resources");
-        files->setSearchPaths({"images", "data", "fonts", "sounds"});
-        auto backend = std::make_unique<engine::NullAudioBackend>(true);
-        _audioBackend = backend.get();
-        audio().setBackend(std::move(backend));
-        audio().setFileResolver([](const std::string& name) { return name; });
+    PlayFixture() : _installed(_host), _audioBackend(useGameFilesAndSilentAudio()) {
         engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
         _sheetsLoaded = frames->addSpriteFramesWithFile("main_gameimage.plist") &&
                         frames->addSpriteFramesWithFile("help_gameimage.plist");
     }
     ~PlayFixture() override {
-        audio().setBackend(nullptr);
-        audio().setFileResolver({});
+        dropSilentAudio();
         engine::SpriteFrameCache::destroyInstance();
     }
     void SetUp() override { ASSERT_TRUE(_sheetsLoaded); }
@@ -52,7 +43,7 @@ protected:
     SettingsSandbox _settings;
     RecordingHost _host;
     RecordingHost::Installed _installed;
-    engine::NullAudioBackend* _audioBackend = nullptr;
+    engine::NullAudioBackend* _audioBackend;
     bool _sheetsLoaded = false;
 };
 
