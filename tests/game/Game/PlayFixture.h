@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "Game/GameScene.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/sprite/SpriteFrameCache.h"
@@ -31,6 +32,16 @@ protected:
     void SetUp() override { ASSERT_TRUE(_sheetsLoaded); }
 
     static engine::AudioPlayer& audio() { return *engine::AudioPlayer::getInstance(); }
+    /// A new play scene in `mode` on screen (one frame run), its start card up; null when it
+    /// cannot be built.
+    GameScene* showPlayScene(GameMode mode = GameMode::Normal) {
+        GameScene* scene = GameScene::createWithGameMode(mode);
+        EXPECT_NE(scene, nullptr);
+        if (!scene) return nullptr;
+        _harness.runScene(scene);
+        _harness.advanceFrames(1);
+        return scene;
+    }
     /// How many effects named `file` were started.
     int effectsPlayed(const std::string& file) const {
         int count = 0;
