@@ -57,6 +57,14 @@ void ScenarioHarness::advanceSeconds(float seconds) {
     advanceFrames(static_cast<int>(std::lround(seconds / kFrameSeconds)));
 }
 
+int ScenarioHarness::advanceUntil(const std::function<bool()>& done, int maxFrames) {
+    for (int frame = 1; frame <= maxFrames; ++frame) {
+        advanceFrames(1);
+        if (done()) return frame;
+    }
+    return -1;
+}
+
 engine::Vec2 ScenarioHarness::toPixels(engine::Vec2 world) const {
     return director().convertWorldToFramePixels(world);
 }
