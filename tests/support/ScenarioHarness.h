@@ -68,7 +68,9 @@ public:
     engine::Node* find(std::initializer_list<int> tags) const;
 
 private:
-    engine::Vec2 toPixels(engine::Vec2 world) const;
+    /// One of the director's touch handlers, given the frame pixels of `world`.
+    using TouchPhase = void (engine::Director::*)(int id, float pixelX, float pixelY);
+    void feedTouch(TouchPhase phase, engine::Vec2 world, int id) const;
     engine::NullRenderer* _renderer;
 };
 
