@@ -55,10 +55,7 @@ protected:
     }
 
     int audioCalls(const std::string& name) const {
-        int count = 0;
-        for (const engine::AudioCall& call : _audioBackend->calls())
-            if (call.name == name) ++count;
-        return count;
+        return static_cast<int>(qvtest::recordedFiles(*_audioBackend, name).size());
     }
     /// Starts the run (the first release) and drops the ball with a stroke far from it.
     void startRun() {

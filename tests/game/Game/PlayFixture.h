@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Game/GameScene.h"
 #include "engine/audio/AudioPlayer.h"
@@ -44,10 +46,8 @@ protected:
     }
     /// How many effects named `file` were started.
     int effectsPlayed(const std::string& file) const {
-        int count = 0;
-        for (const engine::AudioCall& call : _audioBackend->calls())
-            if (call.name == "playEffect" && call.file == file) ++count;
-        return count;
+        const std::vector<std::string> played = recordedFiles(*_audioBackend, "playEffect");
+        return static_cast<int>(std::count(played.begin(), played.end(), file));
     }
 
     ScenarioHarness _harness{{1136, 640}};
