@@ -124,6 +124,8 @@ void Renderer::addQuad(const Texture2D* texture, BlendFunc blend, const QuadVert
     out[1] = quad.br;
     out[2] = quad.tl;
     out[3] = quad.tr;
+    batch.allWhite = batch.allWhite && isOpaqueWhite(quad.bl) && isOpaqueWhite(quad.br) &&
+                     isOpaqueWhite(quad.tl) && isOpaqueWhite(quad.tr);
     if (!batch.quadsOnly) {
         const size_t start = _indices.size();
         _indices.resize(start + 6);
@@ -153,6 +155,8 @@ void Renderer::addTriangles(const Texture2D* texture, BlendFunc blend, const Ver
     appendSlots(batch, _joinSlot, vertexCount);
     const uint32_t base = batch.vertexCount;
     _vertices.insert(_vertices.end(), vertices, vertices + vertexCount);
+    for (size_t i = 0; i < vertexCount && batch.allWhite; ++i)
+        batch.allWhite = isOpaqueWhite(vertices[i]);
     for (size_t i = 0; i < indexCount; ++i)
         _indices.push_back(static_cast<uint16_t>(base + indices[i]));
     batch.vertexCount += static_cast<uint32_t>(vertexCount);

@@ -243,6 +243,9 @@ protected:
         uint32_t firstSlot = 0;
         /// Only quads so far: the indices are the fixed quad pattern and are not stored.
         bool quadsOnly = false;
+        /// Every vertex so far is opaque white (the usual sprite): the GL backend's built-in
+        /// textured programs then leave the colour out, which multiplies each texel by 1.
+        bool allWhite = true;
     };
     /// The texture of slot `slot` of `batch`.
     const Texture2D* batchTexture(const Batch& batch, uint32_t slot) const {
@@ -312,6 +315,7 @@ private:
     /// Slot of `texture` in the open batch `open`, adding it when there is room; -1 when the
     /// batch cannot take it.
     int textureSlotIn(Batch& open, const Texture2D* texture, const ShaderProgram* program);
+    static bool isOpaqueWhite(const Vertex& vertex) { return vertex.color == Color4B::white(); }
     /// Writes `count` slot numbers for vertices joining a batch with several textures.
     void appendSlots(const Batch& batch, int slot, size_t count) {
         if (batch.textureCount > 1 && _keepsGeometry)

@@ -31,6 +31,7 @@ public:
         bool quadsOnly;                 // drawn from the fixed quad pattern, none stored
         std::vector<const engine::Texture2D*> textures;  // by slot
         std::vector<uint8_t> slots;  // per vertex; empty for a batch of one texture
+        bool allWhite;               // every vertex opaque white
     };
     std::vector<DrawnBatch> drawn;
     std::vector<std::string> order;  // "batch" / "custom" in execution order
@@ -56,7 +57,8 @@ protected:
             closeArrayRun();
             const Batch& batch = _batches[command.index];
             DrawnBatch copy{
-                batch.texture, batch.program, batch.blend, {}, {}, batch.quadsOnly, {}, {}};
+                batch.texture, batch.program, batch.blend, {}, {}, batch.quadsOnly, {}, {},
+                batch.allWhite};
             for (uint32_t slot = 0; slot < batch.textureCount; ++slot)
                 copy.textures.push_back(batchTexture(batch, slot));
             if (batch.textureCount > 1)

@@ -254,6 +254,47 @@ TEST(RendererBatching, QuadBatchesStoreNoIndicesUntilTrianglesJoin) {
     EXPECT_EQ(renderer.getLastFrameStats().drawCalls, 2u);
 }
 
+// The GL backend leaves the colour out of batches that are opaque white throughout (the pixels
+// are checked in OpaqueWhitePixelsTest).
+TEST(RendererBatching, ABatchIsOpaqueWhiteOnlyWhileEveryVertexIs) {
+    const Color4B faded(255, 255, 255, 254);
+    const Color4B tinted(255, 254, 255, 255);
+    struct Case {
+        const char* name;
+        Color4B second;          // colour of the second quad's top-right corner
+        bool secondAsTriangles;  // the second quad joins as a triangle list
+        bool expectWhite;
+    };
+    const Case cases[] = {
+        {"white quads", Color4B::white(), false, true},
+        {"white quad and triangles", Color4B::white(), true, true},
+        {"one corner not quite opaque", faded, false, false},
+        {"one corner tinted", tinted, false, false},
+        {"tinted triangles", tinted, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rendertest::GeometryRenderer renderer;
+        renderer.beginFrame({Rect(0, 0, 4, 1), 4, 1, {}});
+        renderer.addQuad(nullptr, BlendFunc::alphaPremultiplied(), rendertest::unitQuad(0));
+        QuadVertices second = rendertest::unitQuad(1);
+        second.tr.color = c.second;
+        if (c.secondAsTriangles) {
+            const Vertex vertices[] = {second.bl, second.br, second.tl, second.tr};
+            const uint16_t indices[] = {0, 1, 2, 2, 1, 3};
+            renderer.addTriangles(nullptr, BlendFunc::alphaPremultiplied(), vertices, 4, indices,
+                                  6);
+        } else {
+            renderer.addQuad(nullptr, BlendFunc::alphaPremultiplied(), second);
+        }
+        // A later white quad does not make a coloured batch white again.
+        renderer.addQuad(nullptr, BlendFunc::alphaPremultiplied(), rendertest::unitQuad(2));
+        renderer.endFrame();
+        ASSERT_EQ(renderer.drawn.size(), 1u);
+        EXPECT_EQ(renderer.drawn[0].allWhite, c.expectWhite);
+    }
+}
+
 TEST(RendererBatching, BadTriangleListsAreDroppedWholeWithOneLine) {
     const Vertex vertices[3] = {};
     const uint16_t outOfRange[3] = {0, 1, 3};
