@@ -57,6 +57,9 @@ constexpr int kScreenCodeTitle = 1;
 constexpr int kTitleVisitsReported = 2;
 // Least room between the house advertisement's close button and the logo, in points.
 constexpr float kCloseLogoGap = 2.0f;
+// Least room between the house advertisement (popup and close button) and the screen's
+// sides, in points.
+constexpr float kHouseAdEdgeGap = 2.0f;
 constexpr const char* kShareText = "線を描いてリフティング！";
 constexpr const char* kShareTags = "\n#クインドルバソル\n";
 
@@ -503,12 +506,19 @@ void TitleLayer::addHouseAdLayout() {
     for (int tag : {kTagHouseAdBlocker, kTagHouseAdPopup, kTagHouseAdInstall, kTagHouseAdClose})
         while (getChildByTag(tag)) removeChildByTag(tag, true);
 
-    const float scale = GameViewHelper::isAspectRatioWidePortrait() ? 0.9f : 1.0f;
-    const bool scaled = scale != 1.0f;
+    float scale = GameViewHelper::isAspectRatioWidePortrait() ? 0.9f : 1.0f;
 
     // The popup itself is the advertisement; without its picture there is nothing to show.
-    engine::Menu* popup = makeOneButtonMenu(
-        makeButton("ad_pop.png", [this](engine::Ref* sender) { houseAdTouched(sender); }), scale);
+    MenuItemSpriteFrame* popupItem =
+        makeButton("ad_pop.png", [this](engine::Ref* sender) { houseAdTouched(sender); });
+    if (!popupItem) return;
+    // On a nearly square screen even the shrunk popup is wider than the screen: there it
+    // and its parts shrink further, to the screen's width.
+    const float popupWidth = popupItem->getContentSize().width;
+    if (popupWidth * scale > _windowSize.width - 2 * kHouseAdEdgeGap)
+        scale = (_windowSize.width - 2 * kHouseAdEdgeGap) / popupWidth;
+    const bool scaled = scale != 1.0f;
+    engine::Menu* popup = makeOneButtonMenu(popupItem, scale);
     if (!popup) return;
     popup->getChildren().front()->setTag(kTagHouseAdPopupItem);
     popup->setPosition(Vec2{_centre.x, 0.5f * _windowSize.height});
@@ -543,6 +553,9 @@ void TitleLayer::addHouseAdLayout() {
     closeItem->setTag(kTagHouseAdCloseItem);
     const engine::Size closeBox = closeItem->getBoundingBox().size;
     Vec2 closeAt{box.getMaxX(), box.getMaxY() - 0.5f * closeBox.height};
+    // Where the popup nearly fills the width its corner is too near the right side for the
+    // whole button: there the button comes in along the popup's top.
+    closeAt.x = std::min(closeAt.x, _windowSize.width - kHouseAdEdgeGap - closeBox.width / 2);
     // On the popup's corner the button stands out above the popup, where on wide screens
     // the logo (scaled up with the screen's width) comes down to: there it slides down the
     // popup's right edge until it clears the logo, and stays on the popup.

@@ -720,6 +720,48 @@ TEST_F(TitleLayerTest, TheHouseAdCloseButtonClearsTheLogoAtEveryShape) {
     }
 }
 
+// On nearly square screens the popup, even at 0.9, would be wider than the screen and its
+// close button would hang past the right side: there both keep whole on the screen, the
+// button still on the popup and clear of the logo. Elsewhere the popup keeps its scale.
+TEST_F(TitleLayerTest, TheHouseAdAndItsCloseButtonStayWholeOnScreenAtEveryShape) {
+    const struct {
+        engine::Size frame;
+        float popupScale;  // 0 where it shrinks to the screen's width
+    } cases[] = {
+        {{1136, 640}, 1.0f},  {{2436, 1125}, 1.0f}, {{2048, 1536}, 0.9f},
+        {{2208, 1768}, 0.9f}, {{1280, 1024}, 0.9f}, {{1440, 1440}, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << " x " << c.frame.height);
+        useFrame(c.frame.width, c.frame.height);
+        ASSERT_NE(show(), nullptr);
+        _title->addHouseAdLayout();
+        const engine::Size window = _title->getWindowSize();
+        const engine::Rect screen{0, 0, window.width, window.height};
+        const engine::Node& popupItem =
+            must(menu(T::kTagHouseAdPopup).getChildByTag(T::kTagHouseAdPopupItem));
+        const engine::Rect popupBox = qvtest::buttonBoxOf(must(child(T::kTagHouseAdPopup)));
+        const engine::Rect closeBox = qvtest::buttonBoxOf(must(child(T::kTagHouseAdClose)));
+        const engine::Rect installBox = must(child(T::kTagHouseAdInstall)).getBoundingBox();
+        const engine::Rect logo = must(child(T::kTagLogo)).getBoundingBox();
+
+        for (const engine::Rect& box : {popupBox, closeBox, installBox}) {
+            EXPECT_GE(box.getMinX(), screen.getMinX());
+            EXPECT_LE(box.getMaxX(), screen.getMaxX());
+            EXPECT_GE(box.getMinY(), screen.getMinY());
+            EXPECT_LE(box.getMaxY(), screen.getMaxY());
+        }
+        EXPECT_TRUE(closeBox.intersectsRect(popupBox)) << "the button stays on the popup";
+        EXPECT_FALSE(closeBox.intersectsRect(logo));
+        if (c.popupScale > 0.0f) {
+            EXPECT_FLOAT_EQ(popupItem.getScale(), c.popupScale);
+        } else {
+            EXPECT_LT(popupItem.getScale(), 0.9f);
+            EXPECT_FLOAT_EQ(child(T::kTagHouseAdInstall)->getScale(), popupItem.getScale());
+        }
+    }
+}
+
 TEST_F(TitleLayerTest, LeavingDropsItsListenersAndTheLastTitleUnloadsItsSheet) {
     ASSERT_NE(show(), nullptr);
     engine::EventDispatcher* events = _harness.director().getEventDispatcher();
