@@ -55,6 +55,8 @@ constexpr int kScreenCodeOrdinary = 0;
 constexpr int kScreenCodeTitle = 1;
 // The first visits after installation report the title as such.
 constexpr int kTitleVisitsReported = 2;
+// Least room between the logo and the best score and coin total beside it, in points.
+constexpr float kLogoLabelGap = 2.0f;
 // Least room between the house advertisement's close button and the logo, in points.
 constexpr float kCloseLogoGap = 2.0f;
 // Least room between the house advertisement (popup and close button) and the screen's
@@ -200,9 +202,26 @@ void TitleLayer::buildLabels(const engine::Size& visible) {
     }
 
     if (engine::Sprite* logo = engine::Sprite::createWithSpriteFrameName("title_title.png")) {
-        logo->setScale(GameManager::getInstance()->getLandscapeDeviceScale());
-        logo->setPosition(
-            Vec2{visible.width / 2, visible.height - 0.7f * logo->getBoundingBox().size.height});
+        const float scale = GameManager::getInstance()->getLandscapeDeviceScale();
+        const auto place = [&](float s) {
+            logo->setScale(s);
+            logo->setPosition(Vec2{visible.width / 2,
+                                   visible.height - 0.7f * logo->getBoundingBox().size.height});
+        };
+        place(scale);
+        // The logo narrows with the screen, the best score does not: on nearly square
+        // screens a long best score reaches into it. There the logo shrinks about its middle
+        // until it clears the labels' left edges.
+        const engine::Rect logoBox = logo->getBoundingBox();
+        float right = logoBox.getMaxX();
+        for (int tag : {kTagBestLabel, kTagCoinLabel, kTagCoinIcon}) {
+            const engine::Node* label = getChildByTag(tag);
+            if (label && label->getBoundingBox().intersectsRect(logoBox))
+                right = std::min(right, label->getBoundingBox().getMinX() - kLogoLabelGap);
+        }
+        const float halfWidth = logoBox.size.width / 2;
+        if (right < logoBox.getMaxX() && right > logoBox.getMidX() && halfWidth > 0.0f)
+            place(scale * (right - logoBox.getMidX()) / halfWidth);
         addChild(logo, kTagLogo, kTagLogo);
     }
 }
