@@ -264,8 +264,10 @@ void GameScene::addScore(int64_t n) {
     const std::string text = formatScore(_score);
     score->setString(text);
 
+    // The label has just laid the text out at the score's font and size: its width is the
+    // one a measure would give, without laying the text out a second time.
     float scale = 1.0f;
-    const float width = engine::Label::measureTTF(text, kFont, kScoreFontSize).width;
+    const float width = score->getTextSize().width;
     if (width > 0.0f && _scoreWidth.width > 0.0f && _scoreWidth.width / width < 1.0f)
         scale = _scoreWidth.width / width;
     score->setScale(scale);

@@ -36,15 +36,21 @@
 // ---- allocations inside a frame ------------------------------------------------------------
 
 namespace {
-bool countingAllocations = false;
+// Only the frame's own thread counts: the settings writer allocates on its thread whenever
+// it runs, which is neither the frame's work nor safe to count into the same variables. The
+// flag is per thread, so other threads never touch the counters.
+thread_local bool countingAllocations = false;
 unsigned long long allocationCount = 0;
 unsigned long long allocationBytes = 0;
 
+void countAllocation(std::size_t size) {
+    if (!countingAllocations) return;
+    ++allocationCount;
+    allocationBytes += size;
+}
+
 void* allocate(std::size_t size) {
-    if (countingAllocations) {
-        ++allocationCount;
-        allocationBytes += size;
-    }
+    countAllocation(size);
     if (void* p = std::malloc(size ? size : 1)) return p;
     std::abort();  // a benchmark tool out of memory has nothing to fall back on
 }
@@ -57,10 +63,7 @@ void* operator new[](std::size_t size) {
     return allocate(size);
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (countingAllocations) {
-        ++allocationCount;
-        allocationBytes += size;
-    }
+    countAllocation(size);
     return std::malloc(size ? size : 1);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {

@@ -380,11 +380,15 @@ void GLES2Renderer::executeQueue() {
 void GLES2Renderer::drawBatch(const Batch& batch) {
     if (batch.indexCount == 0) return;
     const ShaderProgram* source = batch.program;
+    // Opaque white multiplies each texel by exactly 1: without the colour the rasteriser has
+    // one attribute less to fetch and interpolate, for the same pixels.
+    const bool perVertexColor = !batch.allWhite;
     if (batch.textureCount > 1) {
-        source = ShaderProgram::getTextureSet(batch.textureCount);
+        source = ShaderProgram::getTextureSet(batch.textureCount, perVertexColor);
     } else if (!source) {
-        source = ShaderProgram::getBuiltin(batch.texture ? BuiltinProgram::PositionTextureColor
-                                                         : BuiltinProgram::PositionColor);
+        source = ShaderProgram::getBuiltin(!batch.texture   ? BuiltinProgram::PositionColor
+                                           : perVertexColor ? BuiltinProgram::PositionTextureColor
+                                                            : BuiltinProgram::PositionTexture);
     }
     GLProgram* program = programFor(source);
     if (!program) return;

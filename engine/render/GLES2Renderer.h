@@ -5,7 +5,8 @@
 //
 // Each frame the queued vertices go up in one buffer upload, and the indices of triangle
 // lists in another; batches of quads alone draw from a quad index buffer made once. Each
-// batch is one glDrawElements with its texture, blend function and program; a batch of
+// batch is one glDrawElements with its texture, blend function and program (the built-in
+// textured programs without the colour attribute when every vertex is opaque white); a batch of
 // several textures binds them to units 0.. and reads each vertex's slot from a third buffer
 // (uploaded only when such a batch exists). Custom commands run in queue order in between,
 // drawing client-side arrays through `drawArrays`; joinable draws are copied into a run

@@ -70,6 +70,8 @@ int Renderer::textureSlotIn(Batch& open, const Texture2D* texture, const ShaderP
 
 Renderer::Batch& Renderer::batchFor(const Texture2D* texture, BlendFunc blend,
                                     const ShaderProgram* program, size_t vertexCount, bool quads) {
+    const Texture2D* previousTexture = _joinTexture;
+    const int previousSlot = _joinSlot;
     _joinSlot = 0;
     if (_batchOpen) {
         Batch& open = _batches.back();
@@ -78,6 +80,10 @@ Renderer::Batch& Renderer::batchFor(const Texture2D* texture, BlendFunc blend,
                              ? textureSlotIn(open, texture, program)
                              : -1;
         if (slot >= 0) {
+            if (texture != previousTexture) {
+                _lastButOneTexture = previousTexture;
+                _lastButOneSlot = previousSlot;
+            }
             _joinTexture = texture;
             _joinSlot = slot;
             _batchVertexCount += static_cast<uint32_t>(vertexCount);
@@ -106,6 +112,7 @@ Renderer::Batch& Renderer::batchFor(const Texture2D* texture, BlendFunc blend,
     _batchOpen = true;
     _batchVertexCount = static_cast<uint32_t>(vertexCount);
     _joinTexture = texture;
+    _lastButOneTexture = nullptr;
     ++_current.drawCalls;
     return _batches.back();
 }
@@ -124,6 +131,8 @@ void Renderer::addQuad(const Texture2D* texture, BlendFunc blend, const QuadVert
     out[1] = quad.br;
     out[2] = quad.tl;
     out[3] = quad.tr;
+    batch.allWhite = batch.allWhite && isOpaqueWhite(quad.bl) && isOpaqueWhite(quad.br) &&
+                     isOpaqueWhite(quad.tl) && isOpaqueWhite(quad.tr);
     if (!batch.quadsOnly) {
         const size_t start = _indices.size();
         _indices.resize(start + 6);
@@ -153,6 +162,8 @@ void Renderer::addTriangles(const Texture2D* texture, BlendFunc blend, const Ver
     appendSlots(batch, _joinSlot, vertexCount);
     const uint32_t base = batch.vertexCount;
     _vertices.insert(_vertices.end(), vertices, vertices + vertexCount);
+    for (size_t i = 0; i < vertexCount && batch.allWhite; ++i)
+        batch.allWhite = isOpaqueWhite(vertices[i]);
     for (size_t i = 0; i < indexCount; ++i)
         _indices.push_back(static_cast<uint16_t>(base + indices[i]));
     batch.vertexCount += static_cast<uint32_t>(vertexCount);

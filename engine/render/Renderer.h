@@ -243,6 +243,9 @@ protected:
         uint32_t firstSlot = 0;
         /// Only quads so far: the indices are the fixed quad pattern and are not stored.
         bool quadsOnly = false;
+        /// Every vertex so far is opaque white (the usual sprite): the GL backend's built-in
+        /// textured programs then leave the colour out, which multiplies each texel by 1.
+        bool allWhite = true;
     };
     /// The texture of slot `slot` of `batch`.
     const Texture2D* batchTexture(const Batch& batch, uint32_t slot) const {
@@ -298,20 +301,26 @@ private:
     /// Returns the batch the next `vertexCount` vertices go into, opening one if needed.
     Batch& batchFor(const Texture2D* texture, BlendFunc blend, const ShaderProgram* program,
                     size_t vertexCount, bool quads);
-    /// The open batch when a quad with the states of what joined it last joins it too (its
-    /// texture slot is still `_joinSlot`): the common case, kept apart from `batchFor` so
-    /// that it costs a few compares.
+    /// The open batch when a quad with the states of what joined it last joins it too, with
+    /// the texture of the last or the one before (its slot becomes `_joinSlot`): the common
+    /// cases, kept apart from `batchFor` so that they cost a few compares. Two, because
+    /// pieces of two textures often alternate (a stroke's segments and joints).
     Batch* openQuadBatch(const Texture2D* texture, BlendFunc blend, const ShaderProgram* program) {
         if (!_batchOpen || _batchVertexCount + 4 > kMaxBatchVertices) return nullptr;
         Batch& open = _batches.back();
-        if (_joinTexture != texture || !(open.blend == blend) || open.program != program)
-            return nullptr;
+        if (!(open.blend == blend) || open.program != program) return nullptr;
+        if (_joinTexture != texture) {
+            if (!texture || _lastButOneTexture != texture) return nullptr;
+            std::swap(_joinTexture, _lastButOneTexture);
+            std::swap(_joinSlot, _lastButOneSlot);
+        }
         _batchVertexCount += 4;
         return &open;
     }
     /// Slot of `texture` in the open batch `open`, adding it when there is room; -1 when the
     /// batch cannot take it.
     int textureSlotIn(Batch& open, const Texture2D* texture, const ShaderProgram* program);
+    static bool isOpaqueWhite(const Vertex& vertex) { return vertex.color == Color4B::white(); }
     /// Writes `count` slot numbers for vertices joining a batch with several textures.
     void appendSlots(const Batch& batch, int slot, size_t count) {
         if (batch.textureCount > 1 && _keepsGeometry)
@@ -336,6 +345,9 @@ private:
     // Texture and slot of what last joined the open batch.
     const Texture2D* _joinTexture = nullptr;
     int _joinSlot = 0;
+    // The texture that joined the open batch before `_joinTexture` (null: none), and its slot.
+    const Texture2D* _lastButOneTexture = nullptr;
+    int _lastButOneSlot = 0;
     ArrayRun _arrayRun;
     std::vector<PendingCapture> _pendingCaptures;
     std::vector<FinishedCapture> _finishedCaptures;

@@ -1,5 +1,6 @@
 #include "engine/render/ShaderProgram.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -13,19 +14,23 @@ namespace {
 
 std::atomic<uint32_t> nextProgramId{1};
 
-constexpr const char* kPositionTextureColorVertex = R"(
-attribute vec2 a_position;
-attribute vec4 a_color;
-attribute vec2 a_texCoord;
-uniform mat4 u_MVPMatrix;
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
-void main() {
-    gl_Position = u_MVPMatrix * vec4(a_position, 0.0, 1.0);
-    v_color = a_color;
-    v_texCoord = a_texCoord;
+// The vertex shader of the textured programs: with or without a per-vertex colour, and with a
+// texture slot for the batches of several textures.
+std::string texturedVertex(bool perVertexColor, bool textureSlot) {
+    std::string source = "attribute vec2 a_position;\n";
+    if (perVertexColor) source += "attribute vec4 a_color;\n";
+    source += "attribute vec2 a_texCoord;\n";
+    if (textureSlot) source += "attribute float a_textureSlot;\n";
+    source += "uniform mat4 u_MVPMatrix;\n";
+    if (perVertexColor) source += "varying lowp vec4 v_color;\n";
+    source += "varying mediump vec2 v_texCoord;\n";
+    if (textureSlot) source += "varying mediump float v_textureSlot;\n";
+    source += "void main() {\n    gl_Position = u_MVPMatrix * vec4(a_position, 0.0, 1.0);\n";
+    if (perVertexColor) source += "    v_color = a_color;\n";
+    source += "    v_texCoord = a_texCoord;\n";
+    if (textureSlot) source += "    v_textureSlot = a_textureSlot;\n";
+    return source + "}\n";
 }
-)";
 
 constexpr const char* kPositionTextureColorFragment = R"(
 varying lowp vec4 v_color;
@@ -33,6 +38,14 @@ varying mediump vec2 v_texCoord;
 uniform sampler2D u_texture;
 void main() {
     gl_FragColor = v_color * texture2D(u_texture, v_texCoord);
+}
+)";
+
+constexpr const char* kPositionTextureFragment = R"(
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
 }
 )";
 
@@ -54,17 +67,6 @@ void main() {
 }
 )";
 
-constexpr const char* kPositionTextureUColorVertex = R"(
-attribute vec2 a_position;
-attribute vec2 a_texCoord;
-uniform mat4 u_MVPMatrix;
-varying mediump vec2 v_texCoord;
-void main() {
-    gl_Position = u_MVPMatrix * vec4(a_position, 0.0, 1.0);
-    v_texCoord = a_texCoord;
-}
-)";
-
 constexpr const char* kPositionTextureUColorFragment = R"(
 varying mediump vec2 v_texCoord;
 uniform sampler2D u_texture;
@@ -74,33 +76,13 @@ void main() {
 }
 )";
 
-constexpr const char* kTextureSetVertex = R"(
-attribute vec2 a_position;
-attribute vec4 a_color;
-attribute vec2 a_texCoord;
-attribute float a_textureSlot;
-uniform mat4 u_MVPMatrix;
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
-varying mediump float v_textureSlot;
-void main() {
-    gl_Position = u_MVPMatrix * vec4(a_position, 0.0, 1.0);
-    v_color = a_color;
-    v_texCoord = a_texCoord;
-    v_textureSlot = a_textureSlot;
-}
-)";
-
 // Every unit is sampled outside any branch, so each lookup sees the same coordinate
 // derivatives (and mip level) as in a batch of its own; the slot then picks one texel
 // whole, which multiplies exactly as the single-texture program does. The slot is the same
 // at all three corners, so its interpolated value stays within far less than 0.5 of it.
-std::string textureSetFragment(uint32_t textureCount) {
-    std::string source = R"(
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
-varying mediump float v_textureSlot;
-)";
+std::string textureSetFragment(uint32_t textureCount, bool perVertexColor) {
+    std::string source = perVertexColor ? "varying lowp vec4 v_color;\n" : "";
+    source += "varying mediump vec2 v_texCoord;\nvarying mediump float v_textureSlot;\n";
     for (uint32_t unit = 0; unit < textureCount; ++unit)
         source += "uniform sampler2D u_texture" + std::to_string(unit) + ";\n";
     source += "void main() {\n";
@@ -114,7 +96,8 @@ varying mediump float v_textureSlot;
         source += "    texel = v_textureSlot > " + std::to_string(unit - 1) + ".5 ? texel" + n +
                   " : texel;\n";
     }
-    source += "    gl_FragColor = v_color * texel;\n}\n";
+    source += perVertexColor ? "    gl_FragColor = v_color * texel;\n}\n"
+                             : "    gl_FragColor = texel;\n}\n";
     return source;
 }
 
@@ -137,17 +120,25 @@ void main() {
 
 }  // namespace
 
-const ShaderProgram* ShaderProgram::getTextureSet(uint32_t textureCount) {
-    static const std::vector<std::unique_ptr<ShaderProgram>> programs = [] {
-        std::vector<std::unique_ptr<ShaderProgram>> made(Renderer::kMaxBatchTextures + 1);
-        for (uint32_t count = 2; count <= Renderer::kMaxBatchTextures; ++count) {
-            made[count] = std::make_unique<ShaderProgram>(
-                "PositionTextureColor" + std::to_string(count) + "Textures", kTextureSetVertex,
-                textureSetFragment(count));
+const ShaderProgram* ShaderProgram::getTextureSet(uint32_t textureCount, bool perVertexColor) {
+    using ProgramList = std::vector<std::unique_ptr<ShaderProgram>>;
+    static const std::array<ProgramList, 2> programs = [] {
+        std::array<ProgramList, 2> made;
+        for (const bool colored : {false, true}) {
+            ProgramList& list = made[colored];
+            list.resize(Renderer::kMaxBatchTextures + 1);
+            for (uint32_t count = 2; count <= Renderer::kMaxBatchTextures; ++count) {
+                list[count] = std::make_unique<ShaderProgram>(
+                    std::string(colored ? "PositionTextureColor" : "PositionTexture") +
+                        std::to_string(count) + "Textures",
+                    texturedVertex(colored, /*textureSlot=*/true),
+                    textureSetFragment(count, colored));
+            }
         }
         return made;
     }();
-    return textureCount < programs.size() ? programs[textureCount].get() : nullptr;
+    const ProgramList& list = programs[perVertexColor];
+    return textureCount < list.size() ? list[textureCount].get() : nullptr;
 }
 
 const ShaderProgram* ShaderProgram::getJoinedTextureUColor() {
@@ -164,11 +155,16 @@ ShaderProgram::ShaderProgram(std::string name, std::string vertexSource, std::st
 
 const ShaderProgram* ShaderProgram::getBuiltin(BuiltinProgram which) {
     static const ShaderProgram positionTextureColor(
-        "PositionTextureColor", kPositionTextureColorVertex, kPositionTextureColorFragment);
+        "PositionTextureColor", texturedVertex(/*perVertexColor=*/true, /*textureSlot=*/false),
+        kPositionTextureColorFragment);
     static const ShaderProgram positionColor("PositionColor", kPositionColorVertex,
                                              kPositionColorFragment);
     static const ShaderProgram positionTextureUColor(
-        "PositionTextureUColor", kPositionTextureUColorVertex, kPositionTextureUColorFragment);
+        "PositionTextureUColor", texturedVertex(/*perVertexColor=*/false, /*textureSlot=*/false),
+        kPositionTextureUColorFragment);
+    static const ShaderProgram positionTexture(
+        "PositionTexture", texturedVertex(/*perVertexColor=*/false, /*textureSlot=*/false),
+        kPositionTextureFragment);
     switch (which) {
         case BuiltinProgram::PositionTextureColor:
             return &positionTextureColor;
@@ -176,6 +172,8 @@ const ShaderProgram* ShaderProgram::getBuiltin(BuiltinProgram which) {
             return &positionColor;
         case BuiltinProgram::PositionTextureUColor:
             return &positionTextureUColor;
+        case BuiltinProgram::PositionTexture:
+            return &positionTexture;
     }
     return &positionTextureColor;
 }

@@ -17,16 +17,17 @@ enum class BuiltinProgram {
     PositionTextureColor,   ///< textured quads with per-vertex colour (sprites)
     PositionColor,          ///< solid colour with per-vertex colour (layers, vector drawing)
     PositionTextureUColor,  ///< position + texture coordinate, uniform colour "u_color"
+    PositionTexture,        ///< textured quads that are opaque white (no colour at all)
 };
 
 class ShaderProgram {
 public:
     /// The built-in programs live for the whole process.
     static const ShaderProgram* getBuiltin(BuiltinProgram which);
-    /// PositionTextureColor for a batch of `textureCount` textures (2 up to the renderer's
-    /// kMaxBatchTextures; null otherwise): samplers "u_texture0".. on units 0.., and the
-    /// vertex's slot in "a_textureSlot".
-    static const ShaderProgram* getTextureSet(uint32_t textureCount);
+    /// PositionTextureColor (or PositionTexture, without `perVertexColor`) for a batch of
+    /// `textureCount` textures (2 up to the renderer's kMaxBatchTextures; null otherwise):
+    /// samplers "u_texture0".. on units 0.., and the vertex's slot in "a_textureSlot".
+    static const ShaderProgram* getTextureSet(uint32_t textureCount, bool perVertexColor = true);
     /// PositionTextureUColor for joined array draws: "u_MVPMatrices" holds one matrix per
     /// part (up to the renderer's kMaxJoinedArrayDraws), "a_part" picks it per vertex.
     static const ShaderProgram* getJoinedTextureUColor();

@@ -57,28 +57,33 @@ void ScenarioHarness::advanceSeconds(float seconds) {
     advanceFrames(static_cast<int>(std::lround(seconds / kFrameSeconds)));
 }
 
-engine::Vec2 ScenarioHarness::toPixels(engine::Vec2 world) const {
-    return director().convertWorldToFramePixels(world);
+int ScenarioHarness::advanceUntil(const std::function<bool()>& done, int maxFrames) {
+    for (int frame = 1; frame <= maxFrames; ++frame) {
+        advanceFrames(1);
+        if (done()) return frame;
+    }
+    return -1;
+}
+
+void ScenarioHarness::feedTouch(TouchPhase phase, engine::Vec2 world, int id) const {
+    const engine::Vec2 p = director().convertWorldToFramePixels(world);
+    (director().*phase)(id, p.x, p.y);
 }
 
 void ScenarioHarness::touchDown(engine::Vec2 world, int id) {
-    const engine::Vec2 p = toPixels(world);
-    director().handleTouchBegan(id, p.x, p.y);
+    feedTouch(&Director::handleTouchBegan, world, id);
 }
 
 void ScenarioHarness::touchMove(engine::Vec2 world, int id) {
-    const engine::Vec2 p = toPixels(world);
-    director().handleTouchMoved(id, p.x, p.y);
+    feedTouch(&Director::handleTouchMoved, world, id);
 }
 
 void ScenarioHarness::touchUp(engine::Vec2 world, int id) {
-    const engine::Vec2 p = toPixels(world);
-    director().handleTouchEnded(id, p.x, p.y);
+    feedTouch(&Director::handleTouchEnded, world, id);
 }
 
 void ScenarioHarness::touchCancel(engine::Vec2 world, int id) {
-    const engine::Vec2 p = toPixels(world);
-    director().handleTouchCancelled(id, p.x, p.y);
+    feedTouch(&Director::handleTouchCancelled, world, id);
 }
 
 void ScenarioHarness::tap(engine::Vec2 world, int id) {

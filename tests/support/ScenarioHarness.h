@@ -7,6 +7,7 @@
 // Input timing: a touch fed now is delivered at the start of the next frame, as from a
 // window. `tap` therefore runs two frames (down, up) and `drag` one frame per point.
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ public:
     void advanceFrames(int frames);
     /// As many whole frames as it takes to cover `seconds` (rounded to the nearest frame).
     void advanceSeconds(float seconds);
+    /// Runs frames one at a time, at most `maxFrames`, until `done` holds after one: the
+    /// frames it took, or -1 when it never held.
+    int advanceUntil(const std::function<bool()>& done, int maxFrames);
 
     /// Touch phases at world points, delivered in the next frame (no frame is run here).
     void touchDown(engine::Vec2 world, int id = 1);
@@ -64,7 +68,9 @@ public:
     engine::Node* find(std::initializer_list<int> tags) const;
 
 private:
-    engine::Vec2 toPixels(engine::Vec2 world) const;
+    /// One of the director's touch handlers, given the frame pixels of `world`.
+    using TouchPhase = void (engine::Director::*)(int id, float pixelX, float pixelY);
+    void feedTouch(TouchPhase phase, engine::Vec2 world, int id) const;
     engine::NullRenderer* _renderer;
 };
 

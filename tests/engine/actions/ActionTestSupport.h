@@ -80,11 +80,8 @@ struct ActionFixture : testing::Test {
         kept.emplace_back(action);
         action->setTag(kWatchTag);
         target->runAction(action);
-        for (int frame = 1; frame <= limit; ++frame) {
-            harness.advanceFrames(1);
-            if (target->getActionByTag(kWatchTag) != action) return frame;
-        }
-        return -1;
+        return harness.advanceUntil([=] { return target->getActionByTag(kWatchTag) != action; },
+                                    limit);
     }
     int runToEnd(engine::Action* action) { return runToEnd(action, node); }
     /// Keeps `action` alive to the end of the test, for inspection after it has ended.

@@ -14,6 +14,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Touch.h"
 #include "tests/support/AssertCapture.h"
+#include "tests/support/RunningSceneTest.h"
 #include "tests/support/ScenarioHarness.h"
 
 using engine::EventListenerTouchOneByOne;
@@ -21,15 +22,7 @@ using engine::Node;
 
 namespace {
 
-struct DispatchFixture : testing::Test {
-    std::vector<std::string> log;  // outlives the harness, whose teardown may still log
-    qvtest::ScenarioHarness harness;
-    engine::Scene* scene = nullptr;
-
-    void SetUp() override {
-        scene = engine::Scene::create();
-        harness.runScene(scene);
-    }
+struct DispatchFixture : qvtest::RunningSceneTest {
     engine::EventDispatcher& dispatcher() { return *harness.director().getEventDispatcher(); }
 
     // A touch listener that logs "<name>.<phase>" and claims when `claims` is set.

@@ -12,6 +12,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "tests/support/AssertCapture.h"
+#include "tests/support/RunningSceneTest.h"
 #include "tests/support/ScenarioHarness.h"
 
 using engine::Node;
@@ -41,15 +42,7 @@ private:
     std::vector<std::string>* _log;
 };
 
-struct SchedulerFixture : testing::Test {
-    std::vector<std::string> log;  // outlives the harness, whose teardown may still log
-    qvtest::ScenarioHarness harness;
-    engine::Scene* scene = nullptr;
-
-    void SetUp() override {
-        scene = engine::Scene::create();
-        harness.runScene(scene);
-    }
+struct SchedulerFixture : qvtest::RunningSceneTest {
     Updater* addUpdater(const std::string& name) {
         Updater* node = Updater::create(name, &log);
         scene->addChild(node);

@@ -20,6 +20,7 @@
 #include "engine/base/Value.h"
 #include "tests/support/FileText.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace engine {
 // Readable Values in failure messages.
@@ -52,27 +53,7 @@ inline void PrintTo(const Value& value, std::ostream* out) {
 
 namespace iotest {
 
-/// A fresh folder under the system temp dir, removed with everything in it at scope exit.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv-io-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        _path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return _path; }
-    std::string operator/(const std::string& name) const { return _path + "/" + name; }
-
-private:
-    std::string _path;
-};
+using qvtest::TempDir;
 
 /// Names in `folder` that start with `prefix`.
 inline std::vector<std::string> filesStartingWith(const std::string& folder,

@@ -4,38 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace rendertest {
 
-/// A fresh folder under the system temp dir, removed with its content at scope exit.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qv-render-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        _path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return _path; }
-    std::string operator/(const std::string& name) const { return _path + "/" + name; }
-
-private:
-    std::string _path;
-};
+using qvtest::TempDir;
 
 /// Keeps vertex and index data like the GL backend and copies each frame's batches out;
 /// `pixels` (when set) stand in for the read-back framebuffer.
@@ -52,6 +31,7 @@ public:
         bool quadsOnly;                 // drawn from the fixed quad pattern, none stored
         std::vector<const engine::Texture2D*> textures;  // by slot
         std::vector<uint8_t> slots;  // per vertex; empty for a batch of one texture
+        bool allWhite;               // every vertex opaque white
     };
     std::vector<DrawnBatch> drawn;
     std::vector<std::string> order;  // "batch" / "custom" in execution order
@@ -77,7 +57,8 @@ protected:
             closeArrayRun();
             const Batch& batch = _batches[command.index];
             DrawnBatch copy{
-                batch.texture, batch.program, batch.blend, {}, {}, batch.quadsOnly, {}, {}};
+                batch.texture, batch.program, batch.blend, {}, {}, batch.quadsOnly, {}, {},
+                batch.allWhite};
             for (uint32_t slot = 0; slot < batch.textureCount; ++slot)
                 copy.textures.push_back(batchTexture(batch, slot));
             if (batch.textureCount > 1)

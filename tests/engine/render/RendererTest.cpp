@@ -182,6 +182,33 @@ TEST(RendererBatching, InterleavedTexturesShareABatchInDrawOrder) {
     EXPECT_TRUE(renderer.drawn[0].slots.empty());
 }
 
+// Pieces of two textures that alternate join the batch without a search; every piece keeps
+// its texture's slot whichever way it joined, also across a batch break.
+TEST(RendererBatching, AlternatingTexturesKeepTheirSlots) {
+    RefPtr<Texture2D> ta = makeTexture(), tb = makeTexture(), tc = makeTexture();
+    const Texture2D* a = ta.get();
+    const Texture2D* b = tb.get();
+    const Texture2D* c = tc.get();
+    const BlendFunc blend = BlendFunc::alphaPremultiplied();
+    rendertest::GeometryRenderer renderer;
+    renderer.beginFrame(frame());
+    const Texture2D* order[] = {a, b, a, b, c, b, c, a, c};
+    float x = 0;
+    for (const Texture2D* texture : order) renderer.addQuad(texture, blend, unitQuad(x++));
+    renderer.addQuad(b, BlendFunc::additive(), unitQuad(x++));  // a new batch
+    renderer.addQuad(a, BlendFunc::additive(), unitQuad(x++));
+    renderer.addQuad(b, BlendFunc::additive(), unitQuad(x++));
+    renderer.endFrame();
+
+    ASSERT_EQ(renderer.drawn.size(), 2u);
+    EXPECT_EQ(renderer.drawn[0].textures, (std::vector<const Texture2D*>{a, b, c}));
+    std::vector<uint8_t> expected;
+    for (const uint8_t slot : {0, 1, 0, 1, 2, 1, 2, 0, 2}) expected.insert(expected.end(), 4, slot);
+    EXPECT_EQ(renderer.drawn[0].slots, expected);
+    EXPECT_EQ(renderer.drawn[1].textures, (std::vector<const Texture2D*>{b, a}));
+    EXPECT_EQ(renderer.drawn[1].slots, (std::vector<uint8_t>{0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0}));
+}
+
 // The data the GL backend uploads: vertices in order bl, br, tl, tr and two triangles per
 // quad, indices relative to each batch's first vertex (also after an overflow split).
 TEST(RendererBatching, KeptGeometryIndexesEachBatchFromItsFirstVertex) {
@@ -252,6 +279,47 @@ TEST(RendererBatching, QuadBatchesStoreNoIndicesUntilTrianglesJoin) {
               (std::vector<uint16_t>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7, 8, 10, 9}));
     EXPECT_EQ(renderer.storedIndexCount, 9u + 15u);
     EXPECT_EQ(renderer.getLastFrameStats().drawCalls, 2u);
+}
+
+// The GL backend leaves the colour out of batches that are opaque white throughout (the pixels
+// are checked in OpaqueWhitePixelsTest).
+TEST(RendererBatching, ABatchIsOpaqueWhiteOnlyWhileEveryVertexIs) {
+    const Color4B faded(255, 255, 255, 254);
+    const Color4B tinted(255, 254, 255, 255);
+    struct Case {
+        const char* name;
+        Color4B second;          // colour of the second quad's top-right corner
+        bool secondAsTriangles;  // the second quad joins as a triangle list
+        bool expectWhite;
+    };
+    const Case cases[] = {
+        {"white quads", Color4B::white(), false, true},
+        {"white quad and triangles", Color4B::white(), true, true},
+        {"one corner not quite opaque", faded, false, false},
+        {"one corner tinted", tinted, false, false},
+        {"tinted triangles", tinted, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rendertest::GeometryRenderer renderer;
+        renderer.beginFrame({Rect(0, 0, 4, 1), 4, 1, {}});
+        renderer.addQuad(nullptr, BlendFunc::alphaPremultiplied(), rendertest::unitQuad(0));
+        QuadVertices second = rendertest::unitQuad(1);
+        second.tr.color = c.second;
+        if (c.secondAsTriangles) {
+            const Vertex vertices[] = {second.bl, second.br, second.tl, second.tr};
+            const uint16_t indices[] = {0, 1, 2, 2, 1, 3};
+            renderer.addTriangles(nullptr, BlendFunc::alphaPremultiplied(), vertices, 4, indices,
+                                  6);
+        } else {
+            renderer.addQuad(nullptr, BlendFunc::alphaPremultiplied(), second);
+        }
+        // A later white quad does not make a coloured batch white again.
+        renderer.addQuad(nullptr, BlendFunc::alphaPremultiplied(), rendertest::unitQuad(2));
+        renderer.endFrame();
+        ASSERT_EQ(renderer.drawn.size(), 1u);
+        EXPECT_EQ(renderer.drawn[0].allWhite, c.expectWhite);
+    }
 }
 
 TEST(RendererBatching, BadTriangleListsAreDroppedWholeWithOneLine) {

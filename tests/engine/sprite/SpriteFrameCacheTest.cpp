@@ -14,6 +14,7 @@
 #include "engine/render/NullRenderer.h"
 #include "engine/sprite/Sprite.h"
 #include "tests/engine/sprite/SpriteTestSupport.h"
+#include "tests/support/TempDir.h"
 
 using engine::Rect;
 using engine::Size;
@@ -174,9 +175,9 @@ TEST_F(SpriteFrameCacheTest, LivingSpritesSurviveRemovalOfFramesAndTextures) {
 // what loading them one by one registers, a picture two sheets share is decoded once, a
 // broken sheet costs only itself, and a second call decodes nothing again.
 TEST_F(SpriteFrameCacheTest, SheetsLoadedTogetherAreLoadedAsOneByOne) {
-    char folderName[] = "/tmp/qv-sheets-XXXXXX";
-    ASSERT_NE(::mkdtemp(folderName), nullptr);
-    const std::filesystem::path folder = folderName;
+    const qvtest::TempDir scratch;
+    const std::filesystem::path folder = scratch.path();
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
     auto write = [&](const std::string& name, std::string_view bytes) {
         std::ofstream(folder / name, std::ios::binary) << bytes;
         return (folder / name).string();
@@ -246,7 +247,6 @@ TEST_F(SpriteFrameCacheTest, SheetsLoadedTogetherAreLoadedAsOneByOne) {
     frames().removeSpriteFramesFromFile(two);
     EXPECT_TRUE(frames().addSpriteFramesWithFiles({two}));
     EXPECT_EQ(frames().findSpriteFrame("two.png")->getTexture(), before) << "from the cache";
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -5,15 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Node.h"
-#include "engine/io/FileUtils.h"
 #include "engine/sprite/SpriteFrameCache.h"
+#include "tests/game/support/GameFilesAndAudio.h"
 #include "tests/game/support/NodeChecks.h"
 #include "tests/game/support/RecordingHost.h"
 #include "tests/game/support/SettingsSandbox.h"
@@ -23,18 +22,10 @@ namespace qvtest {
 
 class AppFixture : public ::testing::Test {
 protected:
-    explicit AppFixture(engine::Size frame = {1136, 640}) : _harness(frame), _installed(_host) {
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setResourceRoot("Resources");
-        files->setSearchPaths({"images", "data", "fonts", "sounds"});
-        auto backend = std::make_unique<engine::NullAudioBackend>(true);
-        _audioBackend = backend.get();
-        audio().setBackend(std::move(backend));
-        audio().setFileResolver([](const std::string& name) { return name; });
-    }
+    explicit AppFixture(engine::Size frame = {1136, 640})
+        : _harness(frame), _installed(_host), _audioBackend(useGameFilesAndSilentAudio()) {}
     ~AppFixture() override {
-        audio().setBackend(nullptr);
-        audio().setFileResolver({});
+        dropSilentAudio();
         engine::SpriteFrameCache::destroyInstance();
     }
 
@@ -47,10 +38,7 @@ protected:
     }
     /// Backend calls named `name`, as their files, oldest first.
     std::vector<std::string> audioFiles(const std::string& name) const {
-        std::vector<std::string> files;
-        for (const engine::AudioCall& call : _audioBackend->calls())
-            if (call.name == name) files.push_back(call.file);
-        return files;
+        return recordedFiles(*_audioBackend, name);
     }
     int audioCount(const std::string& name) const {
         return static_cast<int>(audioFiles(name).size());
@@ -62,7 +50,7 @@ protected:
     SettingsSandbox _settings;
     RecordingHost _host;
     RecordingHost::Installed _installed;
-    engine::NullAudioBackend* _audioBackend = nullptr;
+    engine::NullAudioBackend* _audioBackend;
 };
 
 }  // namespace qvtest

@@ -273,12 +273,8 @@ TEST_F(BounceTest, AFallingBallMeetingADrawnStrokeIsThrownUpByIt) {
     // A stroke 200 long, 40 below the ball; the release lets the ball fall onto it.
     _harness.drag(onScreen + Vec2{-100, -40}, onScreen + Vec2{100, -40}, 2);
     ASSERT_TRUE(_field->getRun().playing);
-    bool rose = false;
-    for (int frame = 0; frame < 120 && !rose; ++frame) {
-        _harness.advanceFrames(1);
-        rose = _ball->getspeedP().y > 0;
-    }
-    EXPECT_TRUE(rose);
+    EXPECT_GT(_harness.advanceUntil([this] { return _ball->getspeedP().y > 0; }, 120), 0)
+        << "the ball never rose";
     EXPECT_EQ(effectsPlayed("SE_Ball.mp3"), 1);
     EXPECT_FALSE(_field->getStroke().active) << "used up";
     // Straight down onto a flat stroke: straight up with the whole force, less a frame's

@@ -55,10 +55,7 @@ protected:
     }
 
     int audioCalls(const std::string& name) const {
-        int count = 0;
-        for (const engine::AudioCall& call : _audioBackend->calls())
-            if (call.name == name) ++count;
-        return count;
+        return static_cast<int>(qvtest::recordedFiles(*_audioBackend, name).size());
     }
     /// Starts the run (the first release) and drops the ball with a stroke far from it.
     void startRun() {
@@ -221,12 +218,7 @@ TEST_F(DeathTest, WithoutACloseBestScoreTheLastHeartEndsTheRun) {
     for (const Case c : {Case{"no best score", 0, 0}, Case{"more than 20 below", 100, 79}}) {
         SCOPED_TRACE(c.what);
         PrivateUserDefault::setNormalBestScore(1, c.best);
-        _scene = GameScene::createWithGameMode(GameMode::Normal);
-        _harness.runScene(_scene);
-        _harness.advanceFrames(1);
-        _field = _scene->getGameLayer();
-        _ball = _field->getPlayer();
-        freshField();
+        ASSERT_NO_FATAL_FAILURE(showNewField());
         _scene->setScore(c.score);
         loseAndRevive();
         loseAndRevive();
@@ -283,12 +275,7 @@ TEST_F(DeathTest, AcceptingWithoutAVideoExplainsWhyAndLeavesTheRunHalted) {
                   "時間を置いて再度お試しください。"},
          }) {
         SCOPED_TRACE(c.what);
-        _scene = GameScene::createWithGameMode(GameMode::Normal);
-        _harness.runScene(_scene);
-        _harness.advanceFrames(1);
-        _field = _scene->getGameLayer();
-        _ball = _field->getPlayer();
-        freshField();
+        ASSERT_NO_FATAL_FAILURE(showNewField());
         _notices.clear();
         _host.connected = c.connected;
         _host.videoAvailable = c.available;
@@ -353,13 +340,8 @@ TEST_F(DeathTest, AMissingPictureOfTheOfferIsLeftOutAndWithoutButtonsTheRunEnds)
                           {{"pop_btn_yes.png", "pop_btn_no.png"}, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.missing.front());
-        _scene = GameScene::createWithGameMode(GameMode::Normal);
+        ASSERT_NO_FATAL_FAILURE(showNewField());
         const engine::RefPtr<GameScene> keep(_scene);  // the run may end and leave
-        _harness.runScene(_scene);
-        _harness.advanceFrames(1);
-        _field = _scene->getGameLayer();
-        _ball = _field->getPlayer();
-        freshField();
         ASSERT_TRUE(qvtest::loadSheetWithout("main_gameimage.plist", ""));
         for (const char* frame : c.missing)
             engine::SpriteFrameCache::getInstance()->removeSpriteFrameByName(frame);
@@ -389,20 +371,15 @@ TEST_F(DeathTest, AMissingPictureOfTheOfferIsLeftOutAndWithoutButtonsTheRunEnds)
 TEST_F(DeathTest, BackInPlayTheLinesAroundTheBallAreShownAndItsCourseFound) {
     // Course 1 behind the revive point, course 2 around it, course 3 ahead; buffer lines of
     // every course are refreshed, not only those of the course the ball was lost in.
-    auto line = [](float fromX, float toX, float y) {
-        std::vector<Vec2> points;
-        for (float x = fromX; x <= toX; x += 100) points.push_back({x, y});
-        return points;
-    };
     _field->setSegmentWindow(100);
-    addCourseLine(4, line(-3000, -2500, 300));
-    LineObject* wall1 = addCourseLine(1, line(-2400, -1500, 500));
-    addCourseLine(1, line(-2400, -1500, 100));
-    LineObject* wall2 = addCourseLine(2, line(-1400, 1400, 500));
-    LineObject* wall2b = addCourseLine(2, line(-1400, 1400, 100));
-    LineObject* wall3 = addCourseLine(3, line(1500, 2400, 500));
-    LineObject* buffer1 = addBufferLine(1, line(-2400, -1500, 300));
-    LineObject* buffer3 = addBufferLine(3, line(700, 900, 300));
+    addCourseLine(4, wallPoints(-3000, -2500, 300));
+    LineObject* wall1 = addCourseLine(1, wallPoints(-2400, -1500, 500));
+    addCourseLine(1, wallPoints(-2400, -1500, 100));
+    LineObject* wall2 = addCourseLine(2, wallPoints(-1400, 1400, 500));
+    LineObject* wall2b = addCourseLine(2, wallPoints(-1400, 1400, 100));
+    LineObject* wall3 = addCourseLine(3, wallPoints(1500, 2400, 500));
+    LineObject* buffer1 = addBufferLine(1, wallPoints(-2400, -1500, 300));
+    LineObject* buffer3 = addBufferLine(3, wallPoints(700, 900, 300));
     for (LineObject* l : {wall1, wall2, wall2b, buffer1, buffer3}) l->setVisible(false);
     wall1->setVisible(true);
     wall1->setisResetPosition(true);

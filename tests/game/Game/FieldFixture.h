@@ -24,17 +24,20 @@ protected:
         PlayFixture::SetUp();
         GameScene::setExitScenes([this](GameMode, int64_t) { return _resultScene.get(); },
                                  [this] { return _titleScene.get(); });
-        _scene = GameScene::createWithGameMode(GameMode::Normal);
+        showNewField();
+    }
+    void TearDown() override { GameScene::setExitScenes({}, {}); }
+
+    /// A new play scene on screen in place of the last, its field as `freshField` leaves it.
+    void showNewField() {
+        _scene = showPlayScene();
         ASSERT_NE(_scene, nullptr);
-        _harness.runScene(_scene);
-        _harness.advanceFrames(1);
         _field = _scene->getGameLayer();
         ASSERT_NE(_field, nullptr);
         _ball = _field->getPlayer();
         ASSERT_NE(_ball, nullptr);
         freshField();
     }
-    void TearDown() override { GameScene::setExitScenes({}, {}); }
 
     /// The field as set up, with an empty course, the ball at rest and no sound played yet;
     /// lets a table of cases share one scene. (The loaded level's nodes stay, out of every
@@ -61,6 +64,12 @@ protected:
     }
 
     float ballWidth() const { return _ball->getBoundingBox().size.width; }
+    /// A straight wall at height `y` with a vertex every 100 points, as a level's walls.
+    static std::vector<engine::Vec2> wallPoints(float fromX, float toX, float y) {
+        std::vector<engine::Vec2> points;
+        for (float x = fromX; x <= toX; x += 100) points.push_back({x, y});
+        return points;
+    }
 
     LineObject* makeLine(const std::vector<engine::Vec2>& points, int course, bool buffer) const {
         LineObject* line = LineObject::create();

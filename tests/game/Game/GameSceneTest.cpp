@@ -45,18 +45,9 @@ protected:
     }
     void TearDown() override { GameScene::setExitScenes({}, {}); }
 
-    /// A play scene on screen with its start card up.
-    GameScene* show(GameMode mode = GameMode::Normal) {
-        GameScene* scene = GameScene::createWithGameMode(mode);
-        EXPECT_NE(scene, nullptr);
-        if (!scene) return nullptr;
-        _harness.runScene(scene);
-        _harness.advanceFrames(1);
-        return scene;
-    }
     /// Shown and started by a first release.
     GameScene* started() {
-        GameScene* scene = show();
+        GameScene* scene = showPlayScene();
         if (scene) _harness.tap({300, 300});
         return scene;
     }
@@ -72,7 +63,7 @@ protected:
 
 TEST_F(GameSceneTest, BuildsTheHeadsUpDisplayAndTheStartCard) {
     GameManager::getInstance()->setTotalCoins(57);
-    GameScene* scene = show(GameMode::Premium);
+    GameScene* scene = showPlayScene(GameMode::Premium);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->getGameMode(), GameMode::Premium);
     EXPECT_EQ(scene->getScore(), 0);
@@ -292,7 +283,7 @@ TEST_F(GameSceneTest, StrokeSamplesAreEveryStepThatStaysWithinTheStroke) {
 }
 
 TEST_F(GameSceneTest, TheCameraSnapsOntoTheBallAndThenEasesTowardIt) {
-    GameScene* scene = show();
+    GameScene* scene = showPlayScene();
     ASSERT_NE(scene, nullptr);
     GameLayer* field = scene->getGameLayer();
     PlayerObject* ball = field->getPlayer();
@@ -367,7 +358,7 @@ TEST_F(GameSceneTest, TheScoreCountsOneStepPerFrameOfFortyPointsAndCuesANewBestO
 }
 
 TEST_F(GameSceneTest, NoNewBestCueWithoutABestScoreAndNoScoreBeforeTheStart) {
-    GameScene* scene = show();
+    GameScene* scene = showPlayScene();
     ASSERT_NE(scene, nullptr);
     scene->addScore(5);
     EXPECT_EQ(scene->getScore(), 0) << "nothing counts before the run has started";
@@ -661,7 +652,7 @@ TEST_F(GameSceneTest, StreakColoursFollowTheChosenBall) {
     for (int unknown : {0, 13, -1})
         EXPECT_EQ(GameLayer::motionStreakColorFor(unknown), engine::Color3B::white());
     GameManager::getInstance()->setCurrentCharacter(3);
-    GameScene* scene = show();
+    GameScene* scene = showPlayScene();
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(scene->getGameLayer()->getMotionStreak(), nullptr);
     EXPECT_EQ(scene->getGameLayer()->getMotionStreak()->getColor(),

@@ -46,10 +46,8 @@ class InputLayerTest : public qvtest::PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        _scene = GameScene::createWithGameMode(GameMode::Normal);
+        _scene = showPlayScene();
         ASSERT_NE(_scene, nullptr);
-        _harness.runScene(_scene);
-        _harness.advanceFrames(1);
         _input = _scene->getInputLayer();
         ASSERT_NE(_input, nullptr);
         _input->setTouchDelegate(&_recorder);

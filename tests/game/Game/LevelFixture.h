@@ -14,13 +14,12 @@
 
 #include "Game/GameLayer.h"
 #include "Utils/GameManager.h"
-#include "engine/audio/AudioPlayer.h"
-#include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/sprite/SpriteFrameCache.h"
+#include "tests/game/support/GameFilesAndAudio.h"
 #include "tests/game/support/OverlayFileSource.h"
 #include "tests/game/support/RecordingHost.h"
 #include "tests/game/support/SettingsSandbox.h"
@@ -33,17 +32,11 @@ protected:
     /// Sample type under which a test's own level is served.
     static constexpr int kTestLevel = 7;
 
-    LevelFixture() : _installed(_host) {
-        auto backend = std::make_unique<engine::NullAudioBackend>(true);
-        engine::AudioPlayer::getInstance()->setBackend(std::move(backend));
-        engine::AudioPlayer::getInstance()->setFileResolver(
-            [](const std::string& name) { return name; });
-    }
+    LevelFixture() : _installed(_host) { useSilentAudio(); }
     ~LevelFixture() override {
         GameManager::getInstance()->setSampleType(1);
         engine::FileUtils::getInstance()->setFileSource(nullptr);
-        engine::AudioPlayer::getInstance()->setBackend(nullptr);
-        engine::AudioPlayer::getInstance()->setFileResolver({});
+        dropSilentAudio();
         engine::SpriteFrameCache::destroyInstance();
         engine::TextureCache::destroyInstance();
     }
@@ -56,12 +49,10 @@ protected:
         _harness.setDesignResolution(designHeight * frame.width / frame.height, designHeight);
         engine::SpriteFrameCache::destroyInstance();
         engine::TextureCache::destroyInstance();
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setResourceRoot("Resources");
-        files->setSearchPaths({"images", "data", "fonts", "sounds"});
+        useGameFiles();
         auto source = std::make_unique<OverlayFileSource>();
         _overlay = source.get();
-        files->setFileSource(std::move(source));
+        engine::FileUtils::getInstance()->setFileSource(std::move(source));
         engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
         _sheetsLoaded = frames->addSpriteFramesWithFile("main_gameimage.plist") &&
                         frames->addSpriteFramesWithFile("help_gameimage.plist");

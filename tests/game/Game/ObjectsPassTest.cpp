@@ -156,19 +156,13 @@ TEST_F(ObjectsPassTest, EachCourseLooksAtItsNeighboursEnemiesAndScenery) {
 }
 
 TEST_F(ObjectsPassTest, WallsShowNearTheBallTellItsCourseAndKillOnContact) {
-    // Vertices every 100 points, as a level's walls.
-    auto wall = [](float fromX, float toX, float y) {
-        std::vector<Vec2> points;
-        for (float x = fromX; x <= toX; x += 100) points.push_back({x, y});
-        return points;
-    };
     _field->setSegmentWindow(100);
     const float wallGap = 200;
-    LineObject* start = addCourseLine(4, wall(-900, -300, 200));
-    LineObject* top = addCourseLine(1, wall(200, 900, _ballAt.y + wallGap));
-    LineObject* bottom = addCourseLine(1, wall(200, 900, _ballAt.y - wallGap));
-    LineObject* top2 = addCourseLine(2, wall(1000, 1700, 500));
-    LineObject* bottom2 = addCourseLine(2, wall(1000, 1700, 100));
+    LineObject* start = addCourseLine(4, wallPoints(-900, -300, 200));
+    LineObject* top = addCourseLine(1, wallPoints(200, 900, _ballAt.y + wallGap));
+    LineObject* bottom = addCourseLine(1, wallPoints(200, 900, _ballAt.y - wallGap));
+    LineObject* top2 = addCourseLine(2, wallPoints(1000, 1700, 500));
+    LineObject* bottom2 = addCourseLine(2, wallPoints(1000, 1700, 100));
     _field->setCurrentCourse(2);
     pass();
     EXPECT_EQ(_field->getCourses().current, 1) << "the ball lies within course 1's walls";

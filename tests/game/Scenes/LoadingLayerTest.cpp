@@ -60,12 +60,8 @@ protected:
     }
     /// Frames until the OK button is enabled (at most `limitSeconds`); -1 when it never is.
     int framesUntilEnabled(LoadingLayer* panel, float limitSeconds) {
-        const int limit = static_cast<int>(std::lround(limitSeconds * 60));
-        for (int frame = 1; frame <= limit; ++frame) {
-            _harness.advanceFrames(1);
-            if (panel->getOkButton()->isEnabled()) return frame;
-        }
-        return -1;
+        return _harness.advanceUntil([panel] { return panel->getOkButton()->isEnabled(); },
+                                     static_cast<int>(std::lround(limitSeconds * 60)));
     }
 
     // Owned by the scene graph: valid while the title is shown.

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/io/UserDefault.h"
+#include "tests/game/support/GameFilesAndAudio.h"
 #include "tests/game/support/SettingsSandbox.h"
 
 namespace {
@@ -16,16 +16,7 @@ namespace {
 /// A fresh installation with a recording silent backend that finds every file.
 class SoundManagerTest : public ::testing::Test {
 protected:
-    SoundManagerTest() {
-        auto backend = std::make_unique<engine::NullAudioBackend>(true);
-        _backend = backend.get();
-        audio().setBackend(std::move(backend));
-        audio().setFileResolver([](const std::string& name) { return name; });
-    }
-    ~SoundManagerTest() override {
-        audio().setBackend(nullptr);
-        audio().setFileResolver({});
-    }
+    ~SoundManagerTest() override { qvtest::dropSilentAudio(); }
 
     static engine::AudioPlayer& audio() { return *engine::AudioPlayer::getInstance(); }
     SoundManager& sound() { return *SoundManager::getInstance(); }
@@ -38,7 +29,7 @@ protected:
     }
 
     qvtest::SettingsSandbox _sandbox;
-    engine::NullAudioBackend* _backend = nullptr;
+    engine::NullAudioBackend* _backend = qvtest::useSilentAudio();
 };
 
 using Calls = std::vector<std::string>;

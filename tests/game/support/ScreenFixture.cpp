@@ -1,31 +1,22 @@
 #include "tests/game/support/ScreenFixture.h"
 
-#include <memory>
-
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
-#include "engine/io/FileUtils.h"
 #include "engine/sprite/SpriteFrameCache.h"
+#include "tests/game/support/GameFilesAndAudio.h"
 
 namespace qvtest {
 
 ScreenFixture::ScreenFixture() {
     useFrame(1136, 640);
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    files->setResourceRoot("Resources");
-    files->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
-    auto backend = std::make_unique<engine::NullAudioBackend>(true);
-    _audioBackend = backend.get();
-    audio().setBackend(std::move(backend));
-    audio().setFileResolver([](const std::string& name) { return name; });
+    _audioBackend = useGameFilesAndSilentAudio({"particle"});
 }
 
 ScreenFixture::~ScreenFixture() {
     // The screens go (and unload their sheets) before the caches they use.
     _harness.runScene(engine::Scene::create());
     _harness.advanceFrames(2);
-    audio().setBackend(nullptr);
-    audio().setFileResolver({});
+    dropSilentAudio();
     engine::SpriteFrameCache::destroyInstance();
 }
 
@@ -47,10 +38,7 @@ bool ScreenFixture::loadSheets(std::initializer_list<const char*> plists) {
 }
 
 std::vector<std::string> ScreenFixture::audioFiles(const std::string& name) const {
-    std::vector<std::string> files;
-    for (const engine::AudioCall& call : _audioBackend->calls())
-        if (call.name == name) files.push_back(call.file);
-    return files;
+    return recordedFiles(*_audioBackend, name);
 }
 
 int ScreenFixture::audioCount(const std::string& name) const {

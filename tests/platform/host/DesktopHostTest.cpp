@@ -37,6 +37,7 @@
 #include "tests/game/support/TouchProbe.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScenarioHarness.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -69,9 +70,9 @@ std::string waitForFile(const std::filesystem::path& path) {
 
 // The link reaches xdg-open as one argument, byte for byte, and no shell ever sees it.
 TEST(DesktopHost, BrowserGetsTheLinkAsOneArgumentWithoutAShell) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qv-opener-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path dir = pattern;
+    const qvtest::TempDir scratch;
+    const std::filesystem::path dir = scratch.path();
+    ASSERT_TRUE(std::filesystem::is_directory(dir));
     const std::filesystem::path received = dir / "received";
     {
         std::ofstream script(dir / "xdg-open");
@@ -89,7 +90,6 @@ TEST(DesktopHost, BrowserGetsTheLinkAsOneArgumentWithoutAShell) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(seen, url + "|1");
     EXPECT_FALSE(std::filesystem::exists("pwned"));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(DesktopHost, MissingBrowserIsReportedNotFatal) {

@@ -48,6 +48,21 @@ protected:
         return enemy;
     }
 
+    struct Moving {
+        EnemySprite* path;
+        EnemySprite* circle;
+    };
+    /// A path enemy along `pathPoints` and a circle enemy on an 80-point ring at (600, 300),
+    /// both started.
+    Moving startPathAndCircle(const std::vector<Vec2>& pathPoints) {
+        qvtest::addTestFrames({"ring80.png"}, 80, 80);
+        Moving moving{addEnemy(ENEMY_LINE, pathPoints),
+                      addEnemy(ENEMY_CIRCLE, {}, "ring80.png", {600, 300})};
+        moving.path->startMove();
+        moving.circle->startMove();
+        return moving;
+    }
+
     /// The box position in enemy space, where the movement arithmetic works.
     static Vec2 boxInEnemy(const EnemySprite* enemy) {
         return enemy->getParentToNodeTransform().apply(enemy->getBox()->getPosition());
@@ -216,11 +231,7 @@ TEST_F(EnemySpriteTest, RingsOfTheGameSheetSetTheRadius) {
 }
 
 TEST_F(EnemySpriteTest, StopPutsTheBoxBackSoAStartBeginsAfresh) {
-    qvtest::addTestFrames({"ring80.png"}, 80, 80);
-    EnemySprite* path = addEnemy(ENEMY_LINE, {{0, 0}, {100, 0}});
-    EnemySprite* circle = addEnemy(ENEMY_CIRCLE, {}, "ring80.png", {600, 300});
-    path->startMove();
-    circle->startMove();
+    const auto [path, circle] = startPathAndCircle({{0, 0}, {100, 0}});
     // 3 s: the path enemy is on its way back, the circle past its bottom.
     _harness.advanceSeconds(3.0f);
     const Vec2 before = boxInEnemy(path);
@@ -245,11 +256,7 @@ TEST_F(EnemySpriteTest, StopPutsTheBoxBackSoAStartBeginsAfresh) {
 }
 
 TEST_F(EnemySpriteTest, StopFollowsTheEnemyWhenItsCourseMoves) {
-    qvtest::addTestFrames({"ring80.png"}, 80, 80);
-    EnemySprite* path = addEnemy(ENEMY_LINE, {{10, 20}, {100, 20}});
-    EnemySprite* circle = addEnemy(ENEMY_CIRCLE, {}, "ring80.png", {600, 300});
-    path->startMove();
-    circle->startMove();
+    const auto [path, circle] = startPathAndCircle({{10, 20}, {100, 20}});
     _harness.advanceFrames(45);
 
     // Recycling moves the enemy, then stops it: the box must follow into the new place.
@@ -266,11 +273,7 @@ TEST_F(EnemySpriteTest, StopFollowsTheEnemyWhenItsCourseMoves) {
 }
 
 TEST_F(EnemySpriteTest, PauseMovementFreezesTheBoxAndClearingItGoesOnFromThere) {
-    qvtest::addTestFrames({"ring80.png"}, 80, 80);
-    EnemySprite* path = addEnemy(ENEMY_LINE, {{0, 0}, {100, 0}});
-    EnemySprite* circle = addEnemy(ENEMY_CIRCLE, {}, "ring80.png", {600, 300});
-    path->startMove();
-    circle->startMove();
+    const auto [path, circle] = startPathAndCircle({{0, 0}, {100, 0}});
     _harness.advanceFrames(30);
     const Vec2 pathAt = boxInEnemy(path);
     const Vec2 circleAt = boxInEnemy(circle);
