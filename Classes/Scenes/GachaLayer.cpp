@@ -58,6 +58,8 @@ constexpr int kPromptBlinks = 4;
 constexpr float kHalfRestScale = 0.25f;
 // Least room between the reveal's caption and the header's buttons and plate, in points.
 constexpr float kRowGap = 4.0f;
+// Least room between the tap prompt and the screen's left edge, in points.
+constexpr float kPromptEdgeGap = 4.0f;
 
 GachaLayer::RandomSource& randomSource() {
     static GachaLayer::RandomSource source;
@@ -227,8 +229,11 @@ void GachaLayer::buildMachine(const engine::Size& visible) {
     }
 
     if (engine::Sprite* prompt = engine::Sprite::createWithSpriteFrameName("gacha_text_1.png")) {
-        prompt->setPosition(Vec2{bodyBox.getMinX() - 3.0f * prompt->getBoundingBox().size.width,
-                                 bodyBox.getMidY()});
+        // Three widths left of the body; on screens squarer than about 9 : 7 that is past
+        // the left edge, so there the prompt keeps just inside it (the body is further right).
+        const float width = prompt->getBoundingBox().size.width;
+        const float x = std::max(bodyBox.getMinX() - 3.0f * width, kPromptEdgeGap + width / 2);
+        prompt->setPosition(Vec2{x, bodyBox.getMidY()});
         addChild(prompt, kTagPrompt, kTagPrompt);
     }
 }

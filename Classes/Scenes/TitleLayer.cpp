@@ -55,8 +55,13 @@ constexpr int kScreenCodeOrdinary = 0;
 constexpr int kScreenCodeTitle = 1;
 // The first visits after installation report the title as such.
 constexpr int kTitleVisitsReported = 2;
+// Least room between the logo and the best score and coin total beside it, in points.
+constexpr float kLogoLabelGap = 2.0f;
 // Least room between the house advertisement's close button and the logo, in points.
 constexpr float kCloseLogoGap = 2.0f;
+// Least room between the house advertisement (popup and close button) and the screen's
+// sides, in points.
+constexpr float kHouseAdEdgeGap = 2.0f;
 constexpr const char* kShareText = "線を描いてリフティング！";
 constexpr const char* kShareTags = "\n#クインドルバソル\n";
 
@@ -197,9 +202,26 @@ void TitleLayer::buildLabels(const engine::Size& visible) {
     }
 
     if (engine::Sprite* logo = engine::Sprite::createWithSpriteFrameName("title_title.png")) {
-        logo->setScale(GameManager::getInstance()->getLandscapeDeviceScale());
-        logo->setPosition(
-            Vec2{visible.width / 2, visible.height - 0.7f * logo->getBoundingBox().size.height});
+        const float scale = GameManager::getInstance()->getLandscapeDeviceScale();
+        const auto place = [&](float s) {
+            logo->setScale(s);
+            logo->setPosition(Vec2{visible.width / 2,
+                                   visible.height - 0.7f * logo->getBoundingBox().size.height});
+        };
+        place(scale);
+        // The logo narrows with the screen, the best score does not: on nearly square
+        // screens a long best score reaches into it. There the logo shrinks about its middle
+        // until it clears the labels' left edges.
+        const engine::Rect logoBox = logo->getBoundingBox();
+        float right = logoBox.getMaxX();
+        for (int tag : {kTagBestLabel, kTagCoinLabel, kTagCoinIcon}) {
+            const engine::Node* label = getChildByTag(tag);
+            if (label && label->getBoundingBox().intersectsRect(logoBox))
+                right = std::min(right, label->getBoundingBox().getMinX() - kLogoLabelGap);
+        }
+        const float halfWidth = logoBox.size.width / 2;
+        if (right < logoBox.getMaxX() && right > logoBox.getMidX() && halfWidth > 0.0f)
+            place(scale * (right - logoBox.getMidX()) / halfWidth);
         addChild(logo, kTagLogo, kTagLogo);
     }
 }
@@ -503,12 +525,19 @@ void TitleLayer::addHouseAdLayout() {
     for (int tag : {kTagHouseAdBlocker, kTagHouseAdPopup, kTagHouseAdInstall, kTagHouseAdClose})
         while (getChildByTag(tag)) removeChildByTag(tag, true);
 
-    const float scale = GameViewHelper::isAspectRatioWidePortrait() ? 0.9f : 1.0f;
-    const bool scaled = scale != 1.0f;
+    float scale = GameViewHelper::isAspectRatioWidePortrait() ? 0.9f : 1.0f;
 
     // The popup itself is the advertisement; without its picture there is nothing to show.
-    engine::Menu* popup = makeOneButtonMenu(
-        makeButton("ad_pop.png", [this](engine::Ref* sender) { houseAdTouched(sender); }), scale);
+    MenuItemSpriteFrame* popupItem =
+        makeButton("ad_pop.png", [this](engine::Ref* sender) { houseAdTouched(sender); });
+    if (!popupItem) return;
+    // On a nearly square screen even the shrunk popup is wider than the screen: there it
+    // and its parts shrink further, to the screen's width.
+    const float popupWidth = popupItem->getContentSize().width;
+    if (popupWidth * scale > _windowSize.width - 2 * kHouseAdEdgeGap)
+        scale = (_windowSize.width - 2 * kHouseAdEdgeGap) / popupWidth;
+    const bool scaled = scale != 1.0f;
+    engine::Menu* popup = makeOneButtonMenu(popupItem, scale);
     if (!popup) return;
     popup->getChildren().front()->setTag(kTagHouseAdPopupItem);
     popup->setPosition(Vec2{_centre.x, 0.5f * _windowSize.height});
@@ -543,6 +572,9 @@ void TitleLayer::addHouseAdLayout() {
     closeItem->setTag(kTagHouseAdCloseItem);
     const engine::Size closeBox = closeItem->getBoundingBox().size;
     Vec2 closeAt{box.getMaxX(), box.getMaxY() - 0.5f * closeBox.height};
+    // Where the popup nearly fills the width its corner is too near the right side for the
+    // whole button: there the button comes in along the popup's top.
+    closeAt.x = std::min(closeAt.x, _windowSize.width - kHouseAdEdgeGap - closeBox.width / 2);
     // On the popup's corner the button stands out above the popup, where on wide screens
     // the logo (scaled up with the screen's width) comes down to: there it slides down the
     // popup's right edge until it clears the logo, and stays on the popup.

@@ -12,6 +12,7 @@
 #include "Game/Object/PlayerObject.h"
 #include "Scenes/PauseLayer.h"
 #include "Utils/GameManager.h"
+#include "Utils/GameViewHelper.h"
 #include "Utils/MenuItemSpriteFrame.h"
 #include "Utils/PrivateUserDefault.h"
 #include "engine/base/RefPtr.h"
@@ -129,6 +130,45 @@ TEST_F(GameSceneTest, BuildsTheHeadsUpDisplayAndTheStartCard) {
     EXPECT_TRUE(audio().isBackgroundMusicPlaying());
 }
 
+// The start card keeps its laid-out scale wherever it fits the screen's width, and shrinks to
+// fit on the nearly square shapes where even the smaller card would be cut off at both sides.
+TEST_F(GameSceneTest, TheStartCardStaysWholeOnScreenAtEveryShape) {
+    struct Shape {
+        float width, height;
+        bool fitsAtLayoutScale;
+    };
+    for (const Shape shape :
+         {Shape{1136, 640, true}, Shape{2436, 1125, true}, Shape{2048, 1536, true},
+          Shape{2208, 1768, true}, Shape{1440, 1440, false}}) {
+        SCOPED_TRACE(testing::Message() << shape.width << "x" << shape.height);
+        // The game's own set-up: 568 x 320 design points at two pixels a point, the sheets
+        // loaded at that scale.
+        _harness.director().setFrameSize(shape.width, shape.height);
+        _harness.director().setContentScaleFactor(2.0f);
+        _harness.setDesignResolution(568, 320);
+        engine::SpriteFrameCache::destroyInstance();
+        ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+            "main_gameimage.plist"));
+        ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+            "help_gameimage.plist"));
+        GameScene* scene = showPlayScene();
+        ASSERT_NE(scene, nullptr);
+        _harness.advanceFrames(1);  // a scene that replaces another starts a frame later
+        auto* card = dynamic_cast<engine::Sprite*>(scene->getChildByTag(GameScene::kStartCardTag));
+        ASSERT_NE(card, nullptr);
+        const float visibleWidth = _harness.director().getVisibleSize().width;
+        const float layoutScale = GameViewHelper::isAspectRatioWidePortrait() ? 0.9f : 1.0f;
+        const engine::Rect box = card->getBoundingBox();
+        if (shape.fitsAtLayoutScale) {
+            EXPECT_FLOAT_EQ(card->getScale(), layoutScale);
+        } else {
+            EXPECT_LT(card->getScale(), layoutScale);
+            EXPECT_NEAR(box.getMinX(), 2.0f, 1e-3f);
+        }
+        EXPECT_GE(box.getMinX(), 2.0f - 1e-3f);
+        EXPECT_LE(box.getMaxX(), visibleWidth - 2.0f + 1e-3f);
+    }
+}
 TEST_F(GameSceneTest, TheFirstReleaseStartsTheRunAndTheNextStrokeDropsTheBall) {
     GameScene* scene = started();
     ASSERT_NE(scene, nullptr);

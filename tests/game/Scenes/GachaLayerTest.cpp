@@ -583,4 +583,37 @@ TEST_F(GachaLayerTest, TheRevealCaptionClearsTheHeaderAtEveryShape) {
     }
 }
 
+// The tap prompt stands three of its widths left of the machine. On squarer screens that
+// point lies past the left edge: there the prompt keeps whole on the screen, still clear of
+// the machine; where it fits, it stays where it was laid out.
+TEST_F(GachaLayerTest, TheTapPromptStaysWholeOnScreenAtEveryShape) {
+    const struct {
+        engine::Size frame;
+        bool fitsAsLaidOut;
+    } cases[] = {
+        {{1136, 640}, true},   {{2436, 1125}, true},  {{1024, 768}, true},   {{1280, 800}, true},
+        {{2208, 1768}, false}, {{1280, 1024}, false}, {{1440, 1440}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << " x " << c.frame.height);
+        useFrame(c.frame.width, c.frame.height);
+        GameManager::getInstance()->setTotalCoins(20);
+        _gacha = open();
+        ASSERT_NE(_gacha, nullptr);
+        const engine::Size v = visible();
+
+        const engine::Node& prompt = qvtest::must(child(G::kTagPrompt));
+        const engine::Rect promptBox = prompt.getBoundingBox();
+        const engine::Rect bodyBox = qvtest::must(child(G::kTagBody)).getBoundingBox();
+        EXPECT_GE(promptBox.getMinX(), 0.0f);
+        EXPECT_LE(promptBox.getMaxX(), v.width);
+        EXPECT_LT(promptBox.getMaxX(), bodyBox.getMinX()) << "clear of the machine";
+        EXPECT_FLOAT_EQ(prompt.getPositionY(), bodyBox.getMidY());
+        const float laidOutX = bodyBox.getMinX() - 3.0f * promptBox.size.width;
+        EXPECT_EQ(std::fabs(prompt.getPositionX() - laidOutX) < 1e-3f, c.fitsAsLaidOut)
+            << "prompt x " << prompt.getPositionX() << ", laid out " << laidOutX;
+        _gacha->removeFromParent();
+    }
+}
+
 }  // namespace

@@ -683,6 +683,49 @@ TEST_F(TitleLayerTest, HouseAdPopupShrinksOnNearlySquareScreens) {
     expectAt(child(T::kTagHouseAdPopup), {c.x, 0.5f * window.height}, "popup");
 }
 
+// The logo narrows with the screen, the best score and the coin total do not: on nearly
+// square screens with a long best score the logo shrinks about its middle to clear them.
+// Where they do not meet it keeps the device scale.
+TEST_F(TitleLayerTest, TheLogoClearsTheBestScoreAndCoinsAtEveryShape) {
+    const struct {
+        engine::Size frame;
+        long long best;
+        int coins;
+        bool keepsItsScale;
+    } cases[] = {
+        {{1136, 640}, 9999999, 9999999, true},  {{2436, 1125}, 9999999, 9999999, true},
+        {{1024, 768}, 99999, 99999, true},      {{1440, 1440}, 10, 500, true},
+        {{1440, 1440}, 1234, 99, false},        {{1440, 1440}, 12345, 12345, false},
+        {{2208, 1768}, 12345, 12345, true},     {{2208, 1768}, 1234567, 99, false},
+        {{1024, 768}, 9999999, 9999999, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << " x " << c.frame.height << ", best "
+                                        << c.best << ", coins " << c.coins);
+        useFrame(c.frame.width, c.frame.height);
+        PrivateUserDefault::setNormalBestScore(1, c.best);
+        GameManager::getInstance()->setTotalCoins(c.coins);
+        ASSERT_NE(show(), nullptr);
+        const engine::Size v = visible();
+        const engine::Node& logo = must(child(T::kTagLogo));
+        const engine::Rect logoBox = logo.getBoundingBox();
+
+        for (int tag : {T::kTagBestLabel, T::kTagCoinLabel, T::kTagCoinIcon}) {
+            const engine::Rect other = must(child(tag)).getBoundingBox();
+            EXPECT_FALSE(logoBox.intersectsRect(other))
+                << "tag " << tag << " x " << other.getMinX() << ".." << other.getMaxX()
+                << ", logo right " << logoBox.getMaxX();
+        }
+        EXPECT_FLOAT_EQ(logo.getPositionX(), v.width / 2);
+        EXPECT_NEAR(logo.getPositionY(), v.height - 0.7f * logoBox.size.height, 1e-3f);
+        const float deviceScale = GameManager::getInstance()->getLandscapeDeviceScale();
+        if (c.keepsItsScale)
+            EXPECT_FLOAT_EQ(logo.getScale(), deviceScale);
+        else
+            EXPECT_LT(logo.getScale(), deviceScale);
+    }
+}
+
 // The close button stands on the popup's top-right corner, except where the logo (scaled
 // with the screen's width) comes down that far: there it keeps to the popup's right edge
 // just under the logo. At no shape does it meet the logo or leave the popup's edge.
@@ -717,6 +760,48 @@ TEST_F(TitleLayerTest, TheHouseAdCloseButtonClearsTheLogoAtEveryShape) {
             popupBox.getMaxY() + 0.05f * _title->getWindowSize().height - closeSize.height / 2;
         EXPECT_EQ(std::fabs(close.getPositionY() - cornerY) < 1e-3f, c.onTheCorner)
             << "close y " << close.getPositionY() << ", corner " << cornerY;
+    }
+}
+
+// On nearly square screens the popup, even at 0.9, would be wider than the screen and its
+// close button would hang past the right side: there both keep whole on the screen, the
+// button still on the popup and clear of the logo. Elsewhere the popup keeps its scale.
+TEST_F(TitleLayerTest, TheHouseAdAndItsCloseButtonStayWholeOnScreenAtEveryShape) {
+    const struct {
+        engine::Size frame;
+        float popupScale;  // 0 where it shrinks to the screen's width
+    } cases[] = {
+        {{1136, 640}, 1.0f},  {{2436, 1125}, 1.0f}, {{2048, 1536}, 0.9f},
+        {{2208, 1768}, 0.9f}, {{1280, 1024}, 0.9f}, {{1440, 1440}, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << " x " << c.frame.height);
+        useFrame(c.frame.width, c.frame.height);
+        ASSERT_NE(show(), nullptr);
+        _title->addHouseAdLayout();
+        const engine::Size window = _title->getWindowSize();
+        const engine::Rect screen{0, 0, window.width, window.height};
+        const engine::Node& popupItem =
+            must(menu(T::kTagHouseAdPopup).getChildByTag(T::kTagHouseAdPopupItem));
+        const engine::Rect popupBox = qvtest::buttonBoxOf(must(child(T::kTagHouseAdPopup)));
+        const engine::Rect closeBox = qvtest::buttonBoxOf(must(child(T::kTagHouseAdClose)));
+        const engine::Rect installBox = must(child(T::kTagHouseAdInstall)).getBoundingBox();
+        const engine::Rect logo = must(child(T::kTagLogo)).getBoundingBox();
+
+        for (const engine::Rect& box : {popupBox, closeBox, installBox}) {
+            EXPECT_GE(box.getMinX(), screen.getMinX());
+            EXPECT_LE(box.getMaxX(), screen.getMaxX());
+            EXPECT_GE(box.getMinY(), screen.getMinY());
+            EXPECT_LE(box.getMaxY(), screen.getMaxY());
+        }
+        EXPECT_TRUE(closeBox.intersectsRect(popupBox)) << "the button stays on the popup";
+        EXPECT_FALSE(closeBox.intersectsRect(logo));
+        if (c.popupScale > 0.0f) {
+            EXPECT_FLOAT_EQ(popupItem.getScale(), c.popupScale);
+        } else {
+            EXPECT_LT(popupItem.getScale(), 0.9f);
+            EXPECT_FLOAT_EQ(child(T::kTagHouseAdInstall)->getScale(), popupItem.getScale());
+        }
     }
 }
 
