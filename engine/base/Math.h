@@ -25,6 +25,20 @@ inline constexpr float maxOf(float a, float b) {
     return (a > b || b != b) ? a : b;
 }
 
+/// std::lround with the same result for every float, inline: the library call costs a few
+/// dozen instructions, and a streak rounds three colour channels and an alpha per point.
+inline long roundHalfAway(float value) {
+    // In double, value + 0.5 is exact for |value| < 2^31 (a float has 24 significant bits,
+    // and tinier values cannot round up to the next integer), so truncating it rounds half
+    // away from zero as lround does. NaN, infinities and huge values take the library path.
+    constexpr float kExactBelow = 2147483648.0f;
+    if (value >= 0.0f && value < kExactBelow)
+        return static_cast<long>(static_cast<double>(value) + 0.5);
+    if (value < 0.0f && value > -kExactBelow)
+        return -static_cast<long>(0.5 - static_cast<double>(value));
+    return std::lround(value);
+}
+
 struct Vec2 {
     float x = 0.0f;
     float y = 0.0f;

@@ -196,20 +196,8 @@ void Node::setLocalZOrder(int localZOrder) {
 
 // ---- geometry -----------------------------------------------------------------------------
 
-void Node::markTransformDirty() {
-    _nodeToParentDirty = true;
-    _parentToNodeDirty = true;
-    _worldDirty = true;
-}
-
-void Node::setPosition(const Vec2& position) {
-    if (position == _position) return;
-    if (!std::isfinite(position.x) || !std::isfinite(position.y)) {
-        QV_LOGW(kTag, "setPosition(%g, %g) ignored: not a finite point", position.x, position.y);
-        return;
-    }
-    _position = position;
-    markTransformDirty();
+void Node::refuseNonFinitePosition(const Vec2& position) {
+    QV_LOGW(kTag, "setPosition(%g, %g) ignored: not a finite point", position.x, position.y);
 }
 
 void Node::setAnchorPoint(const Vec2& anchor) {
@@ -245,15 +233,8 @@ void Node::setScale(float scaleX, float scaleY) {
     markTransformDirty();
 }
 
-void Node::setRotation(float degrees) {
-    if (degrees == _rotation) return;
-    if (!std::isfinite(degrees)) {
-        QV_LOGW(kTag, "setRotation(%g) ignored: not finite", degrees);
-        return;
-    }
-    _rotation = degrees;
-    _trigDirty = true;
-    markTransformDirty();
+void Node::refuseNonFiniteRotation(float degrees) {
+    QV_LOGW(kTag, "setRotation(%g) ignored: not finite", degrees);
 }
 
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {

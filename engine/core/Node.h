@@ -32,6 +32,7 @@
 // Run-time type tests use plain `dynamic_cast` (for example "is the running scene the play
 // scene?"); the engine keeps no type registry of its own.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -92,8 +93,14 @@ public:
     uint64_t getOrderOfArrival() const { return _orderOfArrival; }
 
     // ---- geometry ---------------------------------------------------------------------
-    /// Position of the anchor point in the parent (design points).
-    void setPosition(const Vec2& position);
+    /// Position of the anchor point in the parent (design points). Inline, as is
+    /// `setRotation`: a scene of moving sprites sets both on each of them every frame.
+    void setPosition(const Vec2& position) {
+        if (position == _position) return;
+        if (!position.isFinite()) return refuseNonFinitePosition(position);
+        _position = position;
+        markTransformDirty();
+    }
     void setPosition(float x, float y) { setPosition(Vec2{x, y}); }
     const Vec2& getPosition() const { return _position; }
     float getPositionX() const { return _position.x; }
@@ -116,7 +123,13 @@ public:
     float getScaleX() const { return _scaleX; }
     float getScaleY() const { return _scaleY; }
     /// Degrees, clockwise positive.
-    void setRotation(float degrees);
+    void setRotation(float degrees) {
+        if (degrees == _rotation) return;
+        if (!std::isfinite(degrees)) return refuseNonFiniteRotation(degrees);
+        _rotation = degrees;
+        _trigDirty = true;
+        markTransformDirty();
+    }
     float getRotation() const { return _rotation; }
     /// When set, the position names the origin of the content rectangle, not the anchor.
     void setIgnoreAnchorPointForPosition(bool ignore);
@@ -239,10 +252,17 @@ protected:
     void updateDisplayedOpacity(uint8_t parentOpacity);
     void updateDisplayedColor(const Color3B& parentColor);
     /// Marks node-to-parent (and everything derived from it) stale.
-    void markTransformDirty();
+    void markTransformDirty() {
+        _nodeToParentDirty = true;
+        _parentToNodeDirty = true;
+        _worldDirty = true;
+    }
 
 private:
     const AffineTransform& rebuildNodeToParentTransform() const;
+    // The log lines of the inline setters, kept out of line.
+    void refuseNonFinitePosition(const Vec2& position);
+    void refuseNonFiniteRotation(float degrees);
     void insertChild(Node* child, int localZOrder);
     /// The visit of a node with children: negative z first, then the node, then the rest.
     void visitChildrenAroundDraw(Renderer& renderer, bool dirty);
@@ -252,11 +272,12 @@ private:
 
     // What every frame touches (setters, transform rebuild, visit) comes first, so that a
     // large scene of moving sprites reads as few cache lines per node as possible.
+    // The dirty flags sit side by side so that a setter marks them with one store.
     bool _visible = true;
     mutable bool _nodeToParentDirty = true;
     mutable bool _parentToNodeDirty = true;
-    mutable bool _trigDirty = false;  // _rotationCos/_rotationSin are stale
     bool _worldDirty = true;          // the transform drawn by the last visit is stale
+    mutable bool _trigDirty = false;  // _rotationCos/_rotationSin are stale
     bool _ignoreAnchorPointForPosition = false;
     bool _hasAdditionalTransform = false;
     Vec2 _position;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/base/Log.h"
+#include "engine/base/Math.h"
 #include "engine/render/TextureCache.h"
 
 namespace engine {
@@ -15,7 +16,7 @@ constexpr const char* kTag = "motionstreak";
 constexpr float kMinMiterCosine = 0.5f;
 
 uint8_t scaled(uint8_t value, float factor) {
-    return static_cast<uint8_t>(std::lround(static_cast<float>(value) * factor));
+    return static_cast<uint8_t>(roundHalfAway(static_cast<float>(value) * factor));
 }
 
 }  // namespace
@@ -154,7 +155,7 @@ void MotionStreak::draw(Renderer& renderer, const AffineTransform& nodeToWorld) 
         const float tint = premultiply ? alpha : 1.0f;
         const Color4B vertexColor{scaled(color.r, tint), scaled(color.g, tint),
                                   scaled(color.b, tint),
-                                  static_cast<uint8_t>(std::lround(alpha * 255.0f))};
+                                  static_cast<uint8_t>(roundHalfAway(alpha * 255.0f))};
         const float v = static_cast<float>(i) / static_cast<float>(count - 1);
         _vertices[i * 2] = {parentToWorld.apply(point.left), vertexColor, Vec2{0.0f, v}};
         _vertices[i * 2 + 1] = {parentToWorld.apply(point.right), vertexColor, Vec2{1.0f, v}};

@@ -186,6 +186,8 @@ void Sprite::setTextureRect(const Rect& rectInPoints, bool rotated, const Size& 
 void Sprite::applyRect(const Rect& rectInPoints, bool rotated, const Size& untrimmedSize,
                        const Vec2& offset) {
     _rect = rectInPoints;
+    // Written as the negation of "no area" so that a NaN size still draws, as it always did.
+    _hasArea = !(rectInPoints.size.width <= 0 || rectInPoints.size.height <= 0);
     _rectRotated = rotated;
     _unflippedOffset = offset;
     setContentSize(untrimmedSize);
@@ -208,6 +210,9 @@ void Sprite::updatePositions() {
     _quad.br.position = {right, bottom};
     _quad.tl.position = {left, top};
     _quad.tr.position = {right, top};
+    _cornerBL = _quad.bl.position;
+    _edgeAcross = _quad.br.position - _quad.bl.position;
+    _edgeUp = _quad.tl.position - _quad.bl.position;
     _worldQuadValid = false;
 }
 
@@ -288,20 +293,25 @@ void Sprite::updateColor() {
     _worldQuadValid = false;
 }
 
+inline void Sprite::placeWorldCorners(const AffineTransform& nodeToWorld) {
+    const Vec2 bl = nodeToWorld.apply(_cornerBL);
+    const Vec2 across = nodeToWorld.applyToVector(_edgeAcross);
+    const Vec2 up = nodeToWorld.applyToVector(_edgeUp);
+    _worldQuad.bl.position = bl;
+    _worldQuad.br.position = bl + across;
+    _worldQuad.tl.position = bl + up;
+    _worldQuad.tr.position = bl + across + up;
+    _worldQuadTransform = nodeToWorld;
+}
+
 void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
-    if (_rect.size.width <= 0 || _rect.size.height <= 0) return;
-    if (!_worldQuadValid || !(nodeToWorld == _worldQuadTransform)) {
-        // The quad is a rectangle: one corner and the two edge vectors give all four.
-        const Vec2 bl = nodeToWorld.apply(_quad.bl.position);
-        const Vec2 across = nodeToWorld.applyToVector(_quad.br.position - _quad.bl.position);
-        const Vec2 up = nodeToWorld.applyToVector(_quad.tl.position - _quad.bl.position);
-        _worldQuad = _quad;
-        _worldQuad.bl.position = bl;
-        _worldQuad.br.position = bl + across;
-        _worldQuad.tl.position = bl + up;
-        _worldQuad.tr.position = bl + across + up;
-        _worldQuadTransform = nodeToWorld;
+    if (!_hasArea) return;
+    if (!_worldQuadValid) {
+        _worldQuad = _quad;  // for the colours and texture coordinates
+        placeWorldCorners(nodeToWorld);
         _worldQuadValid = true;
+    } else if (!(nodeToWorld == _worldQuadTransform)) {
+        placeWorldCorners(nodeToWorld);
     }
     renderer.addQuad(_texture.get(), _blend, _worldQuad);
 }

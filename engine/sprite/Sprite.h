@@ -100,8 +100,25 @@ private:
     void updatePositions();
     void updateTexCoords();
     void pickBlendFunc();
+    /// Moves the kept world quad's corners to `nodeToWorld`.
+    void placeWorldCorners(const AffineTransform& nodeToWorld);
 
+    // What a draw reads comes first, so that a moving sprite touches few cache lines.
     RefPtr<Texture2D> _texture;
+    BlendFunc _blend = BlendFunc::alphaPremultiplied();
+    // The quad is a rectangle: one corner and its two edges (in the node's space) give
+    // all four corners in the world.
+    Vec2 _cornerBL;
+    Vec2 _edgeAcross;
+    Vec2 _edgeUp;
+    // The quad in world points as last drawn, reused while neither the quad nor the
+    // transform changes (most sprites of a screen stand still). Only the corners move
+    // when just the transform changed.
+    QuadVertices _worldQuad;
+    AffineTransform _worldQuadTransform;
+    bool _worldQuadValid = false;  // colours and texture coordinates match _quad
+    bool _hasArea = false;         // the rect is not empty (an empty one draws nothing)
+
     mutable RefPtr<SpriteFrame> _spriteFrame;  // the frame shown (made on demand for bare rects)
     Rect _rect;
     Rect _rectInPixels;
@@ -109,13 +126,7 @@ private:
     Vec2 _unflippedOffset;
     bool _flippedX = false;
     bool _flippedY = false;
-    BlendFunc _blend = BlendFunc::alphaPremultiplied();
     QuadVertices _quad;
-    // The quad in world points as last drawn, reused while neither the quad nor the
-    // transform changes (most sprites of a screen stand still).
-    QuadVertices _worldQuad;
-    AffineTransform _worldQuadTransform;
-    bool _worldQuadValid = false;
 };
 
 }  // namespace engine

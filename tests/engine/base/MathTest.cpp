@@ -71,3 +71,46 @@ TEST(MinMax, GiveTheLibraryResultsBitForBit) {
         }
     }
 }
+
+TEST(RoundHalfAway, GivesTheLibraryResultForEveryFloatTried) {
+    // The streak's colours moved from std::lround to the inline version: one value rounded
+    // the other way would change a drawn byte. Every float near each integer and each half
+    // (where rounding turns), both signs, then the edges of the fast range and the specials.
+    const auto expectSame = [](float v) {
+        ASSERT_EQ(roundHalfAway(v), std::lround(v)) << std::hexfloat << v;
+    };
+    for (int n = -600; n <= 600; ++n) {
+        for (const float centre : {static_cast<float>(n), n + 0.5f}) {
+            float below = centre, above = centre;
+            for (int step = 0; step < 40; ++step) {
+                expectSame(below);
+                expectSame(above);
+                below = std::nextafter(below, -std::numeric_limits<float>::infinity());
+                above = std::nextafter(above, std::numeric_limits<float>::infinity());
+            }
+        }
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    const float edge = 2147483648.0f;
+    const float specials[] = {0.0f,
+                              -0.0f,
+                              1e-45f,
+                              -1e-45f,
+                              1e-30f,
+                              0.49999997f,
+                              -0.49999997f,
+                              8388607.5f,
+                              -8388607.5f,
+                              16777217.0f,
+                              edge,
+                              -edge,
+                              std::nextafter(edge, 0.0f),
+                              std::nextafter(-edge, 0.0f),
+                              1e12f,
+                              -1e12f};
+    for (float v : specials) expectSame(v);
+    // Out of long's range or NaN the library result is unspecified; only ask for the same.
+    for (float v : {inf, -inf, std::nanf(""), 3e38f, -3e38f}) {
+        EXPECT_EQ(roundHalfAway(v), std::lround(v)) << v;
+    }
+}
