@@ -1,6 +1,5 @@
 #include "Game/GameScene.h"
 
-#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <new>
@@ -44,7 +43,6 @@ constexpr engine::Color4B kDarkText{26, 24, 23, 255};
 constexpr engine::Color4B kUnitColor{80, 193, 39, 255};
 constexpr engine::Color4B kCoinColor{0, 0, 0, 255};
 constexpr engine::Color4B kCardDimmerColor{0, 0, 0, 128};
-constexpr float kCardEdgeMargin = 2.0f;  // points kept clear beside the start card
 constexpr float kUnitLabelRaise = 1.25f;
 /// The score frame's size in points in the game's art.
 constexpr engine::Size kScoreFrameSize{260, 34};
@@ -234,12 +232,7 @@ void GameScene::gameTapStart() {
 
     engine::Sprite* card = engine::Sprite::createWithSpriteFrameName("help_bg.png");
     if (!card) return;
-    card->setScale(GameViewHelper::isAspectRatioWidePortrait() ? 0.9f : 1.0f);
-    // On screens about as wide as tall even the smaller card is wider than the screen: then it
-    // shrinks to keep kCardEdgeMargin clear on each side, so that none of it is cut off.
-    const float fitScale =
-        (window.width - 2 * kCardEdgeMargin) / std::max(card->getContentSize().width, 1.0f);
-    if (card->getScale() > fitScale) card->setScale(fitScale);
+    card->setScale(GameViewHelper::popupScale(card->getContentSize().width, window.width));
     card->setPosition(window.width / 2, window.height / 2);
     const float adHeight = GameViewHelper::getAdHeight();
     if (card->getBoundingBox().getMinY() < adHeight)

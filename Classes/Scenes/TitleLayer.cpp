@@ -59,9 +59,6 @@ constexpr int kTitleVisitsReported = 2;
 constexpr float kLogoLabelGap = 2.0f;
 // Least room between the house advertisement's close button and the logo, in points.
 constexpr float kCloseLogoGap = 2.0f;
-// Least room between the house advertisement (popup and close button) and the screen's
-// sides, in points.
-constexpr float kHouseAdEdgeGap = 2.0f;
 constexpr const char* kShareText = "線を描いてリフティング！";
 constexpr const char* kShareTags = "\n#クインドルバソル\n";
 
@@ -525,17 +522,13 @@ void TitleLayer::addHouseAdLayout() {
     for (int tag : {kTagHouseAdBlocker, kTagHouseAdPopup, kTagHouseAdInstall, kTagHouseAdClose})
         while (getChildByTag(tag)) removeChildByTag(tag, true);
 
-    float scale = GameViewHelper::isAspectRatioWidePortrait() ? 0.9f : 1.0f;
-
     // The popup itself is the advertisement; without its picture there is nothing to show.
     MenuItemSpriteFrame* popupItem =
         makeButton("ad_pop.png", [this](engine::Ref* sender) { houseAdTouched(sender); });
     if (!popupItem) return;
-    // On a nearly square screen even the shrunk popup is wider than the screen: there it
-    // and its parts shrink further, to the screen's width.
-    const float popupWidth = popupItem->getContentSize().width;
-    if (popupWidth * scale > _windowSize.width - 2 * kHouseAdEdgeGap)
-        scale = (_windowSize.width - 2 * kHouseAdEdgeGap) / popupWidth;
+    // Its parts take the popup's scale, so they shrink with it on nearly square screens.
+    const float scale =
+        GameViewHelper::popupScale(popupItem->getContentSize().width, _windowSize.width);
     const bool scaled = scale != 1.0f;
     engine::Menu* popup = makeOneButtonMenu(popupItem, scale);
     if (!popup) return;
@@ -574,7 +567,8 @@ void TitleLayer::addHouseAdLayout() {
     Vec2 closeAt{box.getMaxX(), box.getMaxY() - 0.5f * closeBox.height};
     // Where the popup nearly fills the width its corner is too near the right side for the
     // whole button: there the button comes in along the popup's top.
-    closeAt.x = std::min(closeAt.x, _windowSize.width - kHouseAdEdgeGap - closeBox.width / 2);
+    closeAt.x =
+        std::min(closeAt.x, _windowSize.width - GameViewHelper::kPopupEdgeGap - closeBox.width / 2);
     // On the popup's corner the button stands out above the popup, where on wide screens
     // the logo (scaled up with the screen's width) comes down to: there it slides down the
     // popup's right edge until it clears the logo, and stays on the popup.

@@ -31,3 +31,9 @@ bool GameViewHelper::isAspectRatioWidePortrait(const engine::Size& frame) {
     if (!(longer > 0.0f)) return false;
     return shorter / longer > kWidePortraitRatio;
 }
+
+float GameViewHelper::popupScale(float contentWidth, float windowWidth) {
+    const float scale = isAspectRatioWidePortrait() ? 0.9f : 1.0f;
+    const float room = windowWidth - 2 * kPopupEdgeGap;
+    return contentWidth * scale > room ? room / contentWidth : scale;
+}

@@ -26,4 +26,11 @@ public:
     /// tablet, not a 2 : 3 or longer phone). False for an empty frame.
     static bool isAspectRatioWidePortrait();
     static bool isAspectRatioWidePortrait(const engine::Size& frame);
+
+    /// Points a card or popup laid out across the screen keeps clear of each side.
+    static constexpr float kPopupEdgeGap = 2.0f;
+    /// The scale of such a card or popup, `contentWidth` points wide at scale 1 on a window
+    /// `windowWidth` points wide: 0.9 on wide-portrait frames and 1 otherwise, smaller still
+    /// where that would leave less than kPopupEdgeGap at the sides (nearly square screens).
+    static float popupScale(float contentWidth, float windowWidth);
 };
