@@ -26,6 +26,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
 #include "tests/game/Game/PlayFixture.h"
+#include "tests/game/support/ScreenFixture.h"
 #include "tests/game/support/TestFrames.h"
 #include "tests/support/LogCapture.h"
 
@@ -141,11 +142,8 @@ TEST_F(GameSceneTest, TheStartCardStaysWholeOnScreenAtEveryShape) {
          {Shape{1136, 640, true}, Shape{2436, 1125, true}, Shape{2048, 1536, true},
           Shape{2208, 1768, true}, Shape{1440, 1440, false}}) {
         SCOPED_TRACE(testing::Message() << shape.width << "x" << shape.height);
-        // The game's own set-up: 568 x 320 design points at two pixels a point, the sheets
-        // loaded at that scale.
-        _harness.director().setFrameSize(shape.width, shape.height);
-        _harness.director().setContentScaleFactor(2.0f);
-        _harness.setDesignResolution(568, 320);
+        // The game's own frame, and the sheets loaded again at its scale.
+        qvtest::useGameFrame(_harness, shape.width, shape.height);
         engine::SpriteFrameCache::destroyInstance();
         ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
             "main_gameimage.plist"));

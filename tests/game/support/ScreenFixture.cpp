@@ -20,10 +20,14 @@ ScreenFixture::~ScreenFixture() {
     engine::SpriteFrameCache::destroyInstance();
 }
 
+void useGameFrame(ScenarioHarness& harness, float width, float height) {
+    harness.director().setFrameSize(width, height);
+    harness.director().setContentScaleFactor(2.0f);
+    harness.setDesignResolution(568, 320);
+}
+
 void ScreenFixture::useFrame(float width, float height) {
-    _harness.director().setFrameSize(width, height);
-    _harness.director().setContentScaleFactor(2.0f);
-    _harness.setDesignResolution(568, 320);
+    useGameFrame(_harness, width, height);
 }
 
 engine::Size ScreenFixture::visible() const {

@@ -19,6 +19,10 @@
 
 namespace qvtest {
 
+/// Lays a `width` x `height` pixel frame out as the game lays out a landscape frame: 568 x 320
+/// design points at two pixels a point. Sheets loaded after this have the game's point sizes.
+void useGameFrame(ScenarioHarness& harness, float width, float height);
+
 class ScreenFixture : public ::testing::Test {
 protected:
     ScreenFixture();
